@@ -1,0 +1,13 @@
+# Warning and sanitizer flags applied to every target of ours.
+add_library(qv_options INTERFACE)
+target_compile_options(qv_options INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
+if(QV_WERROR)
+  target_compile_options(qv_options INTERFACE -Werror)
+endif()
+if(QV_SANITIZE)
+  set(_qv_san -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_compile_options(qv_options INTERFACE ${_qv_san})
+  target_link_options(qv_options INTERFACE ${_qv_san})
+endif()
+target_compile_definitions(qv_options INTERFACE QV_PLATFORM_NAME="${QV_PLATFORM}"
+                                                 QV_VERSION_TEXT="${PROJECT_VERSION}")
