@@ -1,6 +1,10 @@
 # Warning and sanitizer flags applied to every target of ours.
 add_library(qv_options INTERFACE)
 target_compile_options(qv_options INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # g++ 12 reports false -Wrestrict / -Wstringop-overflow hits inside std::string at -O2.
+  target_compile_options(qv_options INTERFACE -Wno-restrict -Wno-stringop-overflow)
+endif()
 if(QV_WERROR)
   target_compile_options(qv_options INTERFACE -Werror)
 endif()
