@@ -96,8 +96,10 @@ void Sequence::render(float eased, float /*linear*/, int /*loop*/) {
     for (size_t i = 0; i < entries_.size() && active_; ++i) {
       Entry& e = entries_[i];
       if (e.tween) {
-        if (e.tween->active_ && target >= e.start) e.tween->goTo(target - e.start);
-      } else if (!e.fired && target >= e.start) {
+        if (e.tween->active_ && target + kTweenTimeEpsilon >= e.start) {
+          e.tween->goTo(target - e.start);
+        }
+      } else if (!e.fired && target + kTweenTimeEpsilon >= e.start) {
         e.fired = true;
         fire(e.callback);
       }

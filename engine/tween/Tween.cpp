@@ -85,7 +85,9 @@ void Tween::goTo(double position) {
     return;
   }
   auto self = shared_from_this();  // callbacks may drop the last owner
-  double p = std::clamp(position, 0.0, fullSpan());
+  double full = fullSpan();
+  double p = std::clamp(position, 0.0, full);
+  if (p >= full - kTweenTimeEpsilon) p = full;
   int loops = effectiveLoops();
 
   if (p < position_) {
@@ -107,7 +109,7 @@ void Tween::goTo(double position) {
 
   if (complete_) return;
   position_ = p;
-  if (p < delay_) return;
+  if (p + kTweenTimeEpsilon < delay_) return;
   if (!started_) {
     started_ = true;
     captureStart();
@@ -116,7 +118,7 @@ void Tween::goTo(double position) {
   }
   while (true) {
     double loopEnd = delay_ + (completedLoops_ + 1) * duration_;
-    if (p < loopEnd) {
+    if (p + kTweenTimeEpsilon < loopEnd) {
       renderAt(completedLoops_, (p - (loopEnd - duration_)) / duration_);
       if (!active_) return;
       fire(onUpdate_);

@@ -10,6 +10,10 @@ namespace qv {
 class Sequence;
 class TweenManager;
 
+// Frame times add up in floats: 0.1 s three times falls a hair short of 0.3 s. Times this close
+// count as reached, so a 0.3 s delay ends on the third 0.1 s frame.
+inline constexpr double kTweenTimeEpsilon = 1e-5;
+
 enum class LoopType {
   Restart,      // every loop plays from the start value again
   Yoyo,         // odd loops play backwards (so 2 loops end where they began)

@@ -96,6 +96,14 @@ void TweenManager::killAll(bool complete) {
   if (!updating_) compact();
 }
 
+void TweenManager::clear() {
+  for (auto& t : tweens_) {
+    if (t) t->killSilently();
+  }
+  for (auto& t : pending_) t->killSilently();
+  if (!updating_) compact();
+}
+
 int TweenManager::activeCount() const {
   auto count = [](const auto& list) {
     return static_cast<int>(

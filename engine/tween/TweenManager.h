@@ -30,6 +30,8 @@ class TweenManager {
   // Kills every top-level tween on this target (or linked to it). Returns how many.
   int killTweensOf(const std::weak_ptr<void>& token, bool complete = false);
   void killAll(bool complete = false);
+  // Drops every tween without a single callback (tests, shutting down).
+  void clear();
   // Top-level tweens still alive (nested ones count with their sequence).
   int activeCount() const;
 
