@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/core/Engine.h"
+
 namespace qv {
 
 TweenManager::~TweenManager() {
+  detach();
   // Tweens die with their manager, without callbacks: their targets may be gone already.
   for (auto& t : tweens_) {
     if (t) t->manager_ = nullptr;
@@ -16,6 +19,38 @@ TweenManager::~TweenManager() {
 TweenManager& TweenManager::global() {
   static TweenManager manager;
   return manager;
+}
+
+void TweenManager::attach(Engine& engine) {
+  if (engine_ == &engine) return;
+  detach();
+  // Lives inside the hook: when the engine is destroyed its hooks go, and this forgets it.
+  struct Link {
+    TweenManager* manager;
+    uint64_t attachment;
+    ~Link() {
+      if (manager->attachment_ == attachment) manager->engine_ = nullptr;
+    }
+  };
+  auto link = std::make_shared<Link>(Link{this, ++attachment_});
+  engine_ = &engine;
+  hookId_ = engine.addFrameHook(FramePhase::AfterUpdate, [link, e = &engine] {
+    TweenManager* m = link->manager;
+    if (m->attachment_ != link->attachment) return;
+    m->update(e->clock().deltaTime(), e->clock().unscaledDeltaTime());
+  });
+}
+
+void TweenManager::detach() {
+  if (!engine_) return;
+  engine_->removeFrameHook(hookId_);
+  engine_ = nullptr;
+  ++attachment_;
+}
+
+void TweenManager::attachToCurrentEngine() {
+  Engine* current = Engine::current();
+  if (current && current != engine_) attach(*current);
 }
 
 TweenHandle TweenManager::add(std::shared_ptr<Tween> tween) {
@@ -100,7 +135,8 @@ void TweenManager::clear() {
   for (auto& t : tweens_) {
     if (t) t->killSilently();
   }
-  for (auto& t : pending_) t->killSilently();
+  for (auto& t : pending_)
+    t->killSilently();
   if (!updating_) compact();
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "engine/tween/TweenHandle.h"
 
 namespace qv {
+
+class Engine;
 
 // Owns every top-level tween and advances them once per frame: game time for normal tweens, real
 // time for unscaled ones. Tweens added while the manager is updating (say from a completion
@@ -22,6 +25,16 @@ class TweenManager {
   static TweenManager& global();
 
   void update(float dt, float unscaledDt);
+
+  // Ticks this manager from the engine's AfterUpdate hook, with the engine clock's game and real
+  // frame times. One engine at a time: attaching to another leaves the first. The link goes by
+  // itself when the engine is destroyed.
+  void attach(Engine& engine);
+  void detach();
+  Engine* attachedEngine() const { return engine_; }
+  // Attaches to Engine::current() unless already there (the tween:: factories call this, so the
+  // running engine ticks tweens without any set-up).
+  void attachToCurrentEngine();
 
   TweenHandle add(std::shared_ptr<Tween> tween);
   // Hands a tween over to a sequence: removes it from this manager; null when it is not here.
@@ -41,6 +54,9 @@ class TweenManager {
   std::vector<std::shared_ptr<Tween>> tweens_;
   std::vector<std::shared_ptr<Tween>> pending_;
   bool updating_ = false;
+  Engine* engine_ = nullptr;
+  int hookId_ = 0;
+  uint64_t attachment_ = 0;  // which attach() the live hook belongs to
 };
 
 }  // namespace qv

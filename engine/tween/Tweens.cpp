@@ -7,6 +7,12 @@
 namespace qv::tween {
 namespace {
 
+TweenManager& manager() {
+  TweenManager& m = TweenManager::global();
+  m.attachToCurrentEngine();
+  return m;
+}
+
 // A tween that only waits: used for delayed calls.
 class WaitTween : public Tween {
  public:
@@ -19,8 +25,8 @@ class WaitTween : public Tween {
 template <typename T>
 TweenHandle valueTween(Getter<T> get, Setter<T> set, T end, float duration,
                        std::weak_ptr<void> target) {
-  return TweenManager::global().add(std::make_shared<ValueTween<T>>(
-      std::move(get), std::move(set), end, duration, std::move(target), true));
+  return manager().add(std::make_shared<ValueTween<T>>(std::move(get), std::move(set), end,
+                                                       duration, std::move(target), true));
 }
 
 }  // namespace
@@ -64,14 +70,14 @@ TweenHandle fade(Getter<Color> get, Setter<Color> set, float alpha, float durati
 
 TweenHandle path(Getter<Vec3> get, Setter<Vec3> set, std::vector<Vec3> waypoints, float duration,
                  std::weak_ptr<void> target) {
-  return TweenManager::global().add(std::make_shared<PathTween>(
+  return manager().add(std::make_shared<PathTween>(
       std::move(get), std::move(set), std::move(waypoints), duration, std::move(target), true));
 }
 
 TweenHandle shake(Getter<Vec3> get, Setter<Vec3> set, float duration, const ShakeOptions& options,
                   std::weak_ptr<void> target) {
-  return TweenManager::global().add(std::make_shared<ShakeTween>(
-      std::move(get), std::move(set), duration, options, std::move(target), true));
+  return manager().add(std::make_shared<ShakeTween>(std::move(get), std::move(set), duration,
+                                                    options, std::move(target), true));
 }
 
 TweenHandle virtualFloat(float from, float to, float duration, std::function<void(float)> onValue) {
@@ -79,7 +85,7 @@ TweenHandle virtualFloat(float from, float to, float duration, std::function<voi
       nullptr, [onValue = std::move(onValue)](const float& v) { onValue(v); }, to, duration,
       std::weak_ptr<void>{}, false);
   t->setStartValue(from);
-  return TweenManager::global().add(std::move(t));
+  return manager().add(std::move(t));
 }
 
 TweenHandle delayedCall(float delay, Tween::Callback cb, bool unscaled) {
@@ -87,17 +93,17 @@ TweenHandle delayedCall(float delay, Tween::Callback cb, bool unscaled) {
   t->setDelay(delay);
   t->setUnscaled(unscaled);
   t->onComplete(std::move(cb));
-  return TweenManager::global().add(std::move(t));
+  return manager().add(std::move(t));
 }
 
 SequenceHandle sequence() {
   auto s = std::make_shared<Sequence>();
-  TweenManager::global().add(s);
+  manager().add(s);
   return SequenceHandle(s);
 }
 
 int killTweensOf(const std::weak_ptr<void>& token, bool complete) {
-  return TweenManager::global().killTweensOf(token, complete);
+  return manager().killTweensOf(token, complete);
 }
 
 }  // namespace qv::tween

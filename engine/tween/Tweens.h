@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -14,6 +15,11 @@
 // Factories for tweens on any value. Each takes a getter and a setter plus the target's liveness
 // token (Object::lifeToken() for engine objects): the tween never calls them once the token has
 // expired. The tween is added to TweenManager::global() and starts on the next update.
+namespace qv {
+class Object;
+class Transform;
+}  // namespace qv
+
 namespace qv::tween {
 
 template <typename T>
@@ -55,5 +61,83 @@ TweenHandle delayedCall(float delay, Tween::Callback cb, bool unscaled = false);
 SequenceHandle sequence();
 
 int killTweensOf(const std::weak_ptr<void>& token, bool complete = false);
+
+// --- Transforms (the target is the transform's game object) ---
+// World position, then local position, whole or one axis (the other axes are left alone, so
+// per-axis tweens on one transform combine).
+TweenHandle move(Transform& t, Vec3 to, float duration);
+TweenHandle moveX(Transform& t, float to, float duration);
+TweenHandle moveY(Transform& t, float to, float duration);
+TweenHandle moveZ(Transform& t, float to, float duration);
+TweenHandle localMove(Transform& t, Vec3 to, float duration);
+TweenHandle localMoveX(Transform& t, float to, float duration);
+TweenHandle localMoveY(Transform& t, float to, float duration);
+TweenHandle localMoveZ(Transform& t, float to, float duration);
+// Local scale: uniform (all three axes), a vector, or one axis.
+TweenHandle scale(Transform& t, float to, float duration);
+TweenHandle scale(Transform& t, Vec3 to, float duration);
+TweenHandle scaleX(Transform& t, float to, float duration);
+TweenHandle scaleY(Transform& t, float to, float duration);
+TweenHandle scaleZ(Transform& t, float to, float duration);
+// Euler degrees, world or local: the z angle alone, or all three. Angles are tweened as plain
+// numbers: 0 -> 720 turns twice, 350 -> 10 turns back 340 degrees.
+TweenHandle rotate(Transform& t, float zDegrees, float duration);
+TweenHandle rotate(Transform& t, Vec3 degrees, float duration);
+TweenHandle localRotate(Transform& t, float zDegrees, float duration);
+TweenHandle localRotate(Transform& t, Vec3 degrees, float duration);
+// Linear paths through world or local waypoints, time split by length.
+TweenHandle path(Transform& t, std::vector<Vec3> waypoints, float duration);
+TweenHandle localPath(Transform& t, std::vector<Vec3> waypoints, float duration);
+// Shakes of the local position, local Euler angles and local scale. A float strength shakes x
+// and y for position and scale, and z (the 2D rotation) for rotation; a Vec3 gives each axis.
+TweenHandle shakePosition(Transform& t, float duration, float strength = 1, int vibrato = 10,
+                          float randomness = 90, bool snapping = false, bool fadeOut = true);
+TweenHandle shakePosition(Transform& t, float duration, Vec3 strength, int vibrato = 10,
+                          float randomness = 90, bool snapping = false, bool fadeOut = true);
+TweenHandle shakeRotation(Transform& t, float duration, float strength = 90, int vibrato = 10,
+                          float randomness = 90, bool fadeOut = true);
+TweenHandle shakeRotation(Transform& t, float duration, Vec3 strength, int vibrato = 10,
+                          float randomness = 90, bool fadeOut = true);
+TweenHandle shakeScale(Transform& t, float duration, float strength = 1, int vibrato = 10,
+                       float randomness = 90, bool fadeOut = true);
+TweenHandle shakeScale(Transform& t, float duration, Vec3 strength, int vibrato = 10,
+                       float randomness = 90, bool fadeOut = true);
+// Every tween on this transform's game object (or on anything linked to it).
+int killTweensOf(const Transform& t, bool complete = false);
+int killTweensOf(const Object& object, bool complete = false);
+
+// --- Anything with a colour or an opacity (sprites, images, texts, canvas groups) ---
+template <typename T>
+concept HasColor = requires(T& t, Color c) {
+  { t.color() } -> std::convertible_to<Color>;
+  t.setColor(c);
+  { t.lifeToken() } -> std::convertible_to<std::weak_ptr<void>>;
+};
+template <typename T>
+concept HasAlpha = requires(T& t, float a) {
+  { t.alpha() } -> std::convertible_to<float>;
+  t.setAlpha(a);
+  { t.lifeToken() } -> std::convertible_to<std::weak_ptr<void>>;
+};
+
+template <HasColor T>
+TweenHandle color(T& target, Color to, float duration) {
+  T* p = &target;
+  return color([p] { return Color(p->color()); }, [p](const Color& c) { p->setColor(c); }, to,
+               duration, target.lifeToken());
+}
+
+// Alpha of the colour; for things with their own opacity (a canvas group), that opacity.
+template <typename T>
+requires HasColor<T> || HasAlpha<T> TweenHandle fade(T& target, float alpha, float duration) {
+  T* p = &target;
+  if constexpr (HasAlpha<T>) {
+    return to([p] { return static_cast<float>(p->alpha()); },
+              [p](const float& a) { p->setAlpha(a); }, alpha, duration, target.lifeToken());
+  } else {
+    return fade([p] { return Color(p->color()); }, [p](const Color& c) { p->setColor(c); }, alpha,
+                duration, target.lifeToken());
+  }
+}
 
 }  // namespace qv::tween
