@@ -115,6 +115,24 @@ TEST_F(SequenceTest, LoopsReplayCallbacksAndYoyoEndsWhereItBegan) {
   }
 }
 
+TEST_F(SequenceTest, RestartRewindsEveryPartAndReplaysItsCallbacks) {
+  auto seq = tween::sequence();
+  seq.append(tweenX(1, 0.5f).setEase(Ease::Linear))
+      .appendCallback(log("mid"))
+      .append(tweenX(2, 0.5f).setEase(Ease::Linear));
+  seq.setAutoKill(false).onStart(log("start"));
+  step(0.75f);
+  EXPECT_FLOAT_EQ(box->x, 1.5f);
+  seq.restart();
+  EXPECT_EQ(box->x, 0);
+  step(0.25f);
+  EXPECT_FLOAT_EQ(box->x, 0.5f);
+  step(1);
+  EXPECT_EQ(box->x, 2);
+  EXPECT_TRUE(seq.isComplete());
+  EXPECT_EQ(events, (std::vector<std::string>{"start", "mid", "start", "mid"}));
+}
+
 TEST_F(SequenceTest, KillWithCompleteFinishesEveryPartOnce) {
   int calls = 0, completions = 0;
   auto seq = tween::sequence();
