@@ -5,6 +5,7 @@
 #include <array>
 #include <boost/asio.hpp>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 #include <unordered_map>
 
@@ -252,7 +253,9 @@ struct ServerApp::Impl {
   void handleFrame(const ConnectionPtr& c, const Bytes& payload) {
     if (!takeToken(*c)) {
       if (c->dropStreak++ == 0) {
-        sendError(c, "too many requests (limit " + std::to_string(settings.requestsPerSecond) +
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%g", settings.requestsPerSecond);
+        sendError(c, std::string("too many requests (limit ") + limit +
                          " per second); requests are dropped");
       }
       if (c->dropStreak > 4 * settings.requestBurst) kick(c, "flooding");
