@@ -166,6 +166,11 @@ std::string GameUtilities::AppendColor(std::string_view msg, std::string_view he
   return text;
 }
 
+bool GameUtilities::CheckStatusService(const qv::proto::Object& response) {
+  auto status = response.tryGetInt("stts");
+  return status && status.value() == 1;
+}
+
 std::string GameUtilities::GetPlayerRef(std::string_view strRef) {
   return "Quorvent_" + std::string(strRef);
 }

@@ -14,6 +14,7 @@
 #include "game/shared/HeroData.h"
 #include "game/shared/MonsterConfig.h"
 #include "game/shared/SkillConfig.h"
+#include "protocol/Object.h"
 
 // Static helpers of the shared game data: configuration lists and lookups, progression formulas
 // and small common helpers.
@@ -69,6 +70,8 @@ class GameUtilities {
     result.push_back(Value);
     return result;
   }
+  // True exactly when the answer's integer "stts" is 1.
+  static bool CheckStatusService(const qv::proto::Object& response);
   // Local settings key for a name: "Quorvent_" + strRef.
   static std::string GetPlayerRef(std::string_view strRef);
   // Platform name of this build, as used in content paths.
