@@ -131,3 +131,16 @@ TEST_F(DataSkillTest, EveryResolutionDrawsAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DataSkillTest, DrawsFromTheBoardStreamByDefault) {
+  qv::Random::seedAll(99);
+  qv::Random probe = qv::Random::board();  // same state as the stream
+  for (int i = 0; i < 20; ++i) {
+    const int r = probe.rangeInclusive(1, 100);
+    EXPECT_EQ(DataSkill::Resolve(5, 10, 1).IsActive, r < 60);
+  }
+}
+
+}  // namespace
