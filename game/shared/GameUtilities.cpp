@@ -1,9 +1,12 @@
 #include "game/shared/GameUtilities.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "game/services/UserInfo.h"
 #include "game/shared/ConfigValue.h"
 #include "game/shared/GameConstant.h"
@@ -143,6 +146,29 @@ bool GameUtilities::CheckCanUpgradePet(const HeroData& heroData) {
   if (nextLevel >= static_cast<int32_t>(GameConstant::MAX_LEVEL_PET) + 1) return false;
   const int64_t available = heroData.GetExp() + UserInfo::ExpStorage;
   return available >= static_cast<int64_t>(GetRequireUpgradeByLevel(nextLevel));
+}
+
+qv::Routine GameUtilities::DelayFunction(float delay, std::function<void()> callback) {
+  co_await qv::WaitForSeconds(delay);
+  if (callback) callback();
+}
+
+qv::Routine GameUtilities::DelayFunction(float delay, std::function<void(bool)> callback,
+                                         bool param) {
+  char buffer[32];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, delay);
+  qv::Log::info("DelayFunction " + std::string(buffer, ec == std::errc() ? end : buffer));
+  co_await qv::WaitForSeconds(delay);
+  qv::Log::info(std::string("callback ") + (param ? "true" : "false"));
+  if (callback) callback(param);
+}
+
+void GameUtilities::ClearTransform(qv::Transform& transform) {
+  // The children are taken once at the start: a destroy made outside a frame may detach at once.
+  const std::vector<qv::Transform*> children = transform.children();
+  for (qv::Transform* child : children) {
+    qv::destroy(child->gameObject());
+  }
 }
 
 std::string GameUtilities::ConverSecondToMMSS(int32_t second) {

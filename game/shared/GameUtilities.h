@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,12 +10,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Routine.h"
 #include "game/shared/BossConfig.h"
 #include "game/shared/CampaignConfig.h"
 #include "game/shared/HeroData.h"
 #include "game/shared/MonsterConfig.h"
 #include "game/shared/SkillConfig.h"
 #include "protocol/Object.h"
+
+namespace qv {
+class Transform;
+}
 
 // Static helpers of the shared game data: configuration lists and lookups, progression formulas
 // and small common helpers.
@@ -44,6 +50,13 @@ class GameUtilities {
   // Element level - 1 of the "upgrade_monster" table of GameStatic::GameConfig; 0 outside it.
   static int32_t GetRequireUpgradeByLevel(int32_t level);
   static bool CheckCanUpgradePet(const HeroData& heroData);
+
+  // Routines the caller starts on an object of its choice: wait delay game seconds, then call.
+  static qv::Routine DelayFunction(float delay, std::function<void()> callback);
+  // The same with a bool for the callback, logging the delay and the value.
+  static qv::Routine DelayFunction(float delay, std::function<void(bool)> callback, bool param);
+  // Destroys every child object of transform (at the end of the frame, as every destroy).
+  static void ClearTransform(qv::Transform& transform);
 
   // "MM:SS", each part with at least two digits (3600 gives 60:00).
   static std::string ConverSecondToMMSS(int32_t second);
