@@ -29,7 +29,12 @@ Result<T> fail(ErrorCode code, std::string message) {
 }
 
 std::string quoted(std::string_view key) {
-  return "\"" + std::string(key) + "\"";
+  std::string out;
+  out.reserve(key.size() + 2);
+  out += '"';
+  out.append(key);
+  out += '"';
+  return out;
 }
 
 // ---------------------------------------------------------------------------------------------
