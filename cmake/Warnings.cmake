@@ -11,6 +11,10 @@ endif()
 if(QV_SANITIZE)
   set(_qv_san -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_compile_options(qv_options INTERFACE ${_qv_san})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # The sanitizers' instrumentation makes g++ see uninitialised reads inside the standard library.
+    target_compile_options(qv_options INTERFACE -Wno-maybe-uninitialized)
+  endif()
   target_link_options(qv_options INTERFACE ${_qv_san})
 endif()
 target_compile_definitions(qv_options INTERFACE QV_PLATFORM_NAME="${QV_PLATFORM}"
