@@ -33,8 +33,9 @@ class Lifecycle : public ::testing::Test {
     out.swap(journal);
     return out;
   }
-  qv::Engine engine;
+  // The journal outlives the engine: the engine's teardown still reports onDestroy into it.
   std::vector<std::string> journal;
+  qv::Engine engine;
 };
 
 using Lines = std::vector<std::string>;
