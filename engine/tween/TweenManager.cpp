@@ -1,6 +1,7 @@
 #include "engine/tween/TweenManager.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/core/Engine.h"
 
@@ -78,6 +79,8 @@ std::shared_ptr<Tween> TweenManager::release(const Tween* tween) {
 }
 
 void TweenManager::update(float dt, float unscaledDt) {
+  assert(!updating_ && "TweenManager::update called from a tween callback");
+  if (updating_) return;
   updating_ = true;
   // By index: callbacks may add tweens (to pending_) or release them (nulling a slot).
   for (size_t i = 0; i < tweens_.size(); ++i) {

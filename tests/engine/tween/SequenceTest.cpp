@@ -187,9 +187,11 @@ TEST_F(SequenceTest, NestedTweensBelongToTheSequence) {
 TEST_F(SequenceTest, RefusesTweensThatCannotBePlaced) {
   qv::LogCapture capture;
   auto started = tweenX(1, 1);
+  auto waiting = tweenV({1, 1, 1}, 1).setDelay(1);
   step(0.1f);
   auto seq = tween::sequence();
   seq.append(started);                            // already running
+  seq.append(waiting);                            // its clock runs already, in its delay
   seq.append(tweenV({1, 1, 1}, 1).setLoops(-1));  // endless
   EXPECT_FLOAT_EQ(seq.duration(), 0);
   auto placed = tweenV({1, 1, 1}, 1);
@@ -200,7 +202,8 @@ TEST_F(SequenceTest, RefusesTweensThatCannotBePlaced) {
   step(0.1f);
   seq.append(tweenX(2, 1));  // the sequence has started
   EXPECT_FLOAT_EQ(seq.duration(), 1);
-  EXPECT_GE(capture.count(qv::LogLevel::Warning), 4);
+  EXPECT_GE(capture.count(qv::LogLevel::Warning), 5);
+  EXPECT_TRUE(waiting.isActive());  // a refused tween keeps running on its own
 }
 
 TEST_F(SequenceTest, SequencesNest) {
