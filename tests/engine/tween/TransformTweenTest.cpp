@@ -29,6 +29,11 @@ struct Group : qv::Component {
   void setAlpha(float a) { opacity = a; }
 };
 
+// Kills its object's tweens, completing them, when it is destroyed (as popups do).
+struct Popup : qv::Component {
+  void onDestroy() override { tween::killTweensOf(*gameObject(), true); }
+};
+
 class TransformTweenTest : public ::testing::Test {
  protected:
   void SetUp() override { qv::TweenManager::global().clear(); }
@@ -125,6 +130,22 @@ TEST_F(TransformTweenTest, ACompletionMayDestroyTheTarget) {
   tween::scale(t, 2.f, 1);
   engine.runFrames(10, 0.1);
   EXPECT_EQ(done, 1);
+  EXPECT_EQ(qv::TweenManager::global().activeCount(), 0);
+}
+
+TEST_F(TransformTweenTest, TweensKilledWithCompleteInOnDestroyFinishOnce) {
+  go->addComponent<Popup>();
+  int completions = 0;
+  tween::scaleY(t, 1, 0.3f).setDelay(0.3f).onComplete([&] { ++completions; });
+  auto seq = tween::sequence();
+  seq.append(tween::localMoveY(t, -50, 0.5f)).appendCallback([&] { ++completions; });
+  seq.setLink(go->lifeToken());
+  engine.runFrame(0.1);
+  qv::destroy(go);
+  engine.runFrame(0.1);  // destroyed at the end of this frame, long before either would finish
+  EXPECT_EQ(completions, 2);
+  engine.runFrames(10, 0.1);
+  EXPECT_EQ(completions, 2);
   EXPECT_EQ(qv::TweenManager::global().activeCount(), 0);
 }
 
