@@ -210,7 +210,7 @@ TEST_F(SequenceTest, SequencesNest) {
   auto inner = tween::sequence();
   inner.append(tweenX(1, 0.5f).setEase(Ease::Linear)).appendCallback(log("inner"));
   auto outer = tween::sequence();
-  outer.appendInterval(0.5f).append(inner).appendCallback(log("outer"));
+  outer.setEase("Linear").appendInterval(0.5f).append(inner).appendCallback(log("outer"));
   step(0.75f);
   EXPECT_FLOAT_EQ(box->x, 0.5f);
   step(0.25f);
