@@ -22,6 +22,15 @@ struct Tinted : qv::Component {
   void setColor(qv::Color c) { tint = c; }
 };
 
+// Colour and opacity as plain members.
+struct Painted : qv::Component {
+  qv::Color color = qv::Color::white();
+  float alpha = 1;
+};
+struct Sprite : qv::Component {
+  qv::Color color = qv::Color::white();
+};
+
 // One with an opacity of its own, as a canvas group has.
 struct Group : qv::Component {
   float opacity = 1;
@@ -169,11 +178,21 @@ TEST_F(TransformTweenTest, FadesUseTheOpacityWhenThereIsOne) {
   auto* group = go->addComponent<Group>();
   auto* tint = go->addComponent<Tinted>();
   tint->tint = {0.5f, 0.5f, 0.5f, 1};
+  auto* painted = go->addComponent<Painted>();
+  auto* sprite = go->addComponent<Sprite>();
   tween::fade(*group, 0.25f, 0.3f);
   tween::fade(*tint, 0, 0.3f);
+  tween::fade(*painted, 0.5f, 0.3f);
+  tween::fade(*sprite, 0.5f, 0.3f);
+  tween::color(*sprite, {0, 1, 0, 1}, 0.1f).setDelay(0.3f);
   engine.runFrames(3, 0.1);
   EXPECT_EQ(group->opacity, 0.25f);
   EXPECT_EQ(tint->tint, (qv::Color{0.5f, 0.5f, 0.5f, 0}));
+  EXPECT_EQ(painted->alpha, 0.5f);
+  EXPECT_EQ(painted->color, qv::Color::white());  // its own opacity, not the colour's
+  EXPECT_EQ(sprite->color, (qv::Color{1, 1, 1, 0.5f}));
+  engine.runFrames(2, 0.1);
+  EXPECT_EQ(sprite->color, (qv::Color{0, 1, 0, 1}));
 }
 
 TEST(TweenManagerEngine, FollowsTheCurrentEngineAndTicksOncePerFrame) {
