@@ -33,8 +33,8 @@ class Lifecycle : public ::testing::Test {
     out.swap(journal);
     return out;
   }
+  std::vector<std::string> journal;  // outlives the engine: its shutdown still reports
   qv::Engine engine;
-  std::vector<std::string> journal;
 };
 
 using Lines = std::vector<std::string>;
