@@ -106,8 +106,9 @@ void TweenManager::compact() {
 
 int TweenManager::killTweensOf(const std::weak_ptr<void>& token, bool complete) {
   int killed = 0;
+  // Only the tweens alive now: one made by an onKill callback survives.
   auto sweep = [&](std::vector<std::shared_ptr<Tween>>& list) {
-    for (size_t i = 0; i < list.size(); ++i) {
+    for (size_t i = 0, n = list.size(); i < n && i < list.size(); ++i) {
       std::shared_ptr<Tween> t = list[i];
       if (t && t->isActive() && t->sameTarget(token)) {
         t->kill(complete);
