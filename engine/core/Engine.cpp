@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -43,12 +44,14 @@ void Engine::makeCurrent() {
 }
 
 void Engine::runFrame() {
+  assert(!inFrame_ && "runFrame called from inside a frame");
   gCurrent = this;
   clock_.beginFrame();
   frameBody();
 }
 
 void Engine::runFrame(double dt) {
+  assert(!inFrame_ && "runFrame called from inside a frame");
   gCurrent = this;
   clock_.beginFrame(dt);
   frameBody();
@@ -57,6 +60,15 @@ void Engine::runFrame(double dt) {
 void Engine::runFrames(int count, double dt) {
   for (int i = 0; i < count; ++i)
     runFrame(dt);
+}
+
+int Engine::runUntil(const std::function<bool()>& done, double dt, int maxFrames) {
+  int frames = 0;
+  while (frames < maxFrames && !done()) {
+    runFrame(dt);
+    ++frames;
+  }
+  return frames;
 }
 
 int Engine::addFrameHook(FramePhase phase, std::function<void()> hook) {

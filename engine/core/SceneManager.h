@@ -97,6 +97,7 @@ class SceneManager {
   };
   Scene* newScene(std::string name, bool persistent);
   void activate(const std::string& name);
+  void buildScene(const std::string& name, const Builder& builder);
   void stepAsync();
 
   Engine* engine_;
@@ -112,6 +113,8 @@ class SceneManager {
   uint64_t nextSceneHandle_ = 1;
   std::string pendingLoad_;
   bool hasPendingLoad_ = false;
+  bool shuttingDown_ = false;
+  int activating_ = 0;
   std::vector<std::shared_ptr<AsyncOperation>> asyncOps_;
 };
 

@@ -18,7 +18,8 @@ bool Sequence::canAdd(const std::shared_ptr<Tween>& tween) const {
     return false;
   }
   if (!tween) return false;  // a handle whose tween is gone: nothing to place
-  if (tween.get() == this || tween->isNested() || tween->started_ || !tween->active_) {
+  if (tween.get() == this || tween->isNested() || tween->started_ || tween->position_ > 0 ||
+      !tween->active_) {
     Log::warning("tween sequence: a tween can join one sequence, once, before it starts");
     return false;
   }
@@ -56,12 +57,18 @@ void Sequence::insert(float atTime, std::shared_ptr<Tween> tween) {
 }
 
 void Sequence::appendInterval(float seconds) {
-  if (started_) return;
+  if (started_) {
+    Log::warning("tween sequence: cannot add to a sequence that has started");
+    return;
+  }
   duration_ += std::max(0.f, seconds);
 }
 
 void Sequence::prependInterval(float seconds) {
-  if (started_) return;
+  if (started_) {
+    Log::warning("tween sequence: cannot add to a sequence that has started");
+    return;
+  }
   double s = std::max(0.f, seconds);
   for (Entry& e : entries_)
     e.start += s;

@@ -37,4 +37,64 @@ SequenceHandle& SequenceHandle::insertCallback(float atTime, Tween::Callback cb)
   return *this;
 }
 
+SequenceHandle& SequenceHandle::setDelay(float seconds) {
+  TweenHandle::setDelay(seconds);
+  return *this;
+}
+
+SequenceHandle& SequenceHandle::setLoops(int loops, LoopType type) {
+  TweenHandle::setLoops(loops, type);
+  return *this;
+}
+
+SequenceHandle& SequenceHandle::setEase(Ease ease) {
+  TweenHandle::setEase(ease);
+  return *this;
+}
+
+SequenceHandle& SequenceHandle::setEase(std::string_view name) {
+  TweenHandle::setEase(name);
+  return *this;
+}
+
+SequenceHandle& SequenceHandle::setUnscaled(bool unscaled) {
+  TweenHandle::setUnscaled(unscaled);
+  return *this;
+}
+
+SequenceHandle& SequenceHandle::setAutoKill(bool autoKill) {
+  TweenHandle::setAutoKill(autoKill);
+  return *this;
+}
+
+SequenceHandle& SequenceHandle::setLink(std::weak_ptr<void> token) {
+  TweenHandle::setLink(std::move(token));
+  return *this;
+}
+
+SequenceHandle& SequenceHandle::onStart(Tween::Callback cb) {
+  TweenHandle::onStart(std::move(cb));
+  return *this;
+}
+
+SequenceHandle& SequenceHandle::onUpdate(Tween::Callback cb) {
+  TweenHandle::onUpdate(std::move(cb));
+  return *this;
+}
+
+SequenceHandle& SequenceHandle::onStepComplete(Tween::Callback cb) {
+  TweenHandle::onStepComplete(std::move(cb));
+  return *this;
+}
+
+SequenceHandle& SequenceHandle::onComplete(Tween::Callback cb) {
+  TweenHandle::onComplete(std::move(cb));
+  return *this;
+}
+
+SequenceHandle& SequenceHandle::onKill(Tween::Callback cb) {
+  TweenHandle::onKill(std::move(cb));
+  return *this;
+}
+
 }  // namespace qv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "engine/tween/Sequence.h"
 #include "engine/tween/TweenHandle.h"
@@ -26,6 +27,20 @@ class SequenceHandle : public TweenHandle {
   SequenceHandle& prependInterval(float seconds);
   SequenceHandle& appendCallback(Tween::Callback cb);
   SequenceHandle& insertCallback(float atTime, Tween::Callback cb);
+
+  // The options again, returning the sequence so that building can go on after them.
+  SequenceHandle& setDelay(float seconds);
+  SequenceHandle& setLoops(int loops, LoopType type = LoopType::Restart);
+  SequenceHandle& setEase(Ease ease);
+  SequenceHandle& setEase(std::string_view name);
+  SequenceHandle& setUnscaled(bool unscaled = true);
+  SequenceHandle& setAutoKill(bool autoKill);
+  SequenceHandle& setLink(std::weak_ptr<void> token);
+  SequenceHandle& onStart(Tween::Callback cb);
+  SequenceHandle& onUpdate(Tween::Callback cb);
+  SequenceHandle& onStepComplete(Tween::Callback cb);
+  SequenceHandle& onComplete(Tween::Callback cb);
+  SequenceHandle& onKill(Tween::Callback cb);
 
  private:
   std::weak_ptr<Sequence> sequence_;

@@ -1,6 +1,7 @@
 #include "engine/tween/TweenManager.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/core/Engine.h"
 
@@ -24,20 +25,23 @@ TweenManager& TweenManager::global() {
 void TweenManager::attach(Engine& engine) {
   if (engine_ == &engine) return;
   detach();
-  // Lives inside the hook: when the engine is destroyed its hooks go, and this forgets it.
+  // Lives inside the hook: when the engine is destroyed its hooks go, and this forgets it. The
+  // manager may be gone first (statics at exit), hence the weak check.
   struct Link {
     TweenManager* manager;
+    std::weak_ptr<int> managerAlive;
     uint64_t attachment;
+    bool current() const { return !managerAlive.expired() && manager->attachment_ == attachment; }
     ~Link() {
-      if (manager->attachment_ == attachment) manager->engine_ = nullptr;
+      if (current()) manager->engine_ = nullptr;
     }
   };
-  auto link = std::make_shared<Link>(Link{this, ++attachment_});
+  auto link = std::make_shared<Link>(this, alive_, ++attachment_);  // no temporary Link
   engine_ = &engine;
   hookId_ = engine.addFrameHook(FramePhase::AfterUpdate, [link, e = &engine] {
-    TweenManager* m = link->manager;
-    if (m->attachment_ != link->attachment) return;
-    m->update(e->clock().deltaTime(), e->clock().unscaledDeltaTime());
+    if (link->current()) {
+      link->manager->update(e->clock().deltaTime(), e->clock().unscaledDeltaTime());
+    }
   });
 }
 
@@ -78,6 +82,8 @@ std::shared_ptr<Tween> TweenManager::release(const Tween* tween) {
 }
 
 void TweenManager::update(float dt, float unscaledDt) {
+  assert(!updating_ && "TweenManager::update called from a tween callback");
+  if (updating_) return;
   updating_ = true;
   // By index: callbacks may add tweens (to pending_) or release them (nulling a slot).
   for (size_t i = 0; i < tweens_.size(); ++i) {
@@ -103,8 +109,9 @@ void TweenManager::compact() {
 
 int TweenManager::killTweensOf(const std::weak_ptr<void>& token, bool complete) {
   int killed = 0;
+  // Only the tweens alive now: one made by an onKill callback survives.
   auto sweep = [&](std::vector<std::shared_ptr<Tween>>& list) {
-    for (size_t i = 0; i < list.size(); ++i) {
+    for (size_t i = 0, n = list.size(); i < n && i < list.size(); ++i) {
       std::shared_ptr<Tween> t = list[i];
       if (t && t->isActive() && t->sameTarget(token)) {
         t->kill(complete);

@@ -3,6 +3,7 @@
 #include <concepts>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -107,36 +108,74 @@ int killTweensOf(const Transform& t, bool complete = false);
 int killTweensOf(const Object& object, bool complete = false);
 
 // --- Anything with a colour or an opacity (sprites, images, texts, canvas groups) ---
+// A colour is color()/setColor(Color) or a public `Color color` member; an opacity is
+// alpha()/setAlpha(float) or a public `float alpha` member. The target needs lifeToken().
 template <typename T>
-concept HasColor = requires(T& t, Color c) {
+concept HasColorAccessors = requires(T& t, Color c) {
   { t.color() } -> std::convertible_to<Color>;
   t.setColor(c);
-  { t.lifeToken() } -> std::convertible_to<std::weak_ptr<void>>;
 };
 template <typename T>
-concept HasAlpha = requires(T& t, float a) {
+concept HasColorField = requires(T& t) {
+  requires std::same_as<std::remove_cvref_t<decltype(t.color)>, Color>;
+};
+template <typename T>
+concept HasAlphaAccessors = requires(T& t, float a) {
   { t.alpha() } -> std::convertible_to<float>;
   t.setAlpha(a);
+};
+template <typename T>
+concept HasAlphaField = requires(T& t) {
+  requires std::same_as < std::remove_cvref_t<decltype(t.alpha)>,
+  float > ;
+};
+template <typename T>
+concept HasLifeToken = requires(const T& t) {
   { t.lifeToken() } -> std::convertible_to<std::weak_ptr<void>>;
 };
+template <typename T>
+concept Colored = HasLifeToken<T> &&(HasColorAccessors<T> || HasColorField<T>);
+template <typename T>
+concept Faded = HasLifeToken<T> &&(HasAlphaAccessors<T> || HasAlphaField<T>);
 
-template <HasColor T>
+namespace detail {
+template <Colored T>
+Getter<Color> colorGetter(T* p) {
+  if constexpr (HasColorField<T>) {
+    return [p] { return p->color; };
+  } else {
+    return [p] { return Color(p->color()); };
+  }
+}
+template <Colored T>
+Setter<Color> colorSetter(T* p) {
+  if constexpr (HasColorField<T>) {
+    return [p](const Color& c) { p->color = c; };
+  } else {
+    return [p](const Color& c) { p->setColor(c); };
+  }
+}
+}  // namespace detail
+
+template <Colored T>
 TweenHandle color(T& target, Color to, float duration) {
-  T* p = &target;
-  return color([p] { return Color(p->color()); }, [p](const Color& c) { p->setColor(c); }, to,
-               duration, target.lifeToken());
+  return color(detail::colorGetter(&target), detail::colorSetter(&target), to, duration,
+               target.lifeToken());
 }
 
-// Alpha of the colour; for things with their own opacity (a canvas group), that opacity.
+// The opacity when the target has one of its own (a canvas group), else its colour's alpha.
 template <typename T>
-requires HasColor<T> || HasAlpha<T> TweenHandle fade(T& target, float alpha, float duration) {
+requires Faded<T> || Colored<T> TweenHandle fade(T& target, float alpha, float duration) {
   T* p = &target;
-  if constexpr (HasAlpha<T>) {
+  if constexpr (HasAlphaField<T>) {
+    return to([p] { return p->alpha; }, [p](const float& a) { p->alpha = a; }, alpha, duration,
+              target.lifeToken());
+  } else if constexpr (HasAlphaAccessors<T>) {
     return to([p] { return static_cast<float>(p->alpha()); },
               [p](const float& a) { p->setAlpha(a); }, alpha, duration, target.lifeToken());
   } else {
-    return fade([p] { return Color(p->color()); }, [p](const Color& c) { p->setColor(c); }, alpha,
-                duration, target.lifeToken());
+    return fade(detail::colorGetter(p), detail::colorSetter(p), alpha, duration,
+                target.lifeToken());
   }
 }
 

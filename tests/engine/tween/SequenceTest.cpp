@@ -187,9 +187,11 @@ TEST_F(SequenceTest, NestedTweensBelongToTheSequence) {
 TEST_F(SequenceTest, RefusesTweensThatCannotBePlaced) {
   qv::LogCapture capture;
   auto started = tweenX(1, 1);
+  auto waiting = tweenV({1, 1, 1}, 1).setDelay(1);
   step(0.1f);
   auto seq = tween::sequence();
   seq.append(started);                            // already running
+  seq.append(waiting);                            // its clock runs already, in its delay
   seq.append(tweenV({1, 1, 1}, 1).setLoops(-1));  // endless
   EXPECT_FLOAT_EQ(seq.duration(), 0);
   auto placed = tweenV({1, 1, 1}, 1);
@@ -200,14 +202,15 @@ TEST_F(SequenceTest, RefusesTweensThatCannotBePlaced) {
   step(0.1f);
   seq.append(tweenX(2, 1));  // the sequence has started
   EXPECT_FLOAT_EQ(seq.duration(), 1);
-  EXPECT_GE(capture.count(qv::LogLevel::Warning), 4);
+  EXPECT_GE(capture.count(qv::LogLevel::Warning), 5);
+  EXPECT_TRUE(waiting.isActive());  // a refused tween keeps running on its own
 }
 
 TEST_F(SequenceTest, SequencesNest) {
   auto inner = tween::sequence();
   inner.append(tweenX(1, 0.5f).setEase(Ease::Linear)).appendCallback(log("inner"));
   auto outer = tween::sequence();
-  outer.appendInterval(0.5f).append(inner).appendCallback(log("outer"));
+  outer.setEase("Linear").appendInterval(0.5f).append(inner).appendCallback(log("outer"));
   step(0.75f);
   EXPECT_FLOAT_EQ(box->x, 0.5f);
   step(0.25f);

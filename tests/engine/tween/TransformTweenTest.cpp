@@ -22,11 +22,25 @@ struct Tinted : qv::Component {
   void setColor(qv::Color c) { tint = c; }
 };
 
+// Colour and opacity as plain members.
+struct Painted : qv::Component {
+  qv::Color color = qv::Color::white();
+  float alpha = 1;
+};
+struct Sprite : qv::Component {
+  qv::Color color = qv::Color::white();
+};
+
 // One with an opacity of its own, as a canvas group has.
 struct Group : qv::Component {
   float opacity = 1;
   float alpha() const { return opacity; }
   void setAlpha(float a) { opacity = a; }
+};
+
+// Kills its object's tweens, completing them, when it is destroyed (as popups do).
+struct Popup : qv::Component {
+  void onDestroy() override { tween::killTweensOf(*gameObject(), true); }
 };
 
 class TransformTweenTest : public ::testing::Test {
@@ -128,6 +142,22 @@ TEST_F(TransformTweenTest, ACompletionMayDestroyTheTarget) {
   EXPECT_EQ(qv::TweenManager::global().activeCount(), 0);
 }
 
+TEST_F(TransformTweenTest, TweensKilledWithCompleteInOnDestroyFinishOnce) {
+  go->addComponent<Popup>();
+  int completions = 0;
+  tween::scaleY(t, 1, 0.3f).setDelay(0.3f).onComplete([&] { ++completions; });
+  auto seq = tween::sequence();
+  seq.append(tween::localMoveY(t, -50, 0.5f)).appendCallback([&] { ++completions; });
+  seq.setLink(go->lifeToken());
+  engine.runFrame(0.1);
+  qv::destroy(go);
+  engine.runFrame(0.1);  // destroyed at the end of this frame, long before either would finish
+  EXPECT_EQ(completions, 2);
+  engine.runFrames(10, 0.1);
+  EXPECT_EQ(completions, 2);
+  EXPECT_EQ(qv::TweenManager::global().activeCount(), 0);
+}
+
 TEST_F(TransformTweenTest, KillTweensOfATransformOrComponent) {
   tween::localMove(t, {1, 1, 0}, 1);
   tween::scale(t, 2.f, 1);
@@ -148,11 +178,21 @@ TEST_F(TransformTweenTest, FadesUseTheOpacityWhenThereIsOne) {
   auto* group = go->addComponent<Group>();
   auto* tint = go->addComponent<Tinted>();
   tint->tint = {0.5f, 0.5f, 0.5f, 1};
+  auto* painted = go->addComponent<Painted>();
+  auto* sprite = go->addComponent<Sprite>();
   tween::fade(*group, 0.25f, 0.3f);
   tween::fade(*tint, 0, 0.3f);
+  tween::fade(*painted, 0.5f, 0.3f);
+  tween::fade(*sprite, 0.5f, 0.3f);
+  tween::color(*sprite, {0, 1, 0, 1}, 0.1f).setDelay(0.3f);
   engine.runFrames(3, 0.1);
   EXPECT_EQ(group->opacity, 0.25f);
   EXPECT_EQ(tint->tint, (qv::Color{0.5f, 0.5f, 0.5f, 0}));
+  EXPECT_EQ(painted->alpha, 0.5f);
+  EXPECT_EQ(painted->color, qv::Color::white());  // its own opacity, not the colour's
+  EXPECT_EQ(sprite->color, (qv::Color{1, 1, 1, 0.5f}));
+  engine.runFrames(2, 0.1);
+  EXPECT_EQ(sprite->color, (qv::Color{0, 1, 0, 1}));
 }
 
 TEST(TweenManagerEngine, FollowsTheCurrentEngineAndTicksOncePerFrame) {
