@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "protocol/Object.h"
+#include "server/GameRecords.h"
+#include "server/Store.h"
+
+namespace qv::server {
+
+// The outcome of one command from a logged-in player.
+struct CommandOutcome {
+  // Bad request (missing key, wrong type, unknown command): the text of a protocol error; no
+  // answer goes out under the command and nothing changed.
+  std::string badRequest;
+  // The answer under the command's name (a refusal carries "stts" 0 and an "error" text).
+  proto::Object answer;
+  bool refused = false;
+};
+
+struct LoginOutcome {
+  std::int64_t userId = 0;  // the profile's row
+  bool created = false;
+  proto::Object profile;  // the "LoginOk" object without "sfs_id"
+};
+
+// The server's game rules: every reward, cost and upgrade comes from the server's own records and
+// clock, never from numbers the client sends. Each call reads and writes the store; the caller
+// owns the transaction.
+class GameRules {
+ public:
+  using Clock = std::function<std::int64_t()>;  // server time in seconds
+
+  static constexpr std::int32_t kMaxPower = 100;
+  static constexpr std::int64_t kPowerSeconds = 300;
+  static constexpr std::int64_t kMaxExpStorage = 9999;
+  static constexpr std::int32_t kLevelLimit = 16;  // a monster's next level must stay below this
+
+  GameRules(Store& store, Clock clock, std::size_t maxUserConfigBytes);
+
+  LoginOutcome login(const std::string& nameHash);
+  CommandOutcome handle(std::int64_t userId, const std::string& cmd, const proto::Object& params);
+
+  // The four configuration answers (command name, object), built from the store.
+  const std::vector<std::pair<std::string, proto::Object>>& configAnswers() const {
+    return configAnswers_;
+  }
+  const GameRecords& records() const { return records_; }
+
+  // Brings power up to date with the server's clock: one point per 300 s below the cap.
+  static void regeneratePower(UserRow& user, std::int64_t now);
+  static std::int32_t timerPower(const UserRow& user, std::int64_t now);
+
+ private:
+  CommandOutcome updatePowerByTimer(UserRow& user);
+  CommandOutcome callUpdatePower(UserRow& user, const proto::Object& params);
+  CommandOutcome updateAfterBossDie(UserRow& user, const proto::Object& params);
+  CommandOutcome updateAfterWinBoss(UserRow& user, const proto::Object& params);
+  CommandOutcome upgradeUserMonster(UserRow& user, const proto::Object& params);
+  CommandOutcome transmissionExpToMonster(UserRow& user, const proto::Object& params);
+  CommandOutcome updateUserConfig(UserRow& user, const proto::Object& params);
+
+  Store& store_;
+  Clock clock_;
+  std::size_t maxUserConfigBytes_;
+  GameRecords records_;
+  std::vector<std::pair<std::string, proto::Object>> configAnswers_;
+};
+
+// A JSON value as a typed object value, for records that may hold null or mixed arrays: those
+// keys are dropped rather than refusing the whole record.
+proto::Object objectFromJsonRecord(const std::string& jsonText);
+
+}  // namespace qv::server

@@ -1,0 +1,469 @@
+#include "server/ServerApp.h"
+
+#include <utility>  // before Asio: Boost 1.74's Asio uses std::exchange under C++20
+
+#include <array>
+#include <boost/asio.hpp>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <unordered_map>
+
+#include "protocol/FrameDecoder.h"
+#include "protocol/Message.h"
+#include "server/GameRules.h"
+#include "server/HttpContentServer.h"
+#include "server/ServerLog.h"
+#include "server/Sha256.h"
+#include "server/Store.h"
+
+namespace qv::server {
+namespace asio = boost::asio;
+using asio::ip::tcp;
+using proto::Bytes;
+using SharedBytes = std::shared_ptr<const Bytes>;
+
+namespace {
+
+constexpr std::size_t kMaxUserNameBytes = 256;
+
+struct GameConnection {
+  explicit GameConnection(tcp::socket s, std::int32_t id, proto::Limits limits, double burst)
+      : socket(std::move(s)), decoder(limits), sfsId(id), tokens(burst) {}
+
+  tcp::socket socket;
+  proto::FrameDecoder decoder;
+  std::int32_t sfsId;
+  std::int64_t userId = 0;
+  bool loggedIn = false;
+  std::string logName = "?";
+  // Token bucket of requests.
+  double tokens;
+  std::chrono::steady_clock::time_point lastRefill = std::chrono::steady_clock::now();
+  int dropStreak = 0;
+  // Outgoing frames not yet written.
+  std::vector<SharedBytes> outQueue;
+  std::size_t outBytes = 0;
+  bool writing = false;
+  bool closeAfterWrite = false;
+  bool closed = false;
+};
+using ConnectionPtr = std::shared_ptr<GameConnection>;
+
+}  // namespace
+
+struct ServerApp::Impl {
+  ServerSettings settings;
+  Clock clock;
+  asio::io_context io{1};
+  tcp::acceptor acceptor{io};
+  asio::steady_timer acceptRetry{io};
+  std::unique_ptr<HttpContentServer> http;
+  std::unique_ptr<Store> store;
+  std::unique_ptr<GameRules> rules;
+  proto::Limits limits;
+  std::vector<SharedBytes> configFrames;
+  std::unordered_map<std::int32_t, ConnectionPtr> connections;
+  std::unordered_map<std::int64_t, std::int32_t> connectionOfUser;
+  std::int32_t nextSfsId = 1;
+  // Answers held until the open transaction commits.
+  std::vector<std::pair<ConnectionPtr, SharedBytes>> pending;
+  std::array<std::uint8_t, 64 * 1024> readBuffer{};
+  std::thread thread;
+  bool stopped = false;
+
+  // --- sending -------------------------------------------------------------------------------
+  SharedBytes encode(const proto::Message& message) {
+    auto frame = proto::encodeMessage(message, limits);
+    if (!frame) {
+      ServerLog::error("server: cannot encode a " + std::string(proto::messageTypeName(message)) +
+                       " message: " + frame.error().message);
+      return nullptr;
+    }
+    return std::make_shared<const Bytes>(std::move(frame.value()));
+  }
+
+  // An answer: held back while a transaction is open so nothing is told before it is saved.
+  void send(const ConnectionPtr& c, const proto::Message& message) {
+    SharedBytes bytes = encode(message);
+    if (bytes) deliver(c, bytes);
+  }
+  void deliver(const ConnectionPtr& c, SharedBytes bytes) {
+    if (store->inTransaction()) {
+      pending.emplace_back(c, std::move(bytes));
+    } else {
+      enqueueWrite(c, std::move(bytes));
+    }
+  }
+  void sendError(const ConnectionPtr& c, const std::string& reason) {
+    ServerLog::warning("server: user " + c->logName + " sfs_id=" + std::to_string(c->sfsId) + ": " +
+                       reason);
+    if (SharedBytes bytes = encode(proto::ServerError{reason, false})) enqueueWrite(c, bytes);
+  }
+  void kick(const ConnectionPtr& c, const std::string& reason) {
+    if (c->closed || c->closeAfterWrite) return;
+    ServerLog::warning("server: closing sfs_id=" + std::to_string(c->sfsId) + " (user " +
+                       c->logName + "): " + reason);
+    if (SharedBytes bytes = encode(proto::ServerError{reason, true})) enqueueWrite(c, bytes);
+    c->closeAfterWrite = true;
+    if (!c->writing) closeConnection(c);
+  }
+
+  void enqueueWrite(const ConnectionPtr& c, SharedBytes bytes) {
+    if (c->closed) return;
+    c->outBytes += bytes->size();
+    if (c->outBytes > settings.maxOutgoingBytes) {
+      ServerLog::warning("server: sfs_id=" + std::to_string(c->sfsId) +
+                         " does not read its answers; closing");
+      closeConnection(c);
+      return;
+    }
+    c->outQueue.push_back(std::move(bytes));
+    if (!c->writing) writeSome(c);
+  }
+
+  void writeSome(const ConnectionPtr& c) {
+    auto batch = std::make_shared<std::vector<SharedBytes>>(std::move(c->outQueue));
+    c->outQueue.clear();
+    std::vector<asio::const_buffer> buffers;
+    std::size_t total = 0;
+    for (const SharedBytes& b : *batch) {
+      buffers.emplace_back(b->data(), b->size());
+      total += b->size();
+    }
+    c->writing = true;
+    asio::async_write(c->socket, buffers,
+                      [this, c, batch, total](boost::system::error_code ec, std::size_t) {
+                        c->writing = false;
+                        c->outBytes -= std::min(c->outBytes, total);
+                        if (ec) return closeConnection(c);
+                        if (!c->outQueue.empty()) return writeSome(c);
+                        if (c->closeAfterWrite) closeConnection(c);
+                      });
+  }
+
+  void closeConnection(const ConnectionPtr& c) {
+    if (c->closed) return;
+    c->closed = true;
+    boost::system::error_code ignored;
+    c->socket.shutdown(tcp::socket::shutdown_both, ignored);
+    c->socket.close(ignored);
+    connections.erase(c->sfsId);
+    auto it = connectionOfUser.find(c->userId);
+    if (c->loggedIn && it != connectionOfUser.end() && it->second == c->sfsId) {
+      connectionOfUser.erase(it);
+    }
+  }
+
+  // --- transactions --------------------------------------------------------------------------
+  void beginBatch() {
+    if (store->inTransaction()) return;
+    store->begin();
+    asio::post(io, [this] { flush(); });
+  }
+
+  void flush() {
+    if (!store->inTransaction()) return;
+    auto waiting = std::move(pending);
+    pending.clear();
+    try {
+      store->commit();
+    } catch (const StoreError& e) {
+      ServerLog::error(std::string("server: commit failed, the last changes are undone: ") +
+                       e.what());
+      std::vector<GameConnection*> told;
+      for (auto& [c, bytes] : waiting) {
+        if (std::find(told.begin(), told.end(), c.get()) != told.end()) continue;
+        told.push_back(c.get());
+        sendError(c, "the server could not save your last requests; please try again");
+      }
+      return;
+    }
+    for (auto& [c, bytes] : waiting)
+      enqueueWrite(c, std::move(bytes));
+  }
+
+  // --- reading -------------------------------------------------------------------------------
+  void accept() {
+    acceptor.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
+      if (ec == asio::error::operation_aborted || stopped) return;
+      if (ec) {
+        // Out of descriptors, most likely: wait a little instead of spinning.
+        ServerLog::warning("server: accept failed: " + ec.message());
+        acceptRetry.expires_after(std::chrono::milliseconds(100));
+        acceptRetry.async_wait([this](boost::system::error_code e) {
+          if (!e && !stopped) accept();
+        });
+        return;
+      }
+      if (connections.size() >= settings.maxConnections) {
+        boost::system::error_code ignored;
+        socket.close(ignored);
+      } else {
+        boost::system::error_code ignored;
+        socket.non_blocking(true, ignored);
+        socket.set_option(tcp::no_delay(true), ignored);
+        std::int32_t id = nextSfsId++;
+        if (nextSfsId == INT32_MAX) nextSfsId = 1;
+        auto c =
+            std::make_shared<GameConnection>(std::move(socket), id, limits, settings.requestBurst);
+        connections[id] = c;
+        waitRead(c);
+      }
+      accept();
+    });
+  }
+
+  void waitRead(const ConnectionPtr& c) {
+    c->socket.async_wait(tcp::socket::wait_read, [this, c](boost::system::error_code ec) {
+      if (c->closed) return;
+      if (ec) return closeConnection(c);
+      onReadable(c);
+    });
+  }
+
+  void onReadable(const ConnectionPtr& c) {
+    boost::system::error_code ec;
+    std::size_t n = c->socket.read_some(asio::buffer(readBuffer), ec);
+    if (ec == asio::error::would_block || ec == asio::error::try_again) return waitRead(c);
+    if (ec) return closeConnection(c);
+    if (!c->decoder.feed(std::span<const std::uint8_t>(readBuffer.data(), n))) {
+      std::string why = c->decoder.error() ? c->decoder.error()->message : "bad frame";
+      return kick(c, "frame refused: " + why);
+    }
+    while (auto payload = c->decoder.next()) {
+      handleFrame(c, *payload);
+      if (c->closed || c->closeAfterWrite) return;
+    }
+    // A large frame leaves a large buffer behind; an idle connection should cost little.
+    if (n > 16 * 1024 && c->decoder.buffered() == 0) c->decoder = proto::FrameDecoder(limits);
+    waitRead(c);
+  }
+
+  bool takeToken(GameConnection& c) {
+    auto now = std::chrono::steady_clock::now();
+    double seconds = std::chrono::duration<double>(now - c.lastRefill).count();
+    c.lastRefill = now;
+    c.tokens = std::min(settings.requestBurst, c.tokens + seconds * settings.requestsPerSecond);
+    if (c.tokens < 1.0) return false;
+    c.tokens -= 1.0;
+    return true;
+  }
+
+  void handleFrame(const ConnectionPtr& c, const Bytes& payload) {
+    if (!takeToken(*c)) {
+      if (c->dropStreak++ == 0) {
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%g", settings.requestsPerSecond);
+        sendError(c, std::string("too many requests (limit ") + limit +
+                         " per second); requests are dropped");
+      }
+      if (c->dropStreak > 4 * settings.requestBurst) kick(c, "flooding");
+      return;
+    }
+    c->dropStreak = 0;
+    auto message = proto::decodeMessage(payload, limits);
+    if (!message) return sendError(c, "undecodable message: " + message.error().message);
+    if (auto* login = std::get_if<proto::LoginRequest>(&message.value())) return onLogin(c, *login);
+    if (auto* ext = std::get_if<proto::ExtensionRequest>(&message.value())) {
+      return onCommand(c, *ext);
+    }
+    if (std::holds_alternative<proto::PrivateMessageSend>(message.value())) {
+      return sendError(c, "private messages go to an arena opponent, and there is no match");
+    }
+    if (std::holds_alternative<proto::Logout>(message.value())) {
+      c->closeAfterWrite = true;
+      if (!c->writing) closeConnection(c);
+      return;
+    }
+    sendError(c, "a client does not send \"" +
+                     std::string(proto::messageTypeName(message.value())) + "\" messages");
+  }
+
+  void onLogin(const ConnectionPtr& c, const proto::LoginRequest& request) {
+    if (c->loggedIn) return sendError(c, "already logged in");
+    auto refuse = [&](const std::string& why) {
+      ServerLog::warning("server: login refused for " + shortName(request.userName) + ": " + why);
+      send(c, proto::LoginResult{false, 0, why});
+    };
+    if (request.zone != settings.zone) return refuse("unknown zone \"" + request.zone + "\"");
+    if (request.userName.empty() || request.userName.size() > kMaxUserNameBytes) {
+      return refuse("the user name must have 1 to 256 bytes");
+    }
+    bool getConfig = false;
+    if (request.params.has("is_get_data_config")) {
+      auto flag = request.params.tryGetBool("is_get_data_config");
+      if (!flag) return refuse("\"is_get_data_config\" must be a bool");
+      getConfig = *flag;
+    }
+    LoginOutcome outcome;
+    beginBatch();
+    store->savepoint();
+    try {
+      outcome = rules->login(Sha256::hex(request.userName));
+      store->releaseSavepoint();
+    } catch (const StoreError& e) {
+      store->rollbackSavepoint();
+      ServerLog::error(std::string("server: login failed: ") + e.what());
+      return refuse("the server could not load the profile; please try again");
+    }
+    auto other = connectionOfUser.find(outcome.userId);
+    if (other != connectionOfUser.end()) {
+      auto it = connections.find(other->second);
+      if (it != connections.end()) kick(it->second, "logged in from another connection");
+    }
+    c->loggedIn = true;
+    c->userId = outcome.userId;
+    c->logName = shortName(request.userName);
+    connectionOfUser[outcome.userId] = c->sfsId;
+    ServerLog::info("server: login " + c->logName + " sfs_id=" + std::to_string(c->sfsId) +
+                    (outcome.created ? " (new profile)" : ""));
+    send(c, proto::LoginResult{true, c->sfsId, ""});
+    if (getConfig) {
+      for (const SharedBytes& frame : configFrames)
+        deliver(c, frame);
+    }
+    outcome.profile.putInt("sfs_id", c->sfsId);
+    send(c, proto::ExtensionResponse{"LoginOk", std::move(outcome.profile)});
+  }
+
+  void onCommand(const ConnectionPtr& c, const proto::ExtensionRequest& request) {
+    if (!c->loggedIn) return sendError(c, request.cmd + ": log in first");
+    if (request.cmd == "PingServer") return onPing(c, request.params);
+    CommandOutcome outcome;
+    beginBatch();
+    store->savepoint();
+    try {
+      outcome = rules->handle(c->userId, request.cmd, request.params);
+      if (outcome.badRequest.empty()) {
+        store->releaseSavepoint();
+      } else {
+        store->rollbackSavepoint();
+      }
+    } catch (const StoreError& e) {
+      store->rollbackSavepoint();
+      ServerLog::error("server: " + request.cmd + " failed: " + e.what());
+      return sendError(c, request.cmd + ": the server could not save this; please try again");
+    }
+    if (!outcome.badRequest.empty()) return sendError(c, outcome.badRequest);
+    if (outcome.refused) {
+      ServerLog::info("server: user " + c->logName + ": " +
+                      outcome.answer.getString("error", "refused"));
+    }
+    send(c, proto::ExtensionResponse{request.cmd, std::move(outcome.answer)});
+  }
+
+  void onPing(const ConnectionPtr& c, const proto::Object& params) {
+    auto index = params.tryGetInt("indexPing");
+    if (!index) return sendError(c, "PingServer: key \"indexPing\" must be an int");
+    if (settings.pingSilent) return;
+    proto::Object answer;
+    answer.putInt("indexPing", *index);
+    if (settings.pingDelayMs <= 0) {
+      return send(c, proto::ExtensionResponse{"PingServer", std::move(answer)});
+    }
+    auto timer =
+        std::make_shared<asio::steady_timer>(io, std::chrono::milliseconds(settings.pingDelayMs));
+    timer->async_wait([this, c, timer, answer](boost::system::error_code ec) {
+      if (!ec && !c->closed) send(c, proto::ExtensionResponse{"PingServer", answer});
+    });
+  }
+
+  void shutdown() {
+    if (stopped) return;
+    stopped = true;
+    boost::system::error_code ignored;
+    acceptor.close(ignored);
+    acceptRetry.cancel();
+    if (http) http->close();
+    flush();
+    auto all = connections;
+    for (auto& [id, c] : all)
+      closeConnection(c);
+    io.stop();
+  }
+};
+
+ServerApp::ServerApp(ServerSettings settings, Clock clock) : impl_(std::make_unique<Impl>()) {
+  impl_->settings = std::move(settings);
+  impl_->clock = clock ? std::move(clock) : [] {
+    return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                         std::chrono::system_clock::now().time_since_epoch())
+                                         .count());
+  };
+  impl_->limits.maxFrameBytes = impl_->settings.maxFrameBytes;
+}
+
+ServerApp::~ServerApp() {
+  if (impl_->thread.joinable()) {
+    stop();
+    impl_->thread.join();
+  }
+}
+
+std::string ServerApp::open() {
+  Impl& m = *impl_;
+  std::string error;
+  m.store = Store::open(m.settings.dbPath, m.settings.contentDir, error);
+  if (!m.store) return error;
+  try {
+    m.rules = std::make_unique<GameRules>(*m.store, m.clock, m.settings.maxUserConfigBytes);
+  } catch (const StoreError& e) {
+    return std::string("cannot read the configuration records: ") + e.what();
+  }
+  for (const auto& [cmd, params] : m.rules->configAnswers()) {
+    SharedBytes frame = m.encode(proto::ExtensionResponse{cmd, params});
+    if (!frame) return "the " + cmd + " answer does not fit in one frame";
+    m.configFrames.push_back(frame);
+  }
+
+  boost::system::error_code ec;
+  auto address = asio::ip::make_address(m.settings.host, ec);
+  if (ec) return "bad host address " + m.settings.host;
+  tcp::endpoint endpoint(address, m.settings.port);
+  m.acceptor.open(endpoint.protocol(), ec);
+  if (!ec) m.acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+  if (!ec) m.acceptor.bind(endpoint, ec);
+  if (!ec) m.acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    return "cannot listen on " + m.settings.host + ":" + std::to_string(m.settings.port) + ": " +
+           ec.message();
+  }
+  m.http = std::make_unique<HttpContentServer>(m.io, m.settings.contentDir,
+                                               m.settings.maxHttpHeaderBytes);
+  error = m.http->listen(m.settings.host, m.settings.httpPort);
+  if (!error.empty()) return error;
+  m.accept();
+  return "";
+}
+
+std::uint16_t ServerApp::gamePort() const {
+  boost::system::error_code ec;
+  auto endpoint = impl_->acceptor.local_endpoint(ec);
+  return ec ? 0 : endpoint.port();
+}
+
+std::uint16_t ServerApp::httpPort() const {
+  return impl_->http ? impl_->http->port() : 0;
+}
+
+void ServerApp::run(bool handleSignals) {
+  std::unique_ptr<asio::signal_set> signals;
+  if (handleSignals) {
+    signals = std::make_unique<asio::signal_set>(impl_->io, SIGINT, SIGTERM);
+    signals->async_wait([this](boost::system::error_code ec, int) {
+      if (!ec) impl_->shutdown();
+    });
+  }
+  impl_->io.run();
+}
+
+void ServerApp::start() {
+  impl_->thread = std::thread([this] { impl_->io.run(); });
+}
+
+void ServerApp::stop() {
+  asio::post(impl_->io, [this] { impl_->shutdown(); });
+}
+
+}  // namespace qv::server

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qv::server {
+
+// Everything the server can be told, from a JSON settings file (--config) and command-line flags;
+// flags win over the file.
+struct ServerSettings {
+  std::string host = "127.0.0.1";
+  std::uint16_t port = 9933;      // game connections; 0 picks a free port
+  std::uint16_t httpPort = 8080;  // content over HTTP; 0 picks a free port
+  std::string contentDir = "content";
+  std::string dbPath = "data/quorvent.db";
+  std::string zone = "Quorvent";
+  std::vector<std::string> editors;  // user names allowed to edit the configuration
+
+  // Per-connection token bucket for requests.
+  double requestsPerSecond = 50.0;
+  double requestBurst = 100.0;
+  std::size_t maxFrameBytes = 1024 * 1024;
+  std::size_t maxOutgoingBytes = 8 * 1024 * 1024;  // unsent answers before a slow reader is dropped
+  std::size_t maxConnections = 20000;
+  std::size_t maxUserConfigBytes = 4096;
+  std::size_t maxHttpHeaderBytes = 8192;
+
+  // Test settings: make the ping answer late or never.
+  int pingDelayMs = 0;
+  bool pingSilent = false;
+};
+
+struct SettingsParse {
+  std::optional<ServerSettings> settings;  // empty on error or --help
+  bool help = false;
+  std::string error;
+};
+
+// Reads --config FILE first (if given), then applies the other flags on top.
+SettingsParse parseServerSettings(int argc, const char* const* argv);
+// Applies one JSON settings document to `settings`; returns an error text or "".
+std::string applySettingsJson(const std::string& text, ServerSettings& settings);
+std::string serverUsage();
+
+}  // namespace qv::server

@@ -1,0 +1,355 @@
+#include "server/Store.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "server/ServerLog.h"
+
+namespace qv::server {
+namespace {
+
+// Binds and steps a cached statement; resets it on scope exit.
+class Query {
+ public:
+  Query(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+  ~Query() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+  Query& bind(int i, std::int64_t v) {
+    check(sqlite3_bind_int64(stmt_, i, v));
+    return *this;
+  }
+  Query& bind(int i, const std::string& v) {
+    check(sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
+    return *this;
+  }
+  bool step() {
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    check(rc);
+    return false;
+  }
+  std::int64_t integer(int col) { return sqlite3_column_int64(stmt_, col); }
+  std::string text(int col) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+    return p ? std::string(p, sqlite3_column_bytes(stmt_, col)) : std::string();
+  }
+
+ private:
+  void check(int rc) {
+    if (rc != SQLITE_OK) throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db_));
+  }
+  sqlite3* db_;
+  sqlite3_stmt* stmt_;
+};
+
+std::int32_t clampInt(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+std::optional<std::string> readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+constexpr const char* kUserColumns =
+    "id, name_hash, node, elo, gold, gem, power, power_since, level, exp_storage, user_config, "
+    "battle_node, battle_state, bosses_died, battle_storage_gain, battle_answer";
+
+UserRow readUser(Query& q) {
+  UserRow u;
+  u.id = q.integer(0);
+  u.nameHash = q.text(1);
+  u.node = clampInt(q.integer(2));
+  u.elo = clampInt(q.integer(3));
+  u.gold = q.integer(4);
+  u.gem = clampInt(q.integer(5));
+  u.power = clampInt(q.integer(6));
+  u.powerSince = q.integer(7);
+  u.level = clampInt(q.integer(8));
+  u.expStorage = q.integer(9);
+  u.userConfig = q.text(10);
+  u.battleNode = clampInt(q.integer(11));
+  u.battleState = clampInt(q.integer(12));
+  u.bossesDied = clampInt(q.integer(13));
+  u.battleStorageGain = q.integer(14);
+  u.battleAnswer = q.text(15);
+  return u;
+}
+
+}  // namespace
+
+Store::Store(sqlite3* db) : db_(db) {}
+
+Store::~Store() {
+  for (auto& [sql, stmt] : statements_)
+    sqlite3_finalize(stmt);
+  if (inTransaction_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(db_);
+}
+
+std::unique_ptr<Store> Store::open(const std::string& path, const std::string& contentDir,
+                                   std::string& error) {
+  std::error_code ec;
+  auto parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK) {
+    error = "cannot open database " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+    sqlite3_close(db);
+    return nullptr;
+  }
+  std::unique_ptr<Store> store(new Store(db));
+  try {
+    sqlite3_busy_timeout(db, 2000);
+    store->exec("PRAGMA journal_mode=WAL");
+    store->exec("PRAGMA synchronous=FULL");
+    store->exec("PRAGMA foreign_keys=ON");
+    store->migrate(contentDir);
+  } catch (const StoreError& e) {
+    error = "database " + path + ": " + e.what();
+    return nullptr;
+  }
+  return store;
+}
+
+void Store::exec(const char* sql) {
+  char* message = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    std::string text = message ? message : "unknown error";
+    sqlite3_free(message);
+    throw StoreError("sqlite: " + text);
+  }
+}
+
+sqlite3_stmt* Store::statement(const char* sql) {
+  auto it = statements_.find(sql);
+  if (it != statements_.end()) return it->second;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+    throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db_));
+  }
+  statements_[sql] = stmt;
+  return stmt;
+}
+
+int Store::schemaVersion() {
+  Query q(db_, statement("PRAGMA user_version"));
+  return q.step() ? static_cast<int>(q.integer(0)) : 0;
+}
+
+void Store::migrate(const std::string& contentDir) {
+  int version = schemaVersion();
+  if (version > kSchemaVersion) {
+    throw StoreError("schema version " + std::to_string(version) +
+                     " is newer than this server knows (" + std::to_string(kSchemaVersion) + ")");
+  }
+  if (version == kSchemaVersion) return;
+  exec("BEGIN IMMEDIATE");
+  try {
+    if (version < 1) {
+      exec(
+          "CREATE TABLE users ("
+          " id INTEGER PRIMARY KEY, name_hash TEXT NOT NULL UNIQUE,"
+          " node INTEGER NOT NULL, elo INTEGER NOT NULL, gold INTEGER NOT NULL,"
+          " gem INTEGER NOT NULL, power INTEGER NOT NULL, power_since INTEGER NOT NULL,"
+          " level INTEGER NOT NULL, exp_storage INTEGER NOT NULL, user_config TEXT NOT NULL,"
+          " battle_node INTEGER NOT NULL DEFAULT 0, battle_state INTEGER NOT NULL DEFAULT 0,"
+          " bosses_died INTEGER NOT NULL DEFAULT 0,"
+          " battle_storage_gain INTEGER NOT NULL DEFAULT 0,"
+          " battle_answer TEXT NOT NULL DEFAULT '');"
+          "CREATE TABLE monsters ("
+          " user_id INTEGER NOT NULL REFERENCES users(id), monster_id INTEGER NOT NULL,"
+          " level INTEGER NOT NULL, exp INTEGER NOT NULL, PRIMARY KEY (user_id, monster_id)"
+          ") WITHOUT ROWID;"
+          "CREATE TABLE config_records ("
+          " kind TEXT NOT NULL, position INTEGER NOT NULL, record TEXT NOT NULL,"
+          " PRIMARY KEY (kind, position));"
+          "CREATE TABLE game_data (id INTEGER PRIMARY KEY CHECK (id = 1), data TEXT NOT NULL);");
+      seed(contentDir);
+    }
+    exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
+    exec("COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+void Store::seed(const std::string& contentDir) {
+  namespace fs = std::filesystem;
+  fs::path configs = fs::path(contentDir) / "configs";
+  for (const char* kind : kConfigKinds) {
+    auto text = readFile(configs / kind);
+    if (!text) {
+      ServerLog::warning(std::string("server: no ") + kind + " in " + configs.string() +
+                         "; starting with no records of that kind");
+      continue;
+    }
+    nlohmann::json list = nlohmann::json::parse(*text, nullptr, false);
+    if (!list.is_array()) {
+      ServerLog::warning(std::string("server: ") + kind + " is not a JSON list; no records seeded");
+      continue;
+    }
+    std::int64_t position = 0;
+    for (const auto& record : list) {
+      if (!record.is_object()) {
+        ServerLog::warning(std::string("server: ") + kind +
+                           ": skipping an element that is no object");
+        continue;
+      }
+      Query q(db_, statement("INSERT INTO config_records (kind, position, record) VALUES (?,?,?)"));
+      q.bind(1, std::string(kind)).bind(2, position++).bind(3, record.dump());
+      q.step();
+    }
+  }
+  std::string data = "{}";
+  if (auto text = readFile(configs / "gameconfig")) {
+    nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
+    if (doc.is_object() && doc.contains("game_data") && doc["game_data"].is_object()) {
+      data = doc["game_data"].dump();
+    } else {
+      ServerLog::warning("server: gameconfig has no \"game_data\" object; no upgrade table");
+    }
+  } else {
+    ServerLog::warning("server: no gameconfig in " + configs.string() + "; no upgrade table");
+  }
+  Query q(db_, statement("INSERT INTO game_data (id, data) VALUES (1, ?)"));
+  q.bind(1, data);
+  q.step();
+}
+
+std::vector<std::string> Store::configRecords(const std::string& kind) {
+  Query q(db_, statement("SELECT record FROM config_records WHERE kind = ? ORDER BY position"));
+  q.bind(1, kind);
+  std::vector<std::string> out;
+  while (q.step())
+    out.push_back(q.text(0));
+  return out;
+}
+
+std::string Store::gameData() {
+  Query q(db_, statement("SELECT data FROM game_data WHERE id = 1"));
+  return q.step() ? q.text(0) : std::string("{}");
+}
+
+std::optional<UserRow> Store::findUser(const std::string& nameHash) {
+  static const std::string sql =
+      std::string("SELECT ") + kUserColumns + " FROM users WHERE name_hash = ?";
+  Query q(db_, statement(sql.c_str()));
+  q.bind(1, nameHash);
+  if (!q.step()) return std::nullopt;
+  return readUser(q);
+}
+
+std::optional<UserRow> Store::user(std::int64_t id) {
+  static const std::string sql = std::string("SELECT ") + kUserColumns + " FROM users WHERE id = ?";
+  Query q(db_, statement(sql.c_str()));
+  q.bind(1, id);
+  if (!q.step()) return std::nullopt;
+  return readUser(q);
+}
+
+UserRow Store::createUser(const std::string& nameHash, std::int64_t now) {
+  UserRow u;
+  u.nameHash = nameHash;
+  u.powerSince = now;
+  {
+    Query q(db_, statement("INSERT INTO users (name_hash, node, elo, gold, gem, power, "
+                           "power_since, level, exp_storage, user_config) "
+                           "VALUES (?,?,?,?,?,?,?,?,?,?)"));
+    q.bind(1, u.nameHash).bind(2, u.node).bind(3, u.elo).bind(4, u.gold).bind(5, u.gem);
+    q.bind(6, u.power).bind(7, u.powerSince).bind(8, u.level).bind(9, u.expStorage);
+    q.bind(10, u.userConfig);
+    q.step();
+  }
+  u.id = sqlite3_last_insert_rowid(db_);
+  for (std::int32_t id = 1; id <= 6; ++id)
+    updateMonster(u.id, MonsterRow{id, 0, 1});
+  return u;
+}
+
+void Store::updateUser(const UserRow& u) {
+  Query q(db_, statement("UPDATE users SET node=?, elo=?, gold=?, gem=?, power=?, power_since=?, "
+                         "level=?, exp_storage=?, user_config=?, battle_node=?, battle_state=?, "
+                         "bosses_died=?, battle_storage_gain=?, battle_answer=? WHERE id=?"));
+  q.bind(1, u.node).bind(2, u.elo).bind(3, u.gold).bind(4, u.gem).bind(5, u.power);
+  q.bind(6, u.powerSince).bind(7, u.level).bind(8, u.expStorage).bind(9, u.userConfig);
+  q.bind(10, u.battleNode).bind(11, u.battleState).bind(12, u.bossesDied);
+  q.bind(13, u.battleStorageGain).bind(14, u.battleAnswer).bind(15, u.id);
+  q.step();
+}
+
+std::vector<MonsterRow> Store::monsters(std::int64_t userId) {
+  Query q(db_, statement("SELECT monster_id, exp, level FROM monsters WHERE user_id = ? "
+                         "ORDER BY monster_id"));
+  q.bind(1, userId);
+  std::vector<MonsterRow> out;
+  while (q.step())
+    out.push_back({clampInt(q.integer(0)), q.integer(1), clampInt(q.integer(2))});
+  return out;
+}
+
+std::optional<MonsterRow> Store::monster(std::int64_t userId, std::int32_t monsterId) {
+  Query q(db_, statement(
+                   "SELECT monster_id, exp, level FROM monsters WHERE user_id=? AND monster_id=?"));
+  q.bind(1, userId).bind(2, monsterId);
+  if (!q.step()) return std::nullopt;
+  return MonsterRow{clampInt(q.integer(0)), q.integer(1), clampInt(q.integer(2))};
+}
+
+void Store::updateMonster(std::int64_t userId, const MonsterRow& m) {
+  Query q(db_, statement("INSERT INTO monsters (user_id, monster_id, level, exp) VALUES (?,?,?,?) "
+                         "ON CONFLICT (user_id, monster_id) DO UPDATE SET level=excluded.level, "
+                         "exp=excluded.exp"));
+  q.bind(1, userId).bind(2, m.id).bind(3, m.level).bind(4, m.exp);
+  q.step();
+}
+
+std::int64_t Store::userCount() {
+  Query q(db_, statement("SELECT COUNT(*) FROM users"));
+  return q.step() ? q.integer(0) : 0;
+}
+
+void Store::begin() {
+  exec("BEGIN IMMEDIATE");
+  inTransaction_ = true;
+}
+
+void Store::commit() {
+  inTransaction_ = false;
+  try {
+    exec("COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+void Store::rollback() {
+  inTransaction_ = false;
+  sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Store::savepoint() {
+  exec("SAVEPOINT command");
+}
+void Store::releaseSavepoint() {
+  exec("RELEASE command");
+}
+void Store::rollbackSavepoint() {
+  sqlite3_exec(db_, "ROLLBACK TO command", nullptr, nullptr, nullptr);
+  sqlite3_exec(db_, "RELEASE command", nullptr, nullptr, nullptr);
+}
+
+}  // namespace qv::server

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace qv::server {
+
+// A failed SQLite call; the caller rolls back whatever the command had changed.
+class StoreError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct UserRow {
+  std::int64_t id = 0;
+  std::string nameHash;
+  std::int32_t node = 1;
+  std::int32_t elo = 1000;
+  std::int64_t gold = 1000;
+  std::int32_t gem = 0;
+  std::int32_t power = 100;
+  std::int64_t powerSince = 0;  // server time (s) from which the next power point is counted
+  std::int32_t level = 1;
+  std::int64_t expStorage = 0;
+  std::string userConfig = "{\"mute\":0}";
+  // The last campaign battle: opened by a power payment, closed by its report.
+  std::int32_t battleNode = 0;
+  std::int32_t battleState = 0;  // kNoBattle, kBattleOpen, kBattleClosed
+  std::int32_t bossesDied = 0;
+  std::int64_t battleStorageGain = 0;
+  std::string battleAnswer;  // JSON of the answer that closed it, repeated for a late duplicate
+};
+
+struct MonsterRow {
+  std::int32_t id = 0;
+  std::int64_t exp = 0;
+  std::int32_t level = 1;
+};
+
+inline constexpr std::int32_t kNoBattle = 0;
+inline constexpr std::int32_t kBattleOpen = 1;
+inline constexpr std::int32_t kBattleClosed = 2;
+
+// The kinds of configuration records, as their data files are named.
+inline constexpr const char* kConfigKinds[] = {"mapconfig", "bossconfig", "monsterconfig",
+                                               "skillconfig"};
+
+// The server's SQLite file: profiles, monsters and the configuration records. WAL with
+// synchronous=FULL, so a committed change survives a crash of the process or the machine.
+class Store {
+ public:
+  static constexpr int kSchemaVersion = 1;
+
+  // Opens (creating and migrating as needed). On a new database the records are seeded from
+  // contentDir's data files. Returns nullptr with `error` set when the file cannot be used.
+  static std::unique_ptr<Store> open(const std::string& path, const std::string& contentDir,
+                                     std::string& error);
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  int schemaVersion();
+  std::vector<std::string> configRecords(const std::string& kind);
+  std::string gameData();
+
+  std::optional<UserRow> findUser(const std::string& nameHash);
+  std::optional<UserRow> user(std::int64_t id);
+  // A new profile with its starting monsters; `now` starts its power clock.
+  UserRow createUser(const std::string& nameHash, std::int64_t now);
+  void updateUser(const UserRow& user);
+  std::vector<MonsterRow> monsters(std::int64_t userId);
+  std::optional<MonsterRow> monster(std::int64_t userId, std::int32_t monsterId);
+  void updateMonster(std::int64_t userId, const MonsterRow& monster);
+  std::int64_t userCount();
+
+  // One transaction holds many commands (committed together); each command runs inside a
+  // savepoint so that a failing command undoes only itself.
+  void begin();
+  void commit();
+  void rollback();
+  bool inTransaction() const { return inTransaction_; }
+  void savepoint();
+  void releaseSavepoint();
+  void rollbackSavepoint();
+
+ private:
+  explicit Store(sqlite3* db);
+  void exec(const char* sql);
+  sqlite3_stmt* statement(const char* sql);
+  void migrate(const std::string& contentDir);
+  void seed(const std::string& contentDir);
+
+  sqlite3* db_;
+  std::map<const char*, sqlite3_stmt*> statements_;
+  bool inTransaction_ = false;
+};
+
+}  // namespace qv::server
