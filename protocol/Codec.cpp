@@ -29,7 +29,12 @@ Result<T> fail(ErrorCode code, std::string message) {
 }
 
 std::string quoted(std::string_view key) {
-  return "\"" + std::string(key) + "\"";
+  std::string out;
+  out.reserve(key.size() + 2);
+  out += '"';
+  out.append(key);
+  out += '"';
+  return out;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -383,6 +388,7 @@ class Reader {
 
 Result<Bytes> encodeObject(const Object& object, const Limits& limits) {
   assert(limits.maxDepth <= kHardDepthCeiling && "depth limit too high for the recursive codec");
+  assert(limits.maxKeyBytes <= 0xFFFF && "key lengths travel in 16 bits");
   Writer writer(limits);
   if (auto err = writer.object(object, 1)) return *err;
   return writer.take();

@@ -16,7 +16,11 @@ template <typename... Ts>
 Overloaded(Ts...) -> Overloaded<Ts...>;
 
 Error badMessage(std::string_view type, const Error& cause) {
-  return Error{ErrorCode::BadMessage, "\"" + std::string(type) + "\" message: " + cause.message};
+  std::string text = "\"";
+  text.append(type);
+  text += "\" message: ";
+  text += cause.message;
+  return Error{ErrorCode::BadMessage, std::move(text)};
 }
 
 }  // namespace
