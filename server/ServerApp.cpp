@@ -112,7 +112,10 @@ struct ServerApp::Impl {
                        c->logName + "): " + reason);
     if (SharedBytes bytes = encode(proto::ServerError{reason, true})) enqueueWrite(c, bytes);
     c->closeAfterWrite = true;
-    if (!c->writing) closeConnection(c);
+    if (!c->writing) return closeConnection(c);
+    // A peer that does not read its last message is not waited for long.
+    auto timer = std::make_shared<asio::steady_timer>(io, std::chrono::seconds(2));
+    timer->async_wait([this, c, timer](boost::system::error_code) { closeConnection(c); });
   }
 
   void enqueueWrite(const ConnectionPtr& c, SharedBytes bytes) {
