@@ -292,6 +292,14 @@ struct ServerApp::Impl {
             std::make_shared<GameConnection>(std::move(socket), id, limits, settings.requestBurst);
         connections[id] = c;
         waitRead(c);
+        // A connection that never logs in does not hold its place for ever.
+        auto timer = std::make_shared<asio::steady_timer>(
+            io, std::chrono::seconds(settings.loginTimeoutSeconds));
+        timer->async_wait([this, c, timer](boost::system::error_code e) {
+          if (!e && !c->closed && !c->loggedIn && !c->loginPending) {
+            kick(c, "no login within " + std::to_string(settings.loginTimeoutSeconds) + " s");
+          }
+        });
       }
       accept();
     });
@@ -510,8 +518,8 @@ std::string ServerApp::open() {
     return "cannot listen on " + m.settings.host + ":" + std::to_string(m.settings.port) + ": " +
            ec.message();
   }
-  m.http = std::make_unique<HttpContentServer>(m.io, m.settings.contentDir,
-                                               m.settings.maxHttpHeaderBytes);
+  m.http = std::make_unique<HttpContentServer>(
+      m.io, m.settings.contentDir, m.settings.maxHttpHeaderBytes, m.settings.httpIdleSeconds);
   error = m.http->listen(m.settings.host, m.settings.httpPort);
   if (!error.empty()) return error;
   m.accept();
