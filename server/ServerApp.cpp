@@ -177,7 +177,7 @@ struct ServerApp::Impl {
     bool committed = true;
     try {
       store->commit();
-    } catch (const StoreError& e) {
+    } catch (const std::exception& e) {
       committed = false;
       ServerLog::error(std::string("server: commit failed, the last changes are undone: ") +
                        e.what());
@@ -198,20 +198,46 @@ struct ServerApp::Impl {
     userOfConnection.erase(it);
   }
 
+  // Runs one command's store work inside the batch's transaction, in a savepoint of its own.
+  // `work` returns whether to keep its changes. False when the store failed; nothing is kept.
+  bool inBatch(const std::string& what, const std::function<bool()>& work) {
+    try {
+      beginBatch();
+    } catch (const std::exception& e) {
+      ServerLog::error("server: " + what + ": cannot start a transaction: " + e.what());
+      return false;
+    }
+    try {
+      store->savepoint();
+      if (work()) {
+        store->releaseSavepoint();
+      } else {
+        store->rollbackSavepoint();
+      }
+      return true;
+    } catch (const std::exception& e) {
+      store->rollbackSavepoint();
+      ServerLog::error("server: " + what + " failed: " + e.what());
+      return false;
+    }
+  }
+
+  // Queues the I/O-thread half of a command behind the commit of its transaction.
+  void whenCommitted(std::function<void(bool committed)> then) {
+    if (store->inTransaction()) {
+      afterCommit.push_back(std::move(then));
+    } else {
+      asio::post(io, [then = std::move(then)] { then(false); });
+    }
+  }
+
   void storeLogin(std::int32_t sfsId, const std::string& nameHash, const std::string& logName,
                   bool getConfig) {
     auto outcome = std::make_shared<LoginOutcome>();
-    bool ok = true;
-    beginBatch();
-    store->savepoint();
-    try {
+    bool ok = inBatch("login", [&] {
       *outcome = rules->login(nameHash);
-      store->releaseSavepoint();
-    } catch (const StoreError& e) {
-      store->rollbackSavepoint();
-      ServerLog::error(std::string("server: login failed: ") + e.what());
-      ok = false;
-    }
+      return true;
+    });
     std::int32_t replaced = 0;
     if (ok) {
       auto other = connectionOfUser.find(outcome->userId);
@@ -222,7 +248,7 @@ struct ServerApp::Impl {
       userOfConnection[sfsId] = outcome->userId;
       connectionOfUser[outcome->userId] = sfsId;
     }
-    afterCommit.push_back([this, sfsId, ok, outcome, replaced, logName, getConfig](bool committed) {
+    whenCommitted([this, sfsId, ok, outcome, replaced, logName, getConfig](bool committed) {
       loginDone(sfsId, ok && committed, *outcome, replaced, logName, getConfig);
     });
   }
@@ -236,22 +262,12 @@ struct ServerApp::Impl {
       return;
     }
     auto outcome = std::make_shared<CommandOutcome>();
-    bool saved = true;
-    beginBatch();
-    store->savepoint();
-    try {
-      *outcome = rules->handle(it->second, cmd, params);
-      if (outcome->badRequest.empty()) {
-        store->releaseSavepoint();
-      } else {
-        store->rollbackSavepoint();
-      }
-    } catch (const StoreError& e) {
-      store->rollbackSavepoint();
-      ServerLog::error("server: " + cmd + " failed: " + e.what());
-      saved = false;
-    }
-    afterCommit.push_back([this, sfsId, cmd, outcome, saved](bool committed) {
+    std::int64_t userId = it->second;
+    bool saved = inBatch(cmd, [&] {
+      *outcome = rules->handle(userId, cmd, params);
+      return outcome->badRequest.empty();
+    });
+    whenCommitted([this, sfsId, cmd, outcome, saved](bool committed) {
       ConnectionPtr c = find(sfsId);
       if (!c) return;
       if (!saved || !committed) {
