@@ -36,7 +36,7 @@ using Clock = std::chrono::steady_clock;
 using qv::proto::Object;
 
 struct Options {
-  int clients = 1000;
+  int clients = 5000;
   double duration = 12.0;  // seconds of the ping phase
   double interval = 5.0;   // seconds between pings of one client
   int concurrency = 256;   // logins in flight
@@ -50,7 +50,7 @@ void usage() {
   std::printf(
       "usage: bench_server_load [--clients N] [--duration S] [--interval S] [--concurrency K]\n"
       "                         [--mix] [--get-config] [--port P [--pid PID]]\n"
-      "  --clients N      simulated clients (default 1000)\n"
+      "  --clients N      simulated clients (default 5000)\n"
       "  --duration S     seconds of pinging after the logins (default 12)\n"
       "  --interval S     seconds between two pings of one client (default 5)\n"
       "  --concurrency K  logins in flight at once (default 256)\n"
