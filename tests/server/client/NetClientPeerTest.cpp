@@ -158,6 +158,67 @@ TEST_F(NetClientPeerTest, SplitAndMergedFramesArriveWhole) {
   EXPECT_EQ(answers[3].cmd, "Slow");
 }
 
+TEST_F(NetClientPeerTest, LargeAnswersArriveAndOversizedRequestsAreNotSent) {
+  connectAndAccept();
+  // Close to the 1 MiB frame limit: many reads of the client's buffer make one frame.
+  std::vector<proto::Object> records;
+  for (int i = 0; i < 20000; ++i) {
+    records.push_back(
+        proto::Object{}.putInt("id", i).putString("name", "record-name-" + std::to_string(i)));
+  }
+  const proto::ExtensionResponse big{"GetConfigMap",
+                                     proto::Object{}.putObjectArray("lcm", records)};
+  ASSERT_GT(proto::encodeMessage(big).value().size(), 800u * 1000);
+  ASSERT_TRUE(peer_.send(big));
+  ASSERT_TRUE(waitForEvent<ExtensionResponseEvent>());
+  EXPECT_EQ(eventsOf<ExtensionResponseEvent>()[0].params.getObjectArray("lcm"), records);
+
+  // Above the limit the request is refused locally and the connection stays usable.
+  const std::string tooBig(2 * 1024 * 1024, 'y');
+  EXPECT_FALSE(
+      client_.extensionRequest("UpdateUserConfig", proto::Object{}.putString("s", tooBig)));
+  EXPECT_TRUE(client_.isConnected());
+  ASSERT_TRUE(client_.extensionRequest("PingServer", {}));
+  auto next = peer_.receive();
+  ASSERT_TRUE(next);
+  EXPECT_EQ(std::get<proto::ExtensionRequest>(*next).cmd, "PingServer");
+}
+
+TEST(NetClientSendQueueTest, AServerThatStopsReadingClosesTheConnection) {
+  TestPeer peer;  // accepts, then never reads
+  NetClient::Options options;
+  options.maxPendingSendBytes = 256 * 1024;
+  NetClient client(options);
+  client.connect("127.0.0.1", peer.port());
+  ASSERT_TRUE(peer.accept());
+  std::vector<NetEvent> events;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!client.isConnected() && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const proto::Object chunk = proto::Object{}.putString("pad", std::string(60 * 1024, 'p'));
+  // Far more than the kernel buffers hold: the queue must overflow long before the end.
+  for (int i = 0; i < 4000 && client.isConnected(); ++i) {
+    client.extensionRequest("Flood", chunk);
+    if (i % 50 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  while (std::chrono::steady_clock::now() < giveUp) {
+    for (NetEvent& e : client.takeEvents())
+      events.push_back(std::move(e));
+    bool lost = false;
+    for (const NetEvent& e : events)
+      lost = lost || std::holds_alternative<ConnectionLostEvent>(e);
+    if (lost) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::vector<std::string> reasons;
+  for (const NetEvent& e : events) {
+    if (const auto* lost = std::get_if<ConnectionLostEvent>(&e)) reasons.push_back(lost->reason);
+  }
+  ASSERT_EQ(reasons.size(), 1u);
+  EXPECT_NE(reasons[0].find("send queue overflow"), std::string::npos) << reasons[0];
+}
+
 TEST_F(NetClientPeerTest, BadDataFromTheServerClosesWithAClearReason) {
   struct Case {
     const char* name;
