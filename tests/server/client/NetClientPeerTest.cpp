@@ -3,6 +3,11 @@
 // are in NetClientServerTest.cpp.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
@@ -288,6 +293,44 @@ TEST_F(NetClientPeerTest, UnresolvableHostReportsFailure) {
   client_.connect("no-such-host.invalid", 1);
   ASSERT_TRUE(waitForEvent<ConnectionEvent>());
   EXPECT_FALSE(eventsOf<ConnectionEvent>()[0].success);
+}
+
+TEST(NetClientConnectTest, ConnectThatNeverCompletesTimesOut) {
+  // A listener that never accepts, with its backlog already full: further handshakes stall.
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(fd, 0), 0);
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  std::vector<int> fillers;
+  for (int i = 0; i < 4; ++i) {
+    const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ::connect(c, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    fillers.push_back(c);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+  NetClient::Options options;
+  options.connectTimeout = std::chrono::milliseconds(300);
+  NetClient client(options);
+  client.connect("127.0.0.1", ntohs(addr.sin_port));
+  std::vector<NetEvent> events;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (events.empty() && std::chrono::steady_clock::now() < giveUp) {
+    events = client.takeEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  for (int c : fillers)
+    ::close(c);
+  ::close(fd);
+  ASSERT_EQ(events.size(), 1u);
+  const auto& result = std::get<ConnectionEvent>(events[0]);
+  EXPECT_FALSE(result.success);
+  EXPECT_EQ(result.errorMessage, "connection timed out");
 }
 
 TEST(NetClientLifetimeTest, DestroyingAConnectedClientWithPendingWorkIsClean) {
