@@ -98,9 +98,9 @@ void TestServer::stop() {
   app_.reset();
 }
 
-void TestServer::sql(const std::string& statement) const {
+void sqlExec(const std::filesystem::path& path, const std::string& statement) {
   sqlite3* db = nullptr;
-  if (sqlite3_open(files_.db().c_str(), &db) != SQLITE_OK) throw std::runtime_error("open db");
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("open db");
   sqlite3_busy_timeout(db, 5000);
   char* error = nullptr;
   int rc = sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &error);
@@ -110,9 +110,9 @@ void TestServer::sql(const std::string& statement) const {
   if (rc != SQLITE_OK) throw std::runtime_error("sql: " + text);
 }
 
-std::int64_t TestServer::sqlInt(const std::string& query) const {
+std::int64_t sqlInt(const std::filesystem::path& path, const std::string& query) {
   sqlite3* db = nullptr;
-  if (sqlite3_open(files_.db().c_str(), &db) != SQLITE_OK) throw std::runtime_error("open db");
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("open db");
   sqlite3_busy_timeout(db, 5000);
   sqlite3_stmt* stmt = nullptr;
   std::int64_t value = -1;

@@ -26,6 +26,10 @@ class TempContent {
   std::filesystem::path root_;
 };
 
+// SQL on a database file through a connection of its own.
+void sqlExec(const std::filesystem::path& db, const std::string& statement);
+std::int64_t sqlInt(const std::filesystem::path& db, const std::string& query);
+
 // The real server in this process, on free ports, with a temporary database and a clock the
 // test moves by hand.
 class TestServer {
@@ -41,8 +45,8 @@ class TestServer {
 
   void advance(std::int64_t seconds) { now_ += seconds; }
   // Runs SQL on the database file through a connection of its own (the server keeps none cached).
-  void sql(const std::string& statement) const;
-  std::int64_t sqlInt(const std::string& query) const;
+  void sql(const std::string& statement) const { sqlExec(files_.db(), statement); }
+  std::int64_t sqlInt(const std::string& query) const { return test::sqlInt(files_.db(), query); }
 
   static constexpr std::int64_t kStartTime = 1'700'000'000;
 
