@@ -109,6 +109,18 @@ Bytes nestedObjects(int depth) {
   return b;
 }
 
+// count int entries named k0, k1, ... with the last one repeating k0.
+Bytes manyKeysLastRepeated(std::uint32_t count) {
+  Bytes b;
+  u32(b, count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    key(b, "k" + std::to_string(i + 1 == count ? 0 : i));
+    u8(b, 1);
+    u32(b, i);
+  }
+  return b;
+}
+
 struct MalformedCase {
   const char* name;
   Bytes bytes;
@@ -148,6 +160,7 @@ TEST(CodecTest, MalformedPayloadsAreRejected) {
       {"key above the limit", withTail({0, 0, 0, 1, 0x01, 0x00}, Bytes(256, 'k')),
        ErrorCode::TooLarge},
       {"duplicate key", withTail(withTail({0, 0, 0, 2}, intBody), intBody), ErrorCode::BadValue},
+      {"duplicate key in a large object", manyKeysLastRepeated(40), ErrorCode::BadValue},
       {"too deep", nestedObjects(33), ErrorCode::TooDeep},
       {"trailing bytes", withTail(validInt, {0}), ErrorCode::TrailingData},
   };
