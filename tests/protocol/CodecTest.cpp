@@ -43,6 +43,11 @@ TEST(CodecTest, RoundTripsEveryTypeAndNesting) {
   EXPECT_EQ(decoded->getObjectArray("listMonsters")[1].getLong("exp"), 1234567890123LL);
   // Deterministic: encoding the decoded object gives the same bytes.
   EXPECT_EQ(encodeObject(*decoded).value(), *bytes);
+
+  Object wide;  // enough keys for the decoder's large-object path
+  for (int i = 0; i < 40; ++i)
+    wide.putInt("k" + std::to_string(i), i);
+  EXPECT_EQ(decodeObject(encodeObject(wide).value()).value(), wide);
 }
 
 TEST(CodecTest, EncodingIsBigEndianWithTypeTags) {
