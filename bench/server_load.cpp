@@ -42,6 +42,7 @@ struct Options {
   int concurrency = 256;   // logins in flight
   bool mix = false;
   bool getConfig = false;
+  bool relogin = false;
   int port = 0;  // 0: start a server in a child process
   int pid = 0;
 };
@@ -57,6 +58,8 @@ void usage() {
       "  --mix            each ping tick also sends a game command (power, config, transfer,\n"
       "                   upgrade, a whole battle)\n"
       "  --get-config     logins ask for the four configuration answers\n"
+      "  --relogin        afterwards, every client reconnects and logs in again (existing\n"
+      "                   profiles)\n"
       "  --port P         use the server already listening on 127.0.0.1:P\n"
       "  --pid PID        that server's process, for the memory figures\n");
 }
@@ -102,6 +105,7 @@ void writeContent(const std::filesystem::path& dir) {
 }
 
 struct Client {
+  std::string name;
   int fd = -1;
   qv::proto::FrameDecoder decoder;
   bool loggedIn = false;
@@ -161,7 +165,10 @@ class Load {
       while (inFlight < o_.concurrency && next < o_.clients) {
         Client& c = clients_[next];
         qv::proto::LoginRequest login;
-        login.userName = "load" + std::to_string(next) + "-" + std::to_string(rng()) + "_Android";
+        if (c.name.empty()) {
+          c.name = "load" + std::to_string(next) + "-" + std::to_string(rng()) + "_Android";
+        }
+        login.userName = c.name;
         login.zone = "Quorvent";
         login.params.putString("fid", "").putString("gid", "").putString("aip", "");
         login.params.putString("divice_model", "load").putString("divice_name", "load");
@@ -205,6 +212,17 @@ class Load {
     auto drain = Clock::now() + std::chrono::seconds(1);
     while (Clock::now() < drain)
       poll(10);
+  }
+
+  // Closes every connection, keeping the user names for the next login.
+  void disconnectAll() {
+    for (Client& c : clients_) {
+      epoll_ctl(epoll_, EPOLL_CTL_DEL, c.fd, nullptr);
+      ::close(c.fd);
+      std::string name = std::move(c.name);
+      c = Client();
+      c.name = std::move(name);
+    }
   }
 
   std::vector<double> pingMs, cmdMs;
@@ -327,6 +345,8 @@ int main(int argc, char** argv) {
       o.mix = true;
     } else if (a == "--get-config") {
       o.getConfig = true;
+    } else if (a == "--relogin") {
+      o.relogin = true;
     } else if (a == "--port") {
       o.port = std::atoi(value());
     } else if (a == "--pid") {
@@ -419,6 +439,15 @@ int main(int argc, char** argv) {
       if (o.mix) {
         std::printf("commands: %zu answered, round trip p50 %.3f ms, p99 %.3f ms\n",
                     load.cmdMs.size(), percentile(load.cmdMs, 0.5), percentile(load.cmdMs, 0.99));
+      }
+      if (o.relogin) {
+        load.disconnectAll();
+        usleep(300 * 1000);
+        double again = load.connectAll() ? load.loginAll() : -1;
+        if (again > 0) {
+          std::printf("logins again: %d existing profiles in %.3f s = %.0f logins/s\n", o.clients,
+                      again, o.clients / again);
+        }
       }
     }
   }
