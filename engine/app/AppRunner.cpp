@@ -148,6 +148,8 @@ bool AppRunner::runFrame() {
     std::string why;
     if (saveScreenshot(options_.screenshot, &why))
       Log::info("app: screenshot written to " + options_.screenshot);
+    else
+      screenshotFailed_ = true;
   }
   renderer_->present();
   if (mode_ == Mode::Windowed) limitFrameRate();
@@ -161,10 +163,11 @@ int AppRunner::run() {
   if (options_.frames == 0 && !options_.screenshot.empty()) {
     // No frame ran: the screenshot is of an empty, cleared frame.
     renderer_->beginFrame(clearColor);
-    saveScreenshot(options_.screenshot);
+    if (!saveScreenshot(options_.screenshot)) screenshotFailed_ = true;
   }
   Log::info("app: ran " + std::to_string(framesRun_) + " frames");
-  return 0;
+  // A screenshot that was asked for and not written is a failed run, not a quiet success.
+  return screenshotFailed_ ? 1 : 0;
 }
 
 bool AppRunner::capture(PixelImage& out, std::string* error) {

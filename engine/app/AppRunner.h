@@ -48,7 +48,8 @@ class AppRunner {
 
   // One frame. False once the app should stop (quit asked, or the frame budget is spent).
   bool runFrame();
-  // Frames until quit or --frames, then the --screenshot. Returns the process exit code.
+  // Frames until quit or --frames, then the --screenshot. Returns the process exit code: 0, or 1
+  // when the screenshot asked for could not be written.
   int run();
   int framesRun() const { return framesRun_; }
 
@@ -76,6 +77,7 @@ class AppRunner {
   int renderHook_ = 0;
   int framesRun_ = 0;
   bool quit_ = false;
+  bool screenshotFailed_ = false;
   bool sdlStarted_ = false;
   uint64_t lastFrameTicks_ = 0;
   AppRunner* previous_ = nullptr;

@@ -25,20 +25,22 @@ AppOptions optionsFor(bool headless, int frames) {
 }
 
 TEST(AppRunnerTest, NullBackEndRunsTheLogicForTheFramesAskedAndHasNoPixels) {
-  AppRunner app(optionsFor(false, 7));
+  AppOptions o = optionsFor(false, 7);
+  auto path = std::filesystem::temp_directory_path() / "qv_null_shot.png";
+  o.screenshot = path.string();
+  AppRunner app(o);
   ASSERT_TRUE(app.init());
   EXPECT_EQ(app.mode(), AppRunner::Mode::Null);
   EXPECT_TRUE(app.engine().clock().isVirtual());
   app.engine().scenes().registerScene("S", [](Scene&) {});
   app.engine().scenes().loadScene("S");
   auto* c = GameObject::create("C")->addComponent<CountUpdates>();
-  EXPECT_EQ(app.run(), 0);
+  EXPECT_EQ(app.run(), 1) << "the screenshot asked for cannot be written: the run fails";
   EXPECT_EQ(app.framesRun(), 7);
   EXPECT_EQ(c->updates, 7);
   EXPECT_NEAR(app.engine().clock().time(), 7.0 / 60, 1e-6);
   LogCapture log;
   std::string error;
-  auto path = std::filesystem::temp_directory_path() / "qv_null_shot.png";
   EXPECT_FALSE(app.saveScreenshot(path.string(), &error));
   EXPECT_NE(error.find("null renderer"), std::string::npos) << error;
   EXPECT_FALSE(std::filesystem::exists(path));
