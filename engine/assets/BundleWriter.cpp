@@ -52,7 +52,7 @@ std::string BundleWriter::defaultFile(std::string_view name, AssetType type) {
 void BundleWriter::add(std::string name, AssetType type, Bytes bytes, std::string file) {
   assert(!name.empty());
   if (file.empty()) file = defaultFile(name, type);
-  entries_[std::move(name)] = Item{type, std::move(file), std::move(bytes)};
+  entries_[{std::move(name), type}] = Item{std::move(file), std::move(bytes)};
 }
 
 void BundleWriter::addText(std::string name, AssetType type, std::string_view text,
@@ -64,9 +64,10 @@ Result<Bytes> BundleWriter::build() const {
   nlohmann::json manifest;
   manifest["bundle"] = bundleName_;
   manifest["entries"] = nlohmann::json::array();
-  for (const auto& [name, item] : entries_) {
-    manifest["entries"].push_back(
-        {{"name", name}, {"type", std::string(assetTypeName(item.type))}, {"file", item.file}});
+  for (const auto& [key, item] : entries_) {
+    manifest["entries"].push_back({{"name", key.first},
+                                   {"type", std::string(assetTypeName(key.second))},
+                                   {"file", item.file}});
   }
   const std::string manifestText = manifest.dump(1);
 

@@ -15,10 +15,13 @@ class BundleWriter {
  public:
   explicit BundleWriter(std::string bundleName);
 
-  // The entry's file inside the zip is derived from its name and type unless given.
+  // Adding the same name and type again replaces the entry. The entry's file inside the zip is
+  // derived from its name and type unless given.
   void add(std::string name, AssetType type, Bytes bytes, std::string file = {});
   void addText(std::string name, AssetType type, std::string_view text, std::string file = {});
-  bool contains(std::string_view name) const { return entries_.count(std::string(name)) > 0; }
+  bool contains(std::string_view name, AssetType type) const {
+    return entries_.count({std::string(name), type}) > 0;
+  }
   std::size_t size() const { return entries_.size(); }
 
   Result<Bytes> build() const;
@@ -29,12 +32,11 @@ class BundleWriter {
 
  private:
   struct Item {
-    AssetType type;
     std::string file;
     Bytes bytes;
   };
   std::string bundleName_;
-  std::map<std::string, Item> entries_;
+  std::map<std::pair<std::string, AssetType>, Item> entries_;
 };
 
 }  // namespace qv

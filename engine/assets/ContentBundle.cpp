@@ -96,7 +96,7 @@ Result<std::shared_ptr<ContentBundle>> ContentBundle::fromBytes(Bytes bytes, std
     if (zip_name_locate(archive, entry.file.c_str(), 0) < 0) {
       return R::failure("bundle " + where + ": entry " + entry.name + " has no file " + entry.file);
     }
-    if (bundle->find(entry.name) != nullptr) {
+    if (bundle->find(entry.name, entry.type) != nullptr) {
       return R::failure("bundle " + where + ": entry " + entry.name + " is listed twice");
     }
     bundle->entries_.push_back(std::move(entry));
@@ -104,11 +104,14 @@ Result<std::shared_ptr<ContentBundle>> ContentBundle::fromBytes(Bytes bytes, std
   return bundle;
 }
 
-const ContentBundle::Entry* ContentBundle::find(std::string_view name) const {
+const ContentBundle::Entry* ContentBundle::find(std::string_view name,
+                                                std::optional<AssetType> type) const {
+  const Entry* best = nullptr;
   for (const auto& entry : entries_) {
-    if (entry.name == name) return &entry;
+    if (entry.name != name || (type && entry.type != *type)) continue;
+    if (best == nullptr || entry.type < best->type) best = &entry;
   }
-  return nullptr;
+  return best;
 }
 
 Result<Bytes> ContentBundle::readFile(const std::string& file) const {
@@ -161,8 +164,8 @@ Result<Bytes> ContentBundle::readFile(const std::string& file) const {
   return out;
 }
 
-Result<Asset> ContentBundle::load(std::string_view name) const {
-  const Entry* entry = find(name);
+Result<Asset> ContentBundle::load(std::string_view name, std::optional<AssetType> type) const {
+  const Entry* entry = find(name, type);
   if (entry == nullptr) {
     return Result<Asset>::failure("bundle " + name_ + " has no entry " + std::string(name));
   }
@@ -177,7 +180,7 @@ Result<Asset> ContentBundle::load(std::string_view name) const {
 Result<std::vector<Asset>> ContentBundle::loadAll() const {
   std::vector<Asset> out;
   for (const auto& entry : entries_) {
-    auto asset = load(entry.name);
+    auto asset = load(entry.name, entry.type);
     if (!asset) return Result<std::vector<Asset>>::failure(asset.error());
     out.push_back(std::move(*asset));
   }
@@ -188,7 +191,7 @@ Result<std::vector<Asset>> ContentBundle::loadAllOfType(AssetType type) const {
   std::vector<Asset> out;
   for (const auto& entry : entries_) {
     if (entry.type != type) continue;
-    auto asset = load(entry.name);
+    auto asset = load(entry.name, entry.type);
     if (!asset) return Result<std::vector<Asset>>::failure(asset.error());
     out.push_back(std::move(*asset));
   }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,11 +50,15 @@ class ContentBundle {
   // Where the bundle came from (file path or address), for messages.
   const std::string& origin() const { return origin_; }
   const std::vector<Entry>& entries() const { return entries_; }
-  const Entry* find(std::string_view name) const;
-  bool contains(std::string_view name) const { return find(name) != nullptr; }
+  // Names are unique per type (an atlas and its page texture may share one); without a type
+  // the first in AssetType order is taken.
+  const Entry* find(std::string_view name, std::optional<AssetType> type = std::nullopt) const;
+  bool contains(std::string_view name, std::optional<AssetType> type = std::nullopt) const {
+    return find(name, type) != nullptr;
+  }
   std::size_t byteSize() const { return bytes_.size(); }
 
-  Result<Asset> load(std::string_view name) const;
+  Result<Asset> load(std::string_view name, std::optional<AssetType> type = std::nullopt) const;
   // Every entry in manifest order; fails as a whole when any entry is damaged.
   Result<std::vector<Asset>> loadAll() const;
   // Every entry of one type, in manifest order.
