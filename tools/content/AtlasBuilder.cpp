@@ -78,8 +78,7 @@ AtlasBuilder::Packed AtlasBuilder::pack() const {
                       {"y", places[i].y},
                       {"w", sprite.canvas->width()},
                       {"h", sprite.canvas->height()},
-                      {"pivotX", sprite.pivotX},
-                      {"pivotY", sprite.pivotY}});
+                      {"pivot", {{"x", sprite.pivotX}, {"y", sprite.pivotY}}}});
   }
   std::sort(frames.begin(), frames.end(),
             [](const auto& a, const auto& b) { return a["name"] < b["name"]; });

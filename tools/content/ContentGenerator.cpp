@@ -160,7 +160,6 @@ Status ContentGenerator::run() {
     auto packed = atlas.pack();
     sprites_[atlas.name()] = atlas.spriteNames();
     auto png = packed.page.png();
-    packed.frames["page"] = atlas.name();
     if (bundle != nullptr) {
       bundle->addText(atlas.name(), AssetType::Atlas, dump(packed.frames));
       bundle->add(atlas.name(), AssetType::Texture, png);

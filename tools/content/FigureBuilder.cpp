@@ -16,6 +16,20 @@ json angle(double time, double a) {
   return {{"time", time}, {"angle", a}};
 }
 
+// A textured rectangle on a slot's bone, sized from its picture (100 pixels per unit).
+json part(const AtlasBuilder& atlas, const std::string& region, double x = 0, double y = 0) {
+  const Canvas* c = atlas.find(region);
+  return {{"region", region},
+          {"width", c->width() / 100.0},
+          {"height", c->height() / 100.0},
+          {"x", x},
+          {"y", y}};
+}
+
+json declaredEvents() {
+  return {{"hit", json::object()}, {"skill", json::object()}};
+}
+
 json bone(const std::string& name, const std::string& parent, double x, double y) {
   json b = {{"name", name}, {"x", x}, {"y", y}, {"rotation", 0}, {"scaleX", 1}, {"scaleY", 1}};
   if (!parent.empty()) b["parent"] = parent;
@@ -175,18 +189,21 @@ json FigureBuilder::hero(int monsterId, int branch, AtlasBuilder& atlas) {
     atlas.add(p + "arm", ellipsePart(26, 48, mix(tone, Color::black(), 0.15f), line), 0.5f, 0.85f);
     atlas.add(p + "leg", ellipsePart(30, 40, mix(tone, Color::black(), 0.2f), line), 0.5f, 0.9f);
     json slotAttachments = json::object();
-    auto attach = [&](const std::string& slot, const std::string& part) {
-      slotAttachments[slot] = {{slot, {{"sprite", p + part}, {"atlas", atlas.name()}}}};
+    auto attach = [&](const std::string& slot, const std::string& name, double x, double y) {
+      slotAttachments[slot] = {{slot, part(atlas, p + name, x, y)}};
     };
-    attach("legL", "leg");
-    attach("legR", "leg");
-    attach("body", "body");
-    attach("armL", "arm");
-    attach("armR", "arm");
-    attach("head", "head");
+    attach("legL", "leg", 0, -0.1);
+    attach("legR", "leg", 0, -0.1);
+    attach("body", "body", 0, 0);
+    attach("armL", "arm", 0, -0.15);
+    attach("armR", "arm", 0, -0.15);
+    attach("head", "head", 0, 0.1);
     skins[skin] = slotAttachments;
   }
-  return {{"name", base},
+  return {{"format", 1},
+          {"name", base},
+          {"atlas", atlas.name()},
+          {"events", declaredEvents()},
           {"bones",
            {bone("root", "", 0, 0), bone("body", "root", 0, 0.45), bone("head", "body", 0.05, 0.55),
             bone("armL", "body", -0.38, 0.1), bone("armR", "body", 0.38, 0.1),
@@ -213,16 +230,20 @@ json FigureBuilder::boss(int bossId, int branch, AtlasBuilder& atlas) {
   atlas.add(p + "arm", ellipsePart(34, 70, mix(col, Color::black(), 0.2f), line), 0.5f, 0.85f);
   atlas.add(p + "leg", ellipsePart(40, 50, mix(col, Color::black(), 0.25f), line), 0.5f, 0.9f);
   json attachments = json::object();
-  for (const auto& [slot, part] :
-       std::vector<std::pair<std::string, std::string>>{{"legL", "leg"},
-                                                        {"legR", "leg"},
-                                                        {"armL", "arm"},
-                                                        {"body", "body"},
-                                                        {"armR", "arm"},
-                                                        {"head", "head"}}) {
-    attachments[slot] = {{slot, {{"sprite", p + part}, {"atlas", atlas.name()}}}};
+  struct Place {
+    const char* slot;
+    const char* name;
+    double y;
+  };
+  for (const Place& at :
+       {Place{"legL", "leg", -0.15}, Place{"legR", "leg", -0.15}, Place{"armL", "arm", -0.25},
+        Place{"body", "body", 0}, Place{"armR", "arm", -0.25}, Place{"head", "head", 0.15}}) {
+    attachments[at.slot] = {{at.slot, part(atlas, p + at.name, 0, at.y)}};
   }
-  return {{"name", base},
+  return {{"format", 1},
+          {"name", base},
+          {"atlas", atlas.name()},
+          {"events", declaredEvents()},
           {"bones",
            {bone("root", "", 0, 0), bone("body", "root", 0, 0.6), bone("head", "body", -0.2, 0.7),
             bone("armL", "body", -0.6, 0.1), bone("armR", "body", 0.6, 0.1),
@@ -267,8 +288,10 @@ json FigureBuilder::cover(bool ice, AtlasBuilder& atlas) {
            {{{"time", 0}, {"color", "FFFFFFFF"}}, {{"time", 0.4}, {"color", "FFFFFF00"}}}}}}}}};
   json attachments = json::object();
   for (int f = 0; f < 4; ++f)
-    attachments[frame(f)] = {{"sprite", frame(f)}, {"atlas", atlas.name()}};
-  return {{"name", base},
+    attachments[frame(f)] = part(atlas, frame(f));
+  return {{"format", 1},
+          {"name", base},
+          {"atlas", atlas.name()},
           {"bones", {bone("root", "", 0, 0), bone("cover", "root", 0, 0)}},
           {"slots", {{{"name", "cover"}, {"bone", "cover"}, {"attachment", frame(3)}}}},
           {"skins", {{"default", {{"cover", attachments}}}}},
