@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace qv {
+
+// Where this device keeps its settings, identifier and caches. `--data-dir DIR` picks another
+// folder, so several clients on one machine act as different devices.
+class DataFolder {
+ public:
+  // Explicit folder when given, else $XDG_DATA_HOME/quorvent, else ~/.local/share/quorvent,
+  // else ./quorvent-data when no home is known.
+  static std::filesystem::path resolve(const std::string& explicitFolder = "");
+  // Finds "--data-dir DIR" or "--data-dir=DIR" in the command line; empty when absent.
+  static std::string fromArgs(int argc, const char* const* argv);
+  // Creates the folder when missing. False (and logged) when it cannot be created.
+  static bool ensure(const std::filesystem::path& folder);
+};
+
+}  // namespace qv

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "protocol/Object.h"
+
+namespace qv::proto::detail {
+
+// For the decoders only: append a key they have already checked for uniqueness, so building a
+// large object stays linear.
+struct ObjectAccess {
+  static void append(Object& object, std::string key, Object::Value value) {
+    object.appendNew(std::move(key), std::move(value));
+  }
+};
+
+}  // namespace qv::proto::detail
