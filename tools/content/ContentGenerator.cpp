@@ -1,5 +1,6 @@
 #include "tools/content/ContentGenerator.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -130,13 +131,15 @@ void buildMainAtlas(AtlasBuilder& a) {
 
 const std::vector<std::pair<std::string, std::string>>& ContentGenerator::platforms() {
   static const std::vector<std::pair<std::string, std::string>> kPlatforms = {
-      {"Android", "android"}, {"iOS", "ios"}, {"Linux", "linux"}};
+      {"android", "android"}, {"ios", "ios"}, {"linux", "linux"}};
   return kPlatforms;
 }
 
-std::vector<std::string> ContentGenerator::bundleNames() {
+std::vector<std::string> ContentGenerator::bundleNames(int bossLimit) {
   std::vector<std::string> names = {"main", "materialandshader"};
-  for (int id = 1; id <= GameDataGenerator::kBossCount; ++id)
+  int bosses = bossLimit > 0 ? std::min(bossLimit, GameDataGenerator::kBossCount)
+                             : GameDataGenerator::kBossCount;
+  for (int id = 1; id <= bosses; ++id)
     names.push_back("boss" + std::to_string(id));
   names.insert(names.end(), {"homescene", "gameplayscene", "arenascene"});
   return names;
@@ -264,7 +267,10 @@ Status ContentGenerator::run() {
     }
     bundles.emplace_back("materialandshader", std::move(mats));
   }
-  for (int id = 1; id <= GameDataGenerator::kBossCount; ++id) {
+  const int bossBundles = options_.bossLimit > 0
+                              ? std::min(options_.bossLimit, GameDataGenerator::kBossCount)
+                              : GameDataGenerator::kBossCount;
+  for (int id = 1; id <= bossBundles; ++id) {
     std::string n = std::to_string(id);
     int branch = GameDataGenerator::bossBranch(id);
     BundleWriter boss("boss" + n);
@@ -308,7 +314,7 @@ Status ContentGenerator::run() {
 
   // Configuration file and data files.
   json version = json::object();
-  for (const auto& name : bundleNames()) {
+  for (const auto& name : bundleNames(options_.bossLimit)) {
     json hashes = json::object();
     for (const auto& [folder, key] : platforms())
       hashes["h_" + key] = hashes_.at(name);

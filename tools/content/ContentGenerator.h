@@ -16,15 +16,20 @@ struct ContentOptions {
   std::string zone = "Quorvent";
   std::string contactSheet;  // empty: none
   std::string fontDir = "/usr/share/fonts/truetype/dejavu";
+  // Writes only the first N boss bundles (0: all); the rest of the content is unchanged. Lets
+  // tests run the whole generator quickly.
+  int bossLimit = 0;
 };
 
 // Writes the whole content directory: configs/, AssetBundlesExport/<Platform>/<bundle> and the
 // client's built-in resource folder under resources/.
 class ContentGenerator {
  public:
-  // Platform folder names under AssetBundlesExport and their lower-case keys in "version".
+  // Platform folder names under AssetBundlesExport (the client's platform name, as the build
+  // names it) and their keys in "version" ("h_" + key).
   static const std::vector<std::pair<std::string, std::string>>& platforms();
-  static std::vector<std::string> bundleNames();
+  // Bundles written with the given boss limit (0: every boss).
+  static std::vector<std::string> bundleNames(int bossLimit = 0);
 
   explicit ContentGenerator(ContentOptions options);
   Status run();
