@@ -10,6 +10,7 @@
 #include "engine/assets/Md5.h"
 #include "tools/content/AtlasBuilder.h"
 #include "tools/content/FigureBuilder.h"
+#include "tools/content/FigurePoser.h"
 #include "tools/content/GameDataGenerator.h"
 #include "tools/content/SoundSynth.h"
 #include "tools/content/SpriteArt.h"
@@ -158,6 +159,13 @@ Status ContentGenerator::run() {
 
   std::vector<std::unique_ptr<AtlasBuilder>> atlases;  // kept for the contact sheet
   std::vector<std::pair<std::string, std::unique_ptr<Canvas>>> textures;
+  struct Figure {
+    std::string name;
+    json skeleton;
+    const AtlasBuilder* atlas;
+    std::vector<std::string> skins;
+  };
+  std::vector<Figure> figures;  // posed on the contact sheet
   auto atlasBytes = [&](AtlasBuilder& atlas, BundleWriter* bundle,
                         const fs::path* folder) -> Status {
     auto packed = atlas.pack();
@@ -235,6 +243,7 @@ Status ContentGenerator::run() {
       int branch = GameDataGenerator::monsterBranch(id);
       json skel = FigureBuilder::hero(id, branch, *parts);
       std::string name = "Hero" + std::to_string(id);
+      figures.push_back({name, skel, parts.get(), {"lvl1", "lvl4"}});
       main.addText(name, AssetType::Skeleton, dump(skel));
       main.addText(name, AssetType::Template, dump(TemplateLibrary::heroTemplate(id)));
       for (int lvl = 1; lvl <= 4; ++lvl) {
@@ -275,7 +284,9 @@ Status ContentGenerator::run() {
     int branch = GameDataGenerator::bossBranch(id);
     BundleWriter boss("boss" + n);
     auto parts = std::make_unique<AtlasBuilder>("Boss" + n + "Parts");
-    boss.addText("Boss" + n, AssetType::Skeleton, dump(FigureBuilder::boss(id, branch, *parts)));
+    json bossSkeleton = FigureBuilder::boss(id, branch, *parts);
+    boss.addText("Boss" + n, AssetType::Skeleton, dump(bossSkeleton));
+    figures.push_back({"Boss" + n, bossSkeleton, parts.get(), {"default"}});
     boss.addText("Boss" + n, AssetType::Template, dump(TemplateLibrary::bossTemplate(id)));
     if (auto s = atlasBytes(*parts, &boss, nullptr); !s) return s;
     atlases.push_back(std::move(parts));
@@ -347,6 +358,19 @@ Status ContentGenerator::run() {
     }
     for (const auto& [name, canvas] : textures)
       items.push_back({name, canvas.get()});
+    std::vector<std::unique_ptr<Canvas>> poses;
+    const std::pair<const char*, double> shown[] = {
+        {"normal", 0.0}, {"attack", 0.25}, {"attack2", 0.3}, {"beaten", 0.1}, {"happy", 0.4}};
+    for (const auto& figure : figures) {
+      for (const auto& skin : figure.skins) {
+        for (const auto& [animation, time] : shown) {
+          poses.push_back(std::make_unique<Canvas>(
+              FigurePoser::pose(figure.skeleton, *figure.atlas, skin, animation, time, 128)));
+          items.push_back({figure.name + " " + (skin == "default" ? "" : skin + " ") + animation,
+                           poses.back().get()});
+        }
+      }
+    }
     const int cell = 128, columns = 16, label = 18;
     int rows = static_cast<int>((items.size() + columns - 1) / columns);
     Canvas sheet(columns * cell, rows * (cell + label));
