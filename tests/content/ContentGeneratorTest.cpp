@@ -442,4 +442,45 @@ TEST_F(GeneratedContent, TemplatesAndSkeletonsOnlyNameFramesThatExist) {
     }
   }
   EXPECT_GT(checked, 100);
+
+  // References in templates point at objects of the same template.
+  int references = 0;
+  for (const auto& [where, doc] : documents) {
+    if (!doc.contains("root")) continue;
+    const json& root = doc["root"];
+    auto resolve = [&](const std::string& path) {
+      const json* at = &root;
+      if (path == ".") return true;
+      size_t start = 0;
+      while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        std::string part = path.substr(start, slash == std::string::npos ? slash : slash - start);
+        const json* next = nullptr;
+        if (at->contains("children")) {
+          for (const auto& c : (*at)["children"]) {
+            if (c.value("name", "") == part) next = &c;
+          }
+        }
+        if (next == nullptr) return false;
+        at = next;
+        if (slash == std::string::npos) return true;
+        start = slash + 1;
+      }
+      return true;
+    };
+    std::vector<const json*> todo = {&root};
+    while (!todo.empty()) {
+      const json* j = todo.back();
+      todo.pop_back();
+      if (j->is_object() && j->contains("object") && (*j)["object"].is_string()) {
+        EXPECT_TRUE(resolve((*j)["object"].get<std::string>())) << where << ": " << *j;
+        ++references;
+      }
+      if (j->is_object() || j->is_array()) {
+        for (const auto& v : *j)
+          todo.push_back(&v);
+      }
+    }
+  }
+  EXPECT_GT(references, 20);
 }
