@@ -156,6 +156,7 @@ Status ContentGenerator::run() {
   if (ec) return Status::failure("cannot create " + out.string() + ": " + ec.message());
   hashes_.clear();
   sprites_.clear();
+  Canvas::setFontDir(options_.fontDir);
 
   std::vector<std::unique_ptr<AtlasBuilder>> atlases;  // kept for the contact sheet
   std::vector<std::pair<std::string, std::unique_ptr<Canvas>>> textures;
