@@ -10,6 +10,7 @@
 #include "engine/assets/Md5.h"
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/assets/ResourceFolder.h"
+#include "engine/assets/TemplateStore.h"
 #include "game/shared/GameConstant.h"
 #include "game/shared/GameStatic.h"
 #include "game/shared/GameUtilities.h"
@@ -361,6 +362,9 @@ TEST_F(GeneratedContent, EveryAssetNameTheGameAsksForExists) {
       EXPECT_TRUE(boss->contains(name, qv::AssetType::Template)) << name;
     }
     EXPECT_TRUE(boss->contains("BossImage_" + n, qv::AssetType::Texture));
+    qv::TemplateStore bossTemplates;
+    ASSERT_TRUE(bossTemplates.addBundle(*boss));
+    EXPECT_EQ(bossTemplates.names().size(), 3u) << id;
     EXPECT_TRUE(boss->contains("boss_" + n, qv::AssetType::Texture));
     json figure = bundleJson(*boss, GameConstant::PREFAB_BOSS + n, qv::AssetType::Template);
     int landing = 0;
