@@ -1,0 +1,10 @@
+#include "engine/app/InputQueue.h"
+
+namespace qv {
+
+InputQueue& InputQueue::main() {
+  static InputQueue queue;
+  return queue;
+}
+
+}  // namespace qv

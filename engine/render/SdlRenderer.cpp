@@ -1,0 +1,200 @@
+#include "engine/render/SdlRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/render/Window.h"
+
+namespace qv {
+
+namespace {
+
+template <class T>
+T fail(const std::string& message, std::string* error) {
+  Log::error(message);
+  if (error) *error = message;
+  return T{};
+}
+
+uint8_t channel(float v) {
+  return uint8_t(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(Kind kind, SDL_Renderer* renderer, SDL_Surface* surface, bool vsync)
+    : kind_(kind), renderer_(renderer), surface_(surface), vsync_(vsync) {
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  refreshOutputSize();
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(Window& window, bool vsync,
+                                                          bool allowHardware, std::string* error) {
+  SDL_Renderer* r = nullptr;
+  Kind kind = Kind::Hardware;
+  uint32_t vsyncFlag = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+  if (allowHardware)
+    r = SDL_CreateRenderer(window.native(), -1, SDL_RENDERER_ACCELERATED | vsyncFlag);
+  if (!r) {
+    if (allowHardware)
+      Log::info(std::string("renderer: no hardware renderer (") + SDL_GetError() +
+                "), using software");
+    kind = Kind::Software;
+    r = SDL_CreateRenderer(window.native(), -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!r)
+    return fail<std::unique_ptr<SdlRenderer>>(
+        std::string("renderer: cannot create a renderer: ") + SDL_GetError(), error);
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(r, &info);
+  bool hasVsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  return std::unique_ptr<SdlRenderer>(new SdlRenderer(kind, r, nullptr, hasVsync));
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height,
+                                                          std::string* error) {
+  using Result = std::unique_ptr<SdlRenderer>;
+  if (width <= 0 || height <= 0)
+    return fail<Result>(
+        "renderer: bad off-screen size " + std::to_string(width) + "x" + std::to_string(height),
+        error);
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface)
+    return fail<Result>(std::string("renderer: cannot make the frame surface: ") + SDL_GetError(),
+                        error);
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+  if (!r) {
+    std::string why = std::string("renderer: cannot make the software renderer: ") + SDL_GetError();
+    SDL_FreeSurface(surface);
+    return fail<Result>(why, error);
+  }
+  return Result(new SdlRenderer(Kind::Offscreen, r, surface, false));
+}
+
+SdlRenderer::~SdlRenderer() {
+  releaseTextures();
+  SDL_DestroyRenderer(renderer_);
+  if (surface_) SDL_FreeSurface(surface_);
+}
+
+const char* SdlRenderer::name() const {
+  switch (kind_) {
+    case Kind::Hardware:
+      return "sdl-hardware";
+    case Kind::Software:
+      return "sdl-software";
+    case Kind::Offscreen:
+      return "sdl-offscreen";
+  }
+  return "sdl";
+}
+
+bool SdlRenderer::refreshOutputSize() {
+  int w = 0, h = 0;
+  if (surface_) {
+    w = surface_->w;
+    h = surface_->h;
+  } else {
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+  }
+  bool changed = w != width_ || h != height_;
+  width_ = w;
+  height_ = h;
+  return changed;
+}
+
+void SdlRenderer::beginFrame(Color clear) {
+  batchVertices_.clear();
+  batchIndices_.clear();
+  batchTexture_ = nullptr;
+  stats_ = {};
+  clip_.reset();
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, channel(clear.r), channel(clear.g), channel(clear.b),
+                         channel(clear.a));
+  SDL_RenderClear(renderer_);
+}
+
+void SdlRenderer::present() {
+  flush();
+  SDL_RenderPresent(renderer_);
+}
+
+std::shared_ptr<Texture> SdlRenderer::createTexture(SDL_Surface* surface, const std::string& name,
+                                                    std::string* error) {
+  using Result = std::shared_ptr<Texture>;
+  if (!surface) return fail<Result>("texture: no surface for " + name, error);
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
+  if (!t) return fail<Result>("texture: cannot create " + name + ": " + SDL_GetError(), error);
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  return track(std::make_shared<Texture>(surface->w, surface->h, t, name));
+}
+
+void SdlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount,
+                                const int* indices, int indexCount) {
+  if (vertexCount <= 0) return;
+  if (texture != batchTexture_) {
+    flush();
+    batchTexture_ = texture;
+  }
+  int base = int(batchVertices_.size());
+  for (int i = 0; i < vertexCount; ++i) {
+    const Vertex& v = vertices[i];
+    batchVertices_.push_back(
+        {{v.position.x, v.position.y},
+         {channel(v.color.r), channel(v.color.g), channel(v.color.b), channel(v.color.a)},
+         {v.uv.x, v.uv.y}});
+  }
+  if (indices) {
+    for (int i = 0; i < indexCount; ++i)
+      batchIndices_.push_back(base + indices[i]);
+  } else {
+    for (int i = 0; i < vertexCount; ++i)
+      batchIndices_.push_back(base + i);
+  }
+  stats_.triangles += (indices ? indexCount : vertexCount) / 3;
+}
+
+void SdlRenderer::flush() {
+  if (batchIndices_.empty()) return;
+  SDL_Texture* t = batchTexture_ ? batchTexture_->native() : nullptr;
+  // A texture released under us (its renderer replaced) draws nothing rather than garbage.
+  if (!batchTexture_ || t) {
+    SDL_RenderGeometry(renderer_, t, batchVertices_.data(), int(batchVertices_.size()),
+                       batchIndices_.data(), int(batchIndices_.size()));
+    ++stats_.drawCalls;
+  }
+  batchVertices_.clear();
+  batchIndices_.clear();
+}
+
+void SdlRenderer::setClip(std::optional<Rect> rect) {
+  flush();
+  clip_ = rect;
+  if (!rect) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    return;
+  }
+  int x0 = int(std::lround(rect->x)), y0 = int(std::lround(rect->y));
+  int x1 = int(std::lround(rect->x + rect->w)), y1 = int(std::lround(rect->y + rect->h));
+  SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  if (r.w == 0 || r.h == 0) {
+    // SDL treats an empty clip as "no clip"; an empty mask must hide everything instead.
+    r = {-2, -2, 1, 1};
+  }
+  SDL_RenderSetClipRect(renderer_, &r);
+}
+
+bool SdlRenderer::readPixels(PixelImage& out, std::string* error) {
+  flush();
+  PixelImage image(width_, height_);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image.data(), width_ * 4) !=
+      0)
+    return fail<bool>(std::string("screenshot: cannot read the frame: ") + SDL_GetError(), error);
+  out = std::move(image);
+  return true;
+}
+
+}  // namespace qv

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+
+namespace qv {
+
+class Window;
+
+// The SDL2 back end: on a window (hardware renderer, software when none is available) or off
+// screen (software renderer on an RGBA surface: no display needed). Consecutive triangles with the
+// same texture and clip go to SDL in one SDL_RenderGeometry call.
+class SdlRenderer final : public Renderer {
+ public:
+  enum class Kind { Hardware, Software, Offscreen };
+
+  static std::unique_ptr<SdlRenderer> createForWindow(Window& window, bool vsync,
+                                                      bool allowHardware = true,
+                                                      std::string* error = nullptr);
+  static std::unique_ptr<SdlRenderer> createOffscreen(int width, int height,
+                                                      std::string* error = nullptr);
+  ~SdlRenderer() override;
+
+  Kind kind() const { return kind_; }
+  bool vsync() const { return vsync_; }
+  SDL_Renderer* native() const { return renderer_; }
+
+  const char* name() const override;
+  bool hasPixels() const override { return true; }
+  int outputWidth() const override { return width_; }
+  int outputHeight() const override { return height_; }
+  // Asks SDL for the drawable size again (after a window resize); true when it changed.
+  bool refreshOutputSize();
+
+  void beginFrame(Color clear) override;
+  void present() override;
+  std::shared_ptr<Texture> createTexture(SDL_Surface* surface, const std::string& name,
+                                         std::string* error = nullptr) override;
+  void drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount,
+                     const int* indices, int indexCount) override;
+  void setClip(std::optional<Rect> rect) override;
+  bool readPixels(PixelImage& out, std::string* error = nullptr) override;
+
+ private:
+  SdlRenderer(Kind kind, SDL_Renderer* renderer, SDL_Surface* surface, bool vsync);
+  void flush();
+
+  Kind kind_;
+  SDL_Renderer* renderer_;
+  SDL_Surface* surface_;  // the off-screen target, owned; null on a window
+  bool vsync_;
+  int width_ = 0, height_ = 0;
+
+  const Texture* batchTexture_ = nullptr;
+  std::vector<SDL_Vertex> batchVertices_;
+  std::vector<int> batchIndices_;
+};
+
+}  // namespace qv

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+struct SDL_Texture;
+
+namespace qv {
+
+// A picture on the renderer that made it. The null renderer's textures have a size and no
+// pixels (native() is null). A texture that outlives its renderer turns into such a texture.
+class Texture {
+ public:
+  Texture(int width, int height, SDL_Texture* native, std::string name = {});
+  ~Texture();
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  SDL_Texture* native() const { return native_; }
+  const std::string& name() const { return name_; }
+
+  // Frees the SDL texture now; the renderer calls this before it goes away.
+  void release();
+
+ private:
+  int width_, height_;
+  SDL_Texture* native_;
+  std::string name_;
+};
+
+}  // namespace qv
