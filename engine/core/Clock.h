@@ -40,6 +40,8 @@ class Clock {
   float unscaledDeltaTime() const { return unscaledDelta_; }
   float fixedDeltaTime() const { return static_cast<float>(kFixedStep); }
   double time() const { return inFixedStep_ ? fixedTime_ : time_; }
+  // Game time of the frame, also inside fixedUpdate (where time() reads the fixed time).
+  double gameTime() const { return time_; }
   double unscaledTime() const { return unscaledTime_; }
   double realtimeSinceStartup() const;
   double fixedTime() const { return fixedTime_; }

@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -43,12 +44,14 @@ void Engine::makeCurrent() {
 }
 
 void Engine::runFrame() {
+  assert(!inFrame_ && "runFrame called from inside a frame");
   gCurrent = this;
   clock_.beginFrame();
   frameBody();
 }
 
 void Engine::runFrame(double dt) {
+  assert(!inFrame_ && "runFrame called from inside a frame");
   gCurrent = this;
   clock_.beginFrame(dt);
   frameBody();

@@ -64,7 +64,7 @@ RoutineTask& taskOf(Routine::Handle h) {
 void WaitForSeconds::await_suspend(Routine::Handle h) const {
   RoutineTask& t = taskOf(h);
   t.wait = RoutineTask::Wait::GameTime;
-  t.until = t.scheduler->clock().time() + seconds;
+  t.until = t.scheduler->clock().gameTime() + seconds;
 }
 
 void WaitForSecondsRealtime::await_suspend(Routine::Handle h) const {

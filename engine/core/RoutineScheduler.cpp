@@ -51,7 +51,7 @@ bool RoutineScheduler::ready(RoutineTask& task) const {
     case RoutineTask::Wait::Frame:
       return true;
     case RoutineTask::Wait::GameTime:
-      return clock_->time() + kTimeEpsilon >= task.until;
+      return clock_->gameTime() + kTimeEpsilon >= task.until;
     case RoutineTask::Wait::RealTime:
       return clock_->realtimeSinceStartup() + kTimeEpsilon >= task.until;
     case RoutineTask::Wait::Until:

@@ -80,7 +80,10 @@ SceneLoadResult SceneManager::loadScene(std::string_view name) {
     Log::error(error);
     return {false, error};
   }
-  if (engine_->inFrame()) {
+  if (shuttingDown_) return {};
+  // Loads asked for during a frame, or by a builder / listener / onDestroy while another load
+  // runs, wait for a safe point instead of tearing the world down under the caller.
+  if (engine_->inFrame() || activating_ > 0) {
     pendingLoad_ = std::string(name);
     hasPendingLoad_ = true;
   } else {
@@ -158,7 +161,7 @@ void SceneManager::scheduleDestroy(Object* object, float delaySeconds) {
   if (auto* c = dynamic_cast<Component*>(object))
     if (!c->gameObject_ || c->gameObject_->destroying_) return;
   if (delaySeconds > 0) {
-    delayed_.push_back({ObjRef<Object>(object), engine_->clock().time() + delaySeconds});
+    delayed_.push_back({ObjRef<Object>(object), engine_->clock().gameTime() + delaySeconds});
     return;
   }
   object->destroying_ = true;
@@ -167,7 +170,7 @@ void SceneManager::scheduleDestroy(Object* object, float delaySeconds) {
 
 void SceneManager::endOfFrame() {
   if (!delayed_.empty()) {
-    double now = engine_->clock().time();
+    double now = engine_->clock().gameTime();
     std::vector<PendingDestroy> due;
     auto split = std::stable_partition(delayed_.begin(), delayed_.end(), [&](const auto& p) {
       return p.target && p.due > now + kTimeEpsilon;
@@ -178,7 +181,7 @@ void SceneManager::endOfFrame() {
       if (Object* o = p.target.get()) scheduleDestroy(o, 0);
   }
   flushDestroyed();
-  if (hasPendingLoad_) {
+  if (hasPendingLoad_ && activating_ == 0) {
     hasPendingLoad_ = false;
     activate(pendingLoad_);
   }
@@ -218,6 +221,7 @@ void SceneManager::activate(const std::string& name) {
     if (e.first == name) builder = e.second;
   if (!builder) return;
 
+  ++activating_;
   Scene* old = active_;
   for (GameObject* g : old->roots_)
     scheduleDestroy(g, 0);
@@ -230,13 +234,19 @@ void SceneManager::activate(const std::string& name) {
   builder(*scene);
   // Listeners may be removed (or added) while they run.
   size_t n = listeners_.size();
-  for (size_t i = 0; i < n; ++i) {
+  for (size_t i = 0; i < n && i < listeners_.size(); ++i) {
     auto fn = listeners_[i].fn;
     if (fn) fn(*scene);
   }
+  --activating_;
+  if (activating_ > 0) return;
   listeners_.erase(
       std::remove_if(listeners_.begin(), listeners_.end(), [](const Listener& l) { return !l.fn; }),
       listeners_.end());
+  if (hasPendingLoad_ && !engine_->inFrame()) {
+    hasPendingLoad_ = false;
+    activate(pendingLoad_);
+  }
 }
 
 namespace {
@@ -323,6 +333,9 @@ void SceneManager::flushDestroyed() {
 }
 
 void SceneManager::destroyAll() {
+  shuttingDown_ = true;
+  hasPendingLoad_ = false;
+  asyncOps_.clear();
   for (int round = 0; round < kMaxDestroyRounds && !objects_.empty(); ++round) {
     for (const auto& g : objects_)
       if (!g->parent()) scheduleDestroy(g.get(), 0);

@@ -112,6 +112,8 @@ class SceneManager {
   uint64_t nextSceneHandle_ = 1;
   std::string pendingLoad_;
   bool hasPendingLoad_ = false;
+  bool shuttingDown_ = false;
+  int activating_ = 0;
   std::vector<std::shared_ptr<AsyncOperation>> asyncOps_;
 };
 

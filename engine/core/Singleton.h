@@ -37,8 +37,7 @@ class Singleton : public Component {
   }
 
   bool isDontDestroyOnLoad = true;
-
- private:
+  // The recorded instance (weak: reads as absent once destroyed).
   static inline ObjRef<T> instance;
 };
 

@@ -202,3 +202,20 @@ TEST_F(Scenes, InstanceKeepsTheRecordedObjectWhileItLives) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Scenes, LoadAskedForByAListenerRunsAfterTheCurrentLoadFinishes) {
+  auto& sm = engine.scenes();
+  std::vector<std::string> seen;
+  sm.addSceneLoadedListener([&](qv::Scene& s) {
+    seen.push_back(s.name() + (s.isLoaded() ? "" : " (unloaded)"));
+    if (s.name() == "HomeScene") qv::SceneManager::current().loadScene("EmptyScene");
+  });
+  sm.loadScene("HomeScene");
+  EXPECT_EQ(seen, (std::vector<std::string>{"HomeScene", "EmptyScene"}));
+  EXPECT_EQ(sm.activeScene().name(), "EmptyScene");
+  EXPECT_EQ(qv::GameObject::find("HomeUI"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include "engine/audio/MixerAudioBackend.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/SilentAudioBackend.h"
+#include "engine/core/Log.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kChannels = 32;
+
+int mixVolume(float volume) {
+  return static_cast<int>(std::lround(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME));
+}
+
+}  // namespace
+
+std::unique_ptr<AudioBackend> AudioBackend::create(bool wantDevice) {
+  if (wantDevice) {
+    std::string error;
+    if (auto mixer = MixerAudioBackend::open(&error)) return mixer;
+    Log::warning("audio: no device (" + error + "), playing silently");
+  }
+  return std::make_unique<SilentAudioBackend>();
+}
+
+std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open(std::string* error) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (error) *error = SDL_GetError();
+    return nullptr;
+  }
+  Mix_Init(MIX_INIT_OGG);
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (error) *error = Mix_GetError();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
+  int channels = Mix_AllocateChannels(kChannels);
+  std::unique_ptr<MixerAudioBackend> backend(new MixerAudioBackend());
+  backend->channelVoice_.assign(static_cast<size_t>(channels), 0);
+  return backend;
+}
+
+MixerAudioBackend::~MixerAudioBackend() {
+  Mix_HaltChannel(-1);
+  // Clips may outlive the device; their samples may not.
+  for (auto& weak : clips_) {
+    if (auto clip = weak.lock()) {
+      Mix_FreeChunk(clip->chunk());
+      clip->setChunk(nullptr);
+    }
+  }
+  Mix_CloseAudio();
+  Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+std::shared_ptr<AudioClip> MixerAudioBackend::load(const std::string& name,
+                                                   const std::filesystem::path& file,
+                                                   std::string* error) {
+  Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+  if (!chunk) {
+    if (error) *error = "cannot load sound " + file.string() + ": " + Mix_GetError();
+    return nullptr;
+  }
+  int freq = 0, channels = 0;
+  Uint16 format = 0;
+  Mix_QuerySpec(&freq, &format, &channels);
+  int frameBytes = (SDL_AUDIO_BITSIZE(format) / 8) * std::max(1, channels);
+  float seconds = freq > 0 ? static_cast<float>(chunk->alen) / frameBytes / freq : 0.f;
+  auto clip = std::make_shared<AudioClip>(name, seconds);
+  clip->setChunk(chunk);
+  std::erase_if(clips_, [](const std::weak_ptr<AudioClip>& w) { return w.expired(); });
+  clips_.push_back(clip);
+  return clip;
+}
+
+int MixerAudioBackend::play(const AudioClip& clip, bool loop, float volume) {
+  if (!clip.chunk()) return kNoVoice;
+  int channel = Mix_PlayChannel(-1, clip.chunk(), loop ? -1 : 0);
+  if (channel < 0 || channel >= static_cast<int>(channelVoice_.size())) {
+    Log::warning("audio: no free channel for \"" + clip.name() + "\"");
+    return kNoVoice;
+  }
+  Mix_Volume(channel, mixVolume(volume));
+  int voice = nextVoice_++;
+  channelVoice_[static_cast<size_t>(channel)] = voice;
+  return voice;
+}
+
+int MixerAudioBackend::channelOf(int voice) const {
+  if (voice <= 0) return -1;
+  for (size_t c = 0; c < channelVoice_.size(); ++c) {
+    if (channelVoice_[c] == voice) return static_cast<int>(c);
+  }
+  return -1;
+}
+
+void MixerAudioBackend::stop(int voice) {
+  int channel = channelOf(voice);
+  if (channel < 0) return;
+  Mix_HaltChannel(channel);
+  channelVoice_[static_cast<size_t>(channel)] = 0;
+}
+
+bool MixerAudioBackend::isPlaying(int voice) const {
+  int channel = channelOf(voice);
+  return channel >= 0 && Mix_Playing(channel);
+}
+
+void MixerAudioBackend::setVolume(int voice, float volume) {
+  int channel = channelOf(voice);
+  if (channel >= 0) Mix_Volume(channel, mixVolume(volume));
+}
+
+}  // namespace qv
