@@ -91,6 +91,8 @@ void buildBattleAtlas(AtlasBuilder& a) {
   a.add("badge_counter", SpriteArt::panel(70, 44, hexColor(0x37474F), hexColor(0xFFCA28)));
   a.add("badge_level", SpriteArt::panel(56, 56, hexColor(0x4527A0), hexColor(0xFFFFFF)));
   a.add("hand", SpriteArt::hand(), 0.3f, 0.9f);
+  // Behind the bosses on the first map page; later nodes show "Campaign1_Gameplay" instead.
+  a.add("backdrop", SpriteArt::mapPage(1, 540, 400));
 }
 
 void buildMainAtlas(AtlasBuilder& a) {
