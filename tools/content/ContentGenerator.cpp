@@ -334,7 +334,10 @@ Status ContentGenerator::run() {
       hashes["h_" + key] = hashes_.at(name);
     version[name] = hashes;
   }
-  json config = {{"version_build", {{"android", "1.0"}, {"ios", "1.0"}, {"linux", "1.0"}}},
+  json config = {{"version_build",
+                  {{"android", options_.minVersion},
+                   {"ios", options_.minVersion},
+                   {"linux", options_.minVersion}}},
                  {"server",
                   {{"ip", options_.serverHost},
                    {"port", options_.serverPort},
