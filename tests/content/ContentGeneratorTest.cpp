@@ -13,6 +13,7 @@
 #include "engine/assets/Md5.h"
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/assets/ResourceFolder.h"
+#include "engine/assets/SceneDescription.h"
 #include "engine/assets/TemplateStore.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -389,7 +390,10 @@ TEST_F(GeneratedContent, EveryAssetNameTheGameAsksForExists) {
                                           std::pair{"arenascene", GameConstant::SCENE_ARENA}}) {
     auto b = bundle(bundleName);
     ASSERT_TRUE(b);
-    EXPECT_TRUE(b->contains(scene, qv::AssetType::Scene)) << scene;
+    auto scenes = qv::SceneDescription::fromBundle(*b);
+    ASSERT_TRUE(scenes) << scenes.error();
+    ASSERT_EQ(scenes->size(), 1u);
+    EXPECT_EQ((*scenes)[0]->name(), scene);
   }
 }
 

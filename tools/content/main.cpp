@@ -19,7 +19,8 @@ void usage(std::FILE* to) {
       "  --server-web-port N  web-build port written into gameconfig (default 9934)\n"
       "  --zone NAME          server zone (default Quorvent)\n"
       "  --min-version V      lowest app version allowed, a decimal number (default 0)\n"
-      "  --contact-sheet PNG  also draw every sprite and texture onto one sheet\n"
+      "  --resources DIR      where the client's resource folder goes (default DIR/resources)\n"
+      "  --contact-sheet PNG  also draw every sprite, texture and figure pose on one sheet\n"
       "  --help               this text\n",
       to);
 }
@@ -63,6 +64,8 @@ int main(int argc, char** argv) {
       options.zone = value();
     } else if (arg == "--min-version") {
       options.minVersion = value();
+    } else if (arg == "--resources") {
+      options.resourcesOut = value();
     } else if (arg == "--contact-sheet") {
       options.contactSheet = value();
     } else {
