@@ -20,6 +20,8 @@
 #include "engine/core/Log.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "game/shared/GameConstant.h"
 #include "game/shared/GameStatic.h"
 #include "game/shared/GameUtilities.h"
@@ -555,4 +557,11 @@ TEST_F(GeneratedContent, EngineOnlyTemplatesInstantiateWithTheirArt) {
   ASSERT_NE(cover, nullptr);
   EXPECT_TRUE(cover->valid());
   EXPECT_EQ(cover->currentAnimationName(), "appear");
+  auto map = store.instantiate(NamePrefabConfig::MapView1);
+  ASSERT_TRUE(map) << map.error();
+  auto* image = (*map)->getComponent<qv::Image>();
+  ASSERT_NE(image, nullptr);
+  EXPECT_NE(image->sprite, nullptr);
+  EXPECT_EQ((*map)->getComponent<qv::RectTransform>()->sizeDelta.x, 1536.0f);
+  EXPECT_NE(library.texture("avatar_pet3-lvl2"), nullptr);
 }
