@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,10 @@ bool parsePort(const char* text, int& port) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Zip entries carry local DOS times; a fixed zone keeps the bytes (and hashes) the same
+  // wherever and whenever the generator runs.
+  setenv("TZ", "UTC", 1);
+  tzset();
   qv::content::ContentOptions options;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
