@@ -134,7 +134,7 @@ void buildMainAtlas(AtlasBuilder& a) {
 
 const std::vector<std::pair<std::string, std::string>>& ContentGenerator::platforms() {
   static const std::vector<std::pair<std::string, std::string>> kPlatforms = {
-      {"android", "android"}, {"ios", "ios"}, {"linux", "linux"}};
+      {"Android", "android"}, {"iOS", "ios"}, {"Linux", "linux"}};
   return kPlatforms;
 }
 
