@@ -17,8 +17,9 @@ inline bool same(const Color& a, const Color& b) {
          channel(a.b) == channel(b.b) && channel(a.a) == channel(b.a);
 }
 
+// 16.16 fixed point; truncation is enough, indices are clamped to the frame anyway.
 inline int fixed(float v) {
-  return int(std::lround(v * 65536.f));
+  return static_cast<int>(v * 65536.f);
 }
 
 inline int clampi(int v, int lo, int hi) {
