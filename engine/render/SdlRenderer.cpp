@@ -139,9 +139,9 @@ std::shared_ptr<Texture> SdlRenderer::createTexture(SDL_Surface* surface, const 
 void SdlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount,
                                 const int* indices, int indexCount) {
   if (vertexCount <= 0) return;
-  if (directDrawing() && vertexCount == 4 && indexCount == 6 && indices &&
-      indices[0] == 0 && indices[1] == 1 && indices[2] == 2 && indices[3] == 0 && indices[4] == 2 &&
-      indices[5] == 3 && (!texture || texture->pixels()) && drawDirect(texture, vertices))
+  if (directDrawing() && vertexCount == 4 && indexCount == 6 && indices && indices[0] == 0 &&
+      indices[1] == 1 && indices[2] == 2 && indices[3] == 0 && indices[4] == 2 && indices[5] == 3 &&
+      (!texture || texture->pixels()) && drawDirect(texture, vertices))
     return;
   if (texture != batchTexture_) {
     flush();
