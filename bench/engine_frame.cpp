@@ -7,11 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
-
-#if __has_include("engine/tween/Tweens.h")
 #include "engine/tween/Tweens.h"
-#define QV_BENCH_HAS_TWEENS 1
-#endif
 
 namespace {
 
@@ -74,7 +70,6 @@ int main() {
     drifters[static_cast<size_t>(i)]->startRoutine(waitLoop(0.25 + i * 0.01));
   report("  + 200 waiting routines", measure(engine, frames), kObjects);
 
-#ifdef QV_BENCH_HAS_TWEENS
   for (int i = 0; i < kTweens; ++i) {
     qv::Transform& t = drifters[static_cast<size_t>(i)]->transform();
     if (i % 2)
@@ -86,11 +81,6 @@ int main() {
   }
   double full = measure(engine, frames);
   report("  + 500 running tweens", full, kObjects);
-#else
-  // TWEENS MISSING: engine/tween is not on this branch yet; the 500 tweens go here.
-  double full = measure(engine, frames);
-  std::printf("(tweens not built in: engine/tween missing)\n");
-#endif
   std::printf("engine frame, full load: %.4f ms (target < 0.5 ms), %.1f ns per object\n",
               full * 1e3, full * 1e9 / kObjects);
   return 0;

@@ -62,6 +62,15 @@ void Engine::runFrames(int count, double dt) {
     runFrame(dt);
 }
 
+int Engine::runUntil(const std::function<bool()>& done, double dt, int maxFrames) {
+  int frames = 0;
+  while (frames < maxFrames && !done()) {
+    runFrame(dt);
+    ++frames;
+  }
+  return frames;
+}
+
 int Engine::addFrameHook(FramePhase phase, std::function<void()> hook) {
   int id = nextHookId_++;
   hooks_.push_back({id, phase, std::move(hook)});

@@ -56,6 +56,9 @@ class Engine {
   // One frame advancing the virtual clock by dt seconds.
   void runFrame(double dt);
   void runFrames(int count, double dt);
+  // Runs frames of dt until done() is true (checked before each frame) or maxFrames ran.
+  // Returns the number of frames run; handy in tests.
+  int runUntil(const std::function<bool()>& done, double dt, int maxFrames = 100000);
   bool inFrame() const { return inFrame_; }
 
   int addFrameHook(FramePhase phase, std::function<void()> hook);

@@ -221,7 +221,26 @@ void SceneManager::activate(const std::string& name) {
     if (e.first == name) builder = e.second;
   if (!builder) return;
 
-  ++activating_;
+  {
+    // Counted with a guard so a throwing builder or listener cannot leave loads blocked.
+    struct Depth {
+      int& n;
+      explicit Depth(int& v) : n(v) { ++n; }
+      ~Depth() { --n; }
+    } depth(activating_);
+    buildScene(name, builder);
+  }
+  if (activating_ > 0) return;
+  listeners_.erase(
+      std::remove_if(listeners_.begin(), listeners_.end(), [](const Listener& l) { return !l.fn; }),
+      listeners_.end());
+  if (hasPendingLoad_ && !engine_->inFrame()) {
+    hasPendingLoad_ = false;
+    activate(pendingLoad_);
+  }
+}
+
+void SceneManager::buildScene(const std::string& name, const Builder& builder) {
   Scene* old = active_;
   for (GameObject* g : old->roots_)
     scheduleDestroy(g, 0);
@@ -237,15 +256,6 @@ void SceneManager::activate(const std::string& name) {
   for (size_t i = 0; i < n && i < listeners_.size(); ++i) {
     auto fn = listeners_[i].fn;
     if (fn) fn(*scene);
-  }
-  --activating_;
-  if (activating_ > 0) return;
-  listeners_.erase(
-      std::remove_if(listeners_.begin(), listeners_.end(), [](const Listener& l) { return !l.fn; }),
-      listeners_.end());
-  if (hasPendingLoad_ && !engine_->inFrame()) {
-    hasPendingLoad_ = false;
-    activate(pendingLoad_);
   }
 }
 

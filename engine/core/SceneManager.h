@@ -97,6 +97,7 @@ class SceneManager {
   };
   Scene* newScene(std::string name, bool persistent);
   void activate(const std::string& name);
+  void buildScene(const std::string& name, const Builder& builder);
   void stepAsync();
 
   Engine* engine_;

@@ -219,3 +219,49 @@ TEST_F(Lifecycle, NeverAwokenComponentGetsNoOnDestroy) {
 }
 
 }  // namespace
+
+namespace {
+
+// onDestroy hooks that destroy and create objects while the world is being torn down.
+struct Chain : qv::Component {
+  qv::ObjRef<qv::GameObject> next;
+  std::vector<std::string>* journal = nullptr;
+  bool spawn = false;
+  void onDestroy() override {
+    journal->push_back(name());
+    if (next) qv::destroy(next.get());
+    if (spawn) qv::GameObject::create("Spawned", &transform());  // a child of the dying object
+  }
+};
+
+TEST_F(Lifecycle, DestructionHooksMayDestroyAndCreateObjects) {
+  qv::GameObject* a = qv::GameObject::create("a");
+  qv::GameObject* b = qv::GameObject::create("b");
+  qv::GameObject* c = qv::GameObject::create("c");
+  auto* ca = a->addComponent<Chain>();
+  auto* cb = b->addComponent<Chain>();
+  auto* cc = c->addComponent<Chain>();
+  for (Chain* ch : {ca, cb, cc})
+    ch->journal = &journal;
+  ca->next = b;
+  cb->next = c;
+  ca->spawn = true;
+  qv::destroy(a);
+  qv::destroy(a);  // twice is harmless
+  engine.runFrame(0.005);
+  EXPECT_EQ(take(), (Lines{"a", "b", "c"}));
+  EXPECT_EQ(qv::GameObject::find("Spawned"), nullptr);
+  EXPECT_TRUE(engine.scenes().objects().empty());
+  EXPECT_EQ(engine.scenes().activeScene().rootCount(), 0);
+}
+
+TEST_F(Lifecycle, EngineShutdownRunsDisableAndDestroyHooks) {
+  {
+    qv::Engine other;
+    qv::GameObject::create("A")->addComponent<Probe>(&journal, "a");
+    take();
+  }
+  EXPECT_EQ(take(), (Lines{"a:onDisable", "a:onDestroy"}));
+}
+
+}  // namespace

@@ -219,3 +219,29 @@ TEST_F(Scenes, LoadAskedForByAListenerRunsAfterTheCurrentLoadFinishes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Scenes, KeepingAChildKeepsItsWholeTree) {
+  qv::GameObject* root = qv::GameObject::create("Root");
+  qv::GameObject* child = qv::GameObject::create("Child", &root->transform());
+  Dying* d = child->addComponent<Dying>();
+  d->journal = &journal;
+  qv::dontDestroyOnLoad(d);  // a component names its object
+  EXPECT_EQ(root->scene(), &engine.scenes().persistentScene());
+  EXPECT_EQ(child->parent(), root);
+  engine.scenes().loadScene("EmptyScene");
+  EXPECT_NE(qv::GameObject::find("Root/Child"), nullptr);
+}
+
+TEST(SingletonEngines, AnInstanceOfAnotherEngineCountsAsAbsent) {
+  qv::Engine first;
+  SoundBox* a = qv::GameObject::create("A")->addComponent<SoundBox>();
+  EXPECT_EQ(SoundBox::Instance(), a);
+  qv::Engine second;
+  EXPECT_EQ(SoundBox::Instance(), nullptr);
+  SoundBox* b = qv::GameObject::create("B")->addComponent<SoundBox>();
+  EXPECT_EQ(SoundBox::Instance(), b);
+}
+
+}  // namespace
