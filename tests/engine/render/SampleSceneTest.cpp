@@ -195,7 +195,7 @@ TEST(SampleSceneTest, ScreenshotFileHoldsTheFrame) {
   auto* p = static_cast<uint8_t*>(rgba32->pixels) + int(o2.y) * rgba32->pitch + int(o2.x) * 4;
   EXPECT_LE(distance({p[0], p[1], p[2], p[3]}, rgba(SampleScene::kBoss)), 6);
   SDL_FreeSurface(rgba32);
-  std::filesystem::remove(path);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
