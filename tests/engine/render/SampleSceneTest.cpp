@@ -172,8 +172,9 @@ TEST(SampleSceneTest, ButtonTapsAndSkeletonMoves) {
 }
 
 TEST(SampleSceneTest, ScreenshotFileHoldsTheFrame) {
-  auto path =
-      std::filesystem::temp_directory_path() / ("qv_sample_" + std::to_string(::getpid()) + ".png");
+  // Into a folder that does not exist yet: the run makes it.
+  auto dir = std::filesystem::temp_directory_path() / ("qv_sample_" + std::to_string(::getpid()));
+  auto path = dir / "shots" / "sample.png";
   AppOptions o = Headless::options(540, 960, 5);
   o.screenshot = path.string();
   {
