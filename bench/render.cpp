@@ -71,7 +71,8 @@ qv::SpriteRenderer* addSprite(const std::shared_ptr<qv::Sprite>& sprite, qv::Vec
 }
 
 void spriteCounts() {
-  std::printf("sprites per frame, 540x960 software renderer off screen, 58x58-pixel sprites\n");
+  std::printf(
+      "sprites per frame, 540x960 software renderer off screen, 58x58-pixel tinted hexagons\n");
   std::printf("  %-8s %-9s %10s %10s %10s\n", "sprites", "kind", "ms/frame", "fps", "batches");
   for (bool rotated : {false, true}) {
     for (int count : {350, 1000, 2000, 5000}) {
@@ -81,11 +82,11 @@ void spriteCounts() {
       app.engine().scenes().loadScene("B");
       auto atlas = qv::SampleScene::makeAtlas(app.renderer());
       auto hex = atlas->getSprite("hex");
-      auto circle = atlas->getSprite("circle");
       qv::Random random(11);
       for (int i = 0; i < count; ++i) {
-        addSprite(i % 2 ? hex : circle, {random.rangeFloat(-2.8f, 2.8f), random.rangeFloat(-5, 5)},
-                  0.6f, rotated ? random.rangeFloat(0, 360) : 0, i % 3 ? "Default" : "Pet", i % 7,
+        // Hexagons: a grey fill (the full tint-and-blend path) inside a white rim.
+        addSprite(hex, {random.rangeFloat(-2.8f, 2.8f), random.rangeFloat(-5, 5)}, 0.6f,
+                  rotated ? random.rangeFloat(0, 360) : 0, i % 3 ? "Default" : "Pet", i % 7,
                   {random.rangeFloat(0.3f, 1), random.rangeFloat(0.3f, 1), 1, 1});
       }
       Figures f = measure(app, 10, count >= 5000 ? 40 : 120);
