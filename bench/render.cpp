@@ -43,6 +43,7 @@ struct Figures {
   double fps;
   int triangles;
   int drawCalls;
+  int directQuads;
 };
 
 Figures measure(qv::AppRunner& app, int warmup, int frames) {
@@ -52,7 +53,8 @@ Figures measure(qv::AppRunner& app, int warmup, int frames) {
   for (int i = 0; i < frames; ++i)
     app.runFrame();
   double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / frames;
-  return {ms, 1000.0 / ms, app.renderer().stats().triangles, app.renderer().stats().drawCalls};
+  const auto& st = app.renderer().stats();
+  return {ms, 1000.0 / ms, st.triangles, st.drawCalls, st.directQuads};
 }
 
 qv::SpriteRenderer* addSprite(const std::shared_ptr<qv::Sprite>& sprite, qv::Vec2 at, float scale,
@@ -73,7 +75,8 @@ qv::SpriteRenderer* addSprite(const std::shared_ptr<qv::Sprite>& sprite, qv::Vec
 void spriteCounts() {
   std::printf(
       "sprites per frame, 540x960 software renderer off screen, 58x58-pixel tinted hexagons\n");
-  std::printf("  %-8s %-9s %10s %10s %10s\n", "sprites", "kind", "ms/frame", "fps", "batches");
+  std::printf("  %-8s %-9s %10s %10s %8s %8s\n", "sprites", "kind", "ms/frame", "fps", "direct",
+              "via SDL");
   for (bool rotated : {false, true}) {
     for (int count : {350, 1000, 2000, 5000}) {
       qv::AppRunner app(headless());
@@ -90,8 +93,8 @@ void spriteCounts() {
                   {random.rangeFloat(0.3f, 1), random.rangeFloat(0.3f, 1), 1, 1});
       }
       Figures f = measure(app, 10, count >= 5000 ? 40 : 120);
-      std::printf("  %-8d %-9s %10.3f %10.1f %10d%s\n", count, rotated ? "rotated" : "upright",
-                  f.msPerFrame, f.fps, f.drawCalls,
+      std::printf("  %-8d %-9s %10.3f %10.1f %8d %8d%s\n", count, rotated ? "rotated" : "upright",
+                  f.msPerFrame, f.fps, f.directQuads, f.drawCalls,
                   count == 1000 ? (f.msPerFrame < 16.7 ? "   (target < 16.7 ms: met)"
                                                        : "   (target < 16.7 ms: NOT met)")
                                 : "");
