@@ -16,11 +16,13 @@ void SkeletonAnimation::setSkeletonData(std::shared_ptr<const SkeletonData> data
 void SkeletonAnimation::initialize() {
   if (!data_) {
     skeleton_.reset();
+    if (updating_) retired_ = std::move(state_);
     state_.reset();
     return;
   }
   skeleton_ = std::make_unique<Skeleton>(data_);
   if (!initialSkin_.empty()) skeleton_->setSkin(initialSkin_);
+  if (updating_) retired_ = std::move(state_);
   state_ = std::make_unique<AnimationState>(data_);
   pose();
 }
@@ -46,7 +48,10 @@ void SkeletonAnimation::pose() {
 
 void SkeletonAnimation::update() {
   if (!state_) return;
+  updating_ = true;
   state_->update(static_cast<float>(Time::deltaTime()) * timeScale);
+  updating_ = false;
+  retired_.reset();
   // A listener may have re-initialised the skeleton during the update.
   if (state_ && skeleton_) pose();
 }

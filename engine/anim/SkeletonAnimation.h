@@ -46,6 +46,9 @@ class SkeletonAnimation : public RendererComponent {
   std::shared_ptr<const SkeletonData> data_;
   std::unique_ptr<Skeleton> skeleton_;
   std::unique_ptr<AnimationState> state_;
+  // A track replaced by initialize() from one of its own listeners lives until its update ends.
+  std::unique_ptr<AnimationState> retired_;
+  bool updating_ = false;
   std::string initialSkin_;
   std::vector<SkeletonQuad> quads_;
   std::vector<std::string> missing_;  // regions already reported absent

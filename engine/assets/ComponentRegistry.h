@@ -23,6 +23,9 @@ class ComponentRegistry {
     // For ComponentRef / ComponentList: the component type the field needs (may be empty).
     std::string componentType;
     std::function<void(Component&, const FieldValue&)> set;
+    // Fields are set in the order they were declared, whatever the file's key order, so a
+    // setter may rely on the ones declared before it.
+    int order = 0;
   };
   struct Type {
     std::string name;
@@ -41,10 +44,10 @@ class ComponentRegistry {
     explicit Builder(Type& type) : type_(&type) {}
     Builder& field(std::string name, FieldType fieldType,
                    std::function<void(T&, const FieldValue&)> set, std::string componentType = {}) {
-      Field f{name, fieldType, std::move(componentType),
-              [set = std::move(set)](Component& c, const FieldValue& v) {
-                set(static_cast<T&>(c), v);
-              }};
+      Field f{
+          name, fieldType, std::move(componentType),
+          [set = std::move(set)](Component& c, const FieldValue& v) { set(static_cast<T&>(c), v); },
+          static_cast<int>(type_->fields.size())};
       type_->fields[std::move(name)] = std::move(f);
       return *this;
     }

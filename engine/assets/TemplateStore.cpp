@@ -1,5 +1,6 @@
 #include "engine/assets/TemplateStore.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
@@ -372,6 +373,10 @@ Result<std::shared_ptr<TemplateStore::Plan>> TemplateStore::plan(
         }
         comp.assigns.push_back(std::move(assign));
       }
+      std::stable_sort(comp.assigns.begin(), comp.assigns.end(),
+                       [](const Plan::Assign& a, const Plan::Assign& b) {
+                         return a.field->order < b.field->order;
+                       });
     }
   }
   return p;

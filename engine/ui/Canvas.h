@@ -43,7 +43,8 @@ class Canvas : public Component, public Raycaster {
   // Draws every enabled canvas in sortingOrder; the app calls it after the world.
   static void renderAll(Renderer& renderer);
   static std::vector<Canvas*> all();
-  // The output size hit testing uses (renderAll keeps it current; tests set it).
+  // The output size hit testing uses (renderAll keeps it current; tests set it; until then the
+  // main camera's).
   static void setScreenSize(int width, int height);
   static int screenWidth();
   static int screenHeight();

@@ -6,10 +6,19 @@
 #include <set>
 #include <string>
 
+#include "engine/anim/SkeletonAnimation.h"
+#include "engine/assets/AssetLibrary.h"
 #include "engine/assets/ContentBundle.h"
+#include "engine/assets/EngineComponents.h"
 #include "engine/assets/Md5.h"
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/assets/ResourceFolder.h"
+#include "engine/assets/TemplateStore.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/shared/GameConstant.h"
 #include "game/shared/GameStatic.h"
 #include "game/shared/GameUtilities.h"
@@ -361,6 +370,9 @@ TEST_F(GeneratedContent, EveryAssetNameTheGameAsksForExists) {
       EXPECT_TRUE(boss->contains(name, qv::AssetType::Template)) << name;
     }
     EXPECT_TRUE(boss->contains("BossImage_" + n, qv::AssetType::Texture));
+    qv::TemplateStore bossTemplates;
+    ASSERT_TRUE(bossTemplates.addBundle(*boss));
+    EXPECT_EQ(bossTemplates.names().size(), 3u) << id;
     EXPECT_TRUE(boss->contains("boss_" + n, qv::AssetType::Texture));
     json figure = bundleJson(*boss, GameConstant::PREFAB_BOSS + n, qv::AssetType::Template);
     int landing = 0;
@@ -483,4 +495,60 @@ TEST_F(GeneratedContent, TemplatesAndSkeletonsOnlyNameFramesThatExist) {
     }
   }
   EXPECT_GT(references, 20);
+}
+
+// Templates made only of engine components come out with their real sprites and skeletons.
+TEST_F(GeneratedContent, EngineOnlyTemplatesInstantiateWithTheirArt) {
+  qv::Engine engine;
+  qv::NullRenderer renderer;
+  qv::ResourceFolder resources((*dir_) / "resources");
+  qv::AssetLibrary library;
+  ASSERT_TRUE(library.loadFolder(renderer, resources, ""));
+  auto main = bundle("main");
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(library.loadBundle(renderer, *main));
+  qv::ComponentRegistry registry;
+  qv::registerEngineComponents(registry, library);
+  qv::TemplateStore store(registry);
+  ASSERT_TRUE(store.addFolder(resources, "Prefabs/GamePlay"));
+
+  int made = 0;
+  for (const auto& name : store.names()) {
+    bool engineOnly = true;
+    std::vector<const qv::TemplateNode*> todo = {&store.find(name)->root()};
+    while (!todo.empty()) {
+      const auto* node = todo.back();
+      todo.pop_back();
+      for (const auto& c : node->components)
+        engineOnly = engineOnly && registry.contains(c.type);
+      for (const auto& child : node->children)
+        todo.push_back(&child);
+    }
+    if (!engineOnly) {
+      // Game components are registered by the game; until then the store says which is missing.
+      auto status = store.validate(name);
+      EXPECT_FALSE(status) << name;
+      EXPECT_NE(status.error().find("unknown component"), std::string::npos) << status.error();
+      continue;
+    }
+    qv::LogCapture logged;
+    auto object = store.instantiate(name);
+    ASSERT_TRUE(object) << name << ": " << object.error();
+    EXPECT_EQ(logged.count(qv::LogLevel::Error), 0)
+        << name << ": " << (logged.lines().empty() ? "" : logged.lines().front().text);
+    ++made;
+  }
+  EXPECT_GT(made, 60);
+
+  auto tile = store.instantiate(NamePrefabConfig::Tile);
+  ASSERT_TRUE(tile);
+  auto* renderer2 = (*tile)->getComponent<qv::SpriteRenderer>();
+  ASSERT_NE(renderer2, nullptr);
+  ASSERT_NE(renderer2->sprite, nullptr);
+  auto ice = store.instantiate(NamePrefabConfig::SpineIce);
+  ASSERT_TRUE(ice);
+  auto* cover = (*ice)->getComponent<qv::SkeletonAnimation>();
+  ASSERT_NE(cover, nullptr);
+  EXPECT_TRUE(cover->valid());
+  EXPECT_EQ(cover->currentAnimationName(), "appear");
 }

@@ -1,11 +1,63 @@
 #include "tools/content/Canvas.h"
 
+#include <cairo-ft.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
 
 namespace qv::content {
+namespace {
+
+// Loaded once and kept for the whole run (FreeType faces must outlive the cairo faces).
+struct Fonts {
+  std::string dir = "/usr/share/fonts/truetype/dejavu";
+  bool loaded = false;
+  FT_Library library = nullptr;
+  cairo_font_face_t* regular = nullptr;
+  cairo_font_face_t* bold = nullptr;
+};
+
+Fonts& fonts() {
+  static Fonts f;
+  return f;
+}
+
+cairo_font_face_t* loadFace(const std::string& path) {
+  Fonts& f = fonts();
+  FT_Face face = nullptr;
+  if (f.library == nullptr || FT_New_Face(f.library, path.c_str(), 0, &face) != 0) return nullptr;
+  return cairo_ft_font_face_create_for_ft_face(face, 0);
+}
+
+void selectFont(cairo_t* cr, bool bold) {
+  Fonts& f = fonts();
+  if (!f.loaded) {
+    f.loaded = true;
+    if (f.library == nullptr) FT_Init_FreeType(&f.library);
+    f.regular = loadFace(f.dir + "/DejaVuSans.ttf");
+    f.bold = loadFace(f.dir + "/DejaVuSans-Bold.ttf");
+  }
+  cairo_font_face_t* face = bold ? f.bold : f.regular;
+  if (face != nullptr) {
+    cairo_set_font_face(cr, face);
+  } else {
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  }
+}
+
+}  // namespace
+
+void Canvas::setFontDir(const std::string& dir) {
+  Fonts& f = fonts();
+  if (f.dir == dir) return;
+  f.dir = dir;
+  f.loaded = false;  // faces of the old folder stay alive: pictures may still use them
+}
 
 Canvas::Canvas(int width, int height)
     : width_(width),
@@ -69,8 +121,7 @@ void Canvas::roundedRect(double x, double y, double w, double h, double r) {
 
 void Canvas::text(std::string_view text, double cx, double cy, double size, bool bold) {
   std::string s(text);
-  cairo_select_font_face(cr_, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  selectFont(cr_, bold);
   cairo_set_font_size(cr_, size);
   cairo_text_extents_t ext;
   cairo_text_extents(cr_, s.c_str(), &ext);
@@ -81,7 +132,7 @@ void Canvas::text(std::string_view text, double cx, double cy, double size, bool
 void Canvas::textOutlined(std::string_view text, double cx, double cy, double size, Color fill,
                           Color outline, double outlineWidth) {
   std::string s(text);
-  cairo_select_font_face(cr_, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  selectFont(cr_, true);
   cairo_set_font_size(cr_, size);
   cairo_text_extents_t ext;
   cairo_text_extents(cr_, s.c_str(), &ext);

@@ -42,6 +42,10 @@ class Canvas {
 
   std::vector<std::uint8_t> png() const;
 
+  // Text is drawn with the DejaVu fonts read straight from this folder, so the pictures do not
+  // depend on the machine's font configuration.
+  static void setFontDir(const std::string& dir);
+
  private:
   int width_;
   int height_;

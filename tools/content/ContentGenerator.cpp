@@ -91,6 +91,8 @@ void buildBattleAtlas(AtlasBuilder& a) {
   a.add("badge_counter", SpriteArt::panel(70, 44, hexColor(0x37474F), hexColor(0xFFCA28)));
   a.add("badge_level", SpriteArt::panel(56, 56, hexColor(0x4527A0), hexColor(0xFFFFFF)));
   a.add("hand", SpriteArt::hand(), 0.3f, 0.9f);
+  // Behind the bosses on the first map page; later nodes show "Campaign1_Gameplay" instead.
+  a.add("backdrop", SpriteArt::mapPage(1, 540, 400));
 }
 
 void buildMainAtlas(AtlasBuilder& a) {
@@ -156,6 +158,7 @@ Status ContentGenerator::run() {
   if (ec) return Status::failure("cannot create " + out.string() + ": " + ec.message());
   hashes_.clear();
   sprites_.clear();
+  Canvas::setFontDir(options_.fontDir);
 
   std::vector<std::unique_ptr<AtlasBuilder>> atlases;  // kept for the contact sheet
   std::vector<std::pair<std::string, std::unique_ptr<Canvas>>> textures;
@@ -331,7 +334,10 @@ Status ContentGenerator::run() {
       hashes["h_" + key] = hashes_.at(name);
     version[name] = hashes;
   }
-  json config = {{"version_build", {{"android", "1.0"}, {"ios", "1.0"}, {"linux", "1.0"}}},
+  json config = {{"version_build",
+                  {{"android", options_.minVersion},
+                   {"ios", options_.minVersion},
+                   {"linux", options_.minVersion}}},
                  {"server",
                   {{"ip", options_.serverHost},
                    {"port", options_.serverPort},

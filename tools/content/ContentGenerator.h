@@ -14,6 +14,9 @@ struct ContentOptions {
   int serverPort = 9933;
   int serverWebPort = 9934;
   std::string zone = "Quorvent";
+  // Lowest app version allowed to run, per platform ("version_build"). The client compares it
+  // as a decimal number with its own version text, which counts as 0 when it is not one.
+  std::string minVersion = "0";
   std::string contactSheet;  // empty: none
   std::string fontDir = "/usr/share/fonts/truetype/dejavu";
   // Writes only the first N boss bundles (0: all); the rest of the content is unchanged. Lets

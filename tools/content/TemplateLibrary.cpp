@@ -421,10 +421,7 @@ json TemplateLibrary::scene(const std::string& sceneName) {
              .child(T("Blockers").at(0, -2.2))
              .child(T("PetContainer").at(-1.5, 1.2))
              .child(T("OpponentContainer").at(1.5, 1.4))
-             .child(T("TopView").at(0, 2.5).component("SpriteRenderer",
-                                                      {{"texture", "Campaign1_Gameplay"},
-                                                       {"sortingLayer", "Default"},
-                                                       {"sortingOrder", -100}}))
+             .child(T("TopView").at(0, 2.5).sprite(kBattle + "backdrop", "Default", -100))
              .child(T("FullMask").inactive().sprite(kBattle + "mask", "Popup", 40, "#000000B0")));
     root(T("PoolManager").component("PoolManager"));
   }

@@ -18,6 +18,7 @@ void usage(std::FILE* to) {
       "  --server-port N      game server port written into gameconfig (default 9933)\n"
       "  --server-web-port N  web-build port written into gameconfig (default 9934)\n"
       "  --zone NAME          server zone (default Quorvent)\n"
+      "  --min-version V      lowest app version allowed, a decimal number (default 0)\n"
       "  --contact-sheet PNG  also draw every sprite and texture onto one sheet\n"
       "  --help               this text\n",
       to);
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
       }
     } else if (arg == "--zone") {
       options.zone = value();
+    } else if (arg == "--min-version") {
+      options.minVersion = value();
     } else if (arg == "--contact-sheet") {
       options.contactSheet = value();
     } else {

@@ -97,4 +97,20 @@ TEST(SkeletonAnimationTest, AdvancesWithGameTimeAndDrawsAtTheObject) {
   EXPECT_GT(box->sortingLayerRank(), 0);
 }
 
+TEST(SkeletonAnimationTest, ListenerMayReinitialiseTheFigureMidUpdate) {
+  qv::Engine engine;
+  auto data = qv::SkeletonData::loadFromJson(kSkeleton, nullptr);
+  ASSERT_TRUE(data);
+  auto* anim = qv::GameObject::create("Blob")->addComponent<qv::SkeletonAnimation>();
+  anim->setSkeletonData(data);
+  anim->state().onEvent([&](const qv::TrackEntry&, const qv::EventData&) {
+    anim->initialize();
+    anim->state().setAnimation("wave", false);
+  });
+  anim->state().setAnimation("wave", true);
+  engine.runFrames(8, 0.125);  // under ASan: no use of the replaced track
+  EXPECT_EQ(anim->currentAnimationName(), "wave");
+  EXPECT_FALSE(anim->state().current()->loop);
+}
+
 }  // namespace

@@ -244,3 +244,26 @@ TEST_F(TemplateStoreTest, SceneDescriptionsBuildTheirRootsWhenLoaded) {
   EXPECT_FALSE(status);
   EXPECT_NE(status.error().find("HomeScene.scene.json"), std::string::npos);
 }
+
+namespace {
+
+struct Ordered : qv::Component {
+  std::string seen;
+};
+
+}  // namespace
+
+// Setters run in declaration order, not in the file's (alphabetical) key order, so a field may
+// build on the ones declared before it.
+TEST_F(TemplateStoreTest, FieldsAreSetInTheOrderTheyWereDeclared) {
+  registry.add<Ordered>("Ordered")
+      .field("zeta", qv::FieldType::Int, [](Ordered& o, const qv::FieldValue&) { o.seen += "z"; })
+      .field("alpha", qv::FieldType::Int, [](Ordered& o, const qv::FieldValue&) { o.seen += "a"; })
+      .field("mid", qv::FieldType::Int, [](Ordered& o, const qv::FieldValue&) { o.seen += "m"; });
+  ASSERT_TRUE(store.addJson(R"({"name": "O", "root": {"name": "O", "components": [
+      {"type": "Ordered", "fields": {"alpha": 1, "mid": 2, "zeta": 3}}]}})",
+                            "O.template.json"));
+  auto made = store.instantiate("O");
+  ASSERT_TRUE(made) << made.error();
+  EXPECT_EQ((*made)->getComponent<Ordered>()->seen, "zam");
+}

@@ -199,4 +199,18 @@ TEST_F(AudioSystemTest, SilentSoundsEndWithTheFrames) {
   EXPECT_FALSE(effects.isPlaying());
 }
 
+TEST_F(AudioSystemTest, SourcesOutlivingTheBackEndFallSilent) {
+  auto audio = std::make_unique<qv::AudioSystem>(false);
+  audio->clips().add("GamePlay", dir_ / "GamePlay.wav");
+  qv::AudioSource music(audio->backend());
+  music.setClip(audio->clips().find("GamePlay"));
+  music.setLoop(true);
+  music.play();
+  audio.reset();
+  EXPECT_FALSE(music.isPlaying());
+  music.play();
+  music.setVolume(0.2f);
+  music.stop();  // and the destructor: nothing may reach the dead back end
+}
+
 }  // namespace

@@ -308,6 +308,64 @@ TEST_F(InterfaceTest, DrawsImagesAndColouredTextIntoPixels) {
   EXPECT_EQ(qv::FontLibrary::instance().renderCount(), renders);
 }
 
+TEST_F(InterfaceTest, SlicedAndFilledImagesPlaceTheirPixels) {
+  std::string error;
+  auto renderer = qv::SdlRenderer::createOffscreen(1536, 2248, &error);
+  ASSERT_TRUE(renderer) << error;
+  // A 30 x 30 frame: a 10-pixel red border around a green centre.
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 30, 30, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 255, 0, 0, 255));
+  SDL_Rect centre{10, 10, 10, 10};
+  SDL_FillRect(surface, &centre, SDL_MapRGBA(surface->format, 0, 255, 0, 255));
+  auto texture = renderer->createTexture(surface, "frame");
+  SDL_FreeSurface(surface);
+  auto sprite = qv::Sprite::fromTexture(texture);
+  sprite->borderLeft = sprite->borderRight = sprite->borderTop = sprite->borderBottom = 10;
+
+  auto* sliced = element("Sliced", {100, 100, 300, 300});
+  auto* img = sliced->getComponent<qv::Image>();
+  img->sprite = sprite;
+  img->type = qv::Image::Type::Sliced;
+  struct Bar {
+    qv::Image::FillMethod method;
+    int origin;
+    Rect box;
+  } bars[] = {
+      {qv::Image::FillMethod::Horizontal, 0, {500, 100, 400, 100}},
+      {qv::Image::FillMethod::Horizontal, 1, {500, 300, 400, 100}},
+      {qv::Image::FillMethod::Vertical, 0, {1000, 100, 100, 400}},
+  };
+  for (const auto& b : bars) {
+    auto* go = element("Bar", b.box);
+    auto* bar = go->getComponent<qv::Image>();
+    bar->color = qv::Color(0, 0, 1, 1);
+    bar->type = qv::Image::Type::Filled;
+    bar->fillMethod = b.method;
+    bar->fillOrigin = b.origin;
+    bar->fillAmount = 0.25f;
+  }
+  renderer->beginFrame(qv::Color::black());
+  qv::Canvas::renderAll(*renderer);
+  qv::PixelImage frame;
+  ASSERT_TRUE(renderer->readPixels(frame, &error)) << error;
+  auto at = [&](int x, int yUp) { return frame.at(x, 2248 - 1 - yUp); };
+  using Px = qv::PixelImage::Rgba;
+  const Px red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, black{0, 0, 0, 255};
+  // Borders keep 10 units whatever the size; the centre stretches.
+  EXPECT_EQ(at(105, 250), red);
+  EXPECT_EQ(at(250, 395), red);
+  EXPECT_EQ(at(115, 250), green);
+  EXPECT_EQ(at(250, 250), green);
+  EXPECT_EQ(at(385, 385), green);
+  // A quarter of each bar, from its origin.
+  EXPECT_EQ(at(550, 150), blue);
+  EXPECT_EQ(at(650, 150), black);
+  EXPECT_EQ(at(850, 350), blue);
+  EXPECT_EQ(at(750, 350), black);
+  EXPECT_EQ(at(1050, 150), blue);
+  EXPECT_EQ(at(1050, 250), black);
+}
+
 TEST(TextLayoutTest, WrapsWordsAndAligns) {
   qv::Engine engine;
   auto* go = qv::GameObject::create("Label");
