@@ -227,6 +227,16 @@ TEST_F(SceneControllerTest, FailedFetchStillOpensTheSceneAndTheNextLoadRetries) 
   EXPECT_NE(main->GetAssetBundleByKey("ArenaScene"), nullptr);
 }
 
+TEST_F(SceneControllerTest, HeldSceneWaitsForItsBundle) {
+  server.hang(bundlePath("arenascene"));
+  controller->LoadScene("ArenaScene");
+  for (int i = 0; i < 60; ++i)
+    engine.runFrame(1.0 / 60);
+  EXPECT_EQ(engine.scenes().activeScene().name(), "EmptyScene");
+  EXPECT_NEAR(progressShown(), 0.5f, 1e-4f);
+  EXPECT_TRUE(controller->LoadingScreen()->activeSelf());
+}
+
 TEST_F(SceneControllerTest, EmptySceneNeitherRunsTheCallbackNorHidesTheScreen) {
   auto bytes = bundleBytes("homescene");
   main->AddAssetBundle("HomeScene",
