@@ -136,7 +136,7 @@ std::string MainGameController::getCacheAsset(const std::string& asset) {
   return "Asset_" + asset;
 }
 
-double MainGameController::ParseVersion(const nlohmann::json& value) {
+double MainGameController::ParseVersion(const nlohmann::ordered_json& value) {
   if (value.is_number()) return value.get<double>();
   if (!value.is_string()) return 0;
   const std::string& text = value.get_ref<const std::string&>();
@@ -148,7 +148,7 @@ double MainGameController::ParseVersion(const nlohmann::json& value) {
 }
 
 std::vector<MainGameController::DataAsset> MainGameController::getNewAssetDownload(
-    const nlohmann::json& versionObject) {
+    const nlohmann::ordered_json& versionObject) {
   std::vector<DataAsset> list;
   if (!versionObject.is_object()) return list;
   const std::string key = "h_" + lower(GameUtilities::GetPlatformAssetBundle());
@@ -197,7 +197,8 @@ qv::Routine MainGameController::LoadingFromServer() {
     co_return;
   }
 
-  auto config = nlohmann::json::parse(request->text(), nullptr, false);
+  // Ordered: bundles are fetched in the file's order.
+  auto config = nlohmann::ordered_json::parse(request->text(), nullptr, false);
   const std::string platform = lower(GameUtilities::GetPlatformAssetBundle());
   auto bad = [this](const std::string& why) {
     qv::Log::error("gameconfig: " + why);
@@ -214,7 +215,7 @@ qv::Routine MainGameController::LoadingFromServer() {
   }
   const double requireVersion = ParseVersion(config["version_build"][platform]);
   qv::Log::info("requireVersion " + std::to_string(requireVersion));
-  const double appVersion = ParseVersion(nlohmann::json(AppVersion));
+  const double appVersion = ParseVersion(nlohmann::ordered_json(AppVersion));
   if (appVersion < requireVersion) {
     stage_ = Stage::OutOfDate;
     DataPopUp popup;
@@ -228,7 +229,7 @@ qv::Routine MainGameController::LoadingFromServer() {
     co_return;
   }
 
-  const auto server = config.value("server", nlohmann::json());
+  const auto server = config.value("server", nlohmann::ordered_json());
   if (!server.is_object() || !server.contains("ip") || !server["ip"].is_string() ||
       !server.contains("zone") || !server["zone"].is_string() ||
       !server.contains(IsWebBuild ? "port_web" : "port") ||
@@ -243,8 +244,10 @@ qv::Routine MainGameController::LoadingFromServer() {
     bad("no \"version\"");
     co_return;
   }
-  const nlohmann::json version = config["version"];
-  GameStatic::GameConfig = config.value("game_data", nlohmann::json());
+  const nlohmann::ordered_json version = config["version"];
+  GameStatic::GameConfig = config.contains("game_data")
+                               ? nlohmann::json::parse(config["game_data"].dump())
+                               : nlohmann::json();
 
   stage_ = Stage::Bundles;
   std::vector<DataAsset> sorted = getNewAssetDownload(version);
@@ -258,9 +261,12 @@ qv::Routine MainGameController::LoadingFromServer() {
   int i = 1;
   for (const DataAsset& asset : sorted) {
     const std::string url = getUrlPathBundle(asset.NameAsset);
-    if (countNewAsset < 1 || asset.HaveCache) {
+    // A bundle without a hash for this platform is fetched but not counted, so it shows no
+    // count either (it would read past the total).
+    if (countNewAsset < 1 || asset.HaveCache || asset.ServerHash.empty()) {
       ShowStatus("");
-      qv::Log::info("Bundle " + asset.NameAsset + " from the cache");
+      qv::Log::info("Bundle " + asset.NameAsset +
+                    (asset.HaveCache ? " from the cache" : " without a hash"));
     } else {
       const std::string status =
           Dialog::DOWNLOADING + " " + std::to_string(i) + "/" + std::to_string(countNewAsset);

@@ -85,9 +85,9 @@ class MainGameController : public qv::Singleton<MainGameController> {
   // Local-settings name of a bundle's stored hash (before GetPlayerRef).
   static std::string getCacheAsset(const std::string& asset);
   // One entry per bundle of the "version" object, in its order; counts the missing ones.
-  std::vector<DataAsset> getNewAssetDownload(const nlohmann::json& versionObject);
+  std::vector<DataAsset> getNewAssetDownload(const nlohmann::ordered_json& versionObject);
   // Decimal reading of a version ("1.2" or 1.2); 0 when it is not a number.
-  static double ParseVersion(const nlohmann::json& value);
+  static double ParseVersion(const nlohmann::ordered_json& value);
   // Run by the game-server client after the first login.
   void ConnectServerSuccess();
   void ShowTimerPower();
