@@ -1,15 +1,20 @@
 // The game client: parses the command line, opens the window (or the headless back end), the
 // platform services and the sound, and runs the frame loop.
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "engine/app/AppOptions.h"
 #include "engine/app/AppRunner.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "engine/platform/Platform.h"
 #include "engine/sample/SampleScene.h"
 #include "game/services/InitScene.h"
+#include "game/services/MainGameController.h"
 
 int main(int argc, char** argv) {
   qv::AppOptions options;
@@ -44,7 +49,18 @@ int main(int argc, char** argv) {
     return 2;
   }
   scenes.loadScene(scene);
+  if (app.mode() != qv::AppRunner::Mode::Windowed) {
+    // Off screen the virtual clock runs frames as fast as they come; while start-up waits on the
+    // network, give it real time between frames so a bounded run gets through the download.
+    while (MainGameController::Instance() && MainGameController::Instance()->IsStartingUp() &&
+           app.runFrame())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   int rc = app.run();
+  if (MainGameController* main = MainGameController::Instance()) {
+    qv::Log::info(std::string("start-up: ") + MainGameController::StageName(main->stage()) +
+                  ", scene " + app.engine().scenes().activeScene().name());
+  }
   audio.detach();
   return rc;
 }

@@ -7,6 +7,10 @@
 #include "engine/core/SceneManager.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Platform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/screens/PopUpController.h"
 #include "game/services/AdvertisingController.h"
 #include "game/services/AnalyticsController.h"
@@ -15,7 +19,44 @@
 #include "game/services/MainGameController.h"
 #include "game/services/SceneController.h"
 #include "game/services/SoundController.h"
+#include "game/services/UserInfo.h"
 #include "game/shared/GameConstant.h"
+
+namespace {
+
+qv::RectTransform* rectOf(qv::GameObject* object) {
+  auto* rect = object->getComponent<qv::RectTransform>();
+  return rect ? rect : object->addComponent<qv::RectTransform>();
+}
+
+void addText(qv::GameObject* parent, const std::string& text, float y, float fontSize) {
+  qv::GameObject* object = qv::GameObject::create("Text", &parent->transform());
+  auto* label = object->addComponent<qv::Text>();
+  rectOf(object)->setFixed({0.5f, y}, {1400, fontSize * 1.6f});
+  label->fontSize = fontSize;
+  label->align = qv::Text::Align::Center;
+  label->valign = qv::Text::VAlign::Middle;
+  label->color = qv::Color::white();
+  label->setText(text);
+}
+
+// A plain screen saying who is logged in.
+void BuildHomePlaceholder() {
+  qv::GameObject* screen = qv::GameObject::create("HomePlaceholder");
+  screen->addComponent<qv::Canvas>();
+  rectOf(screen)->setStretch();
+  qv::GameObject* backdrop = qv::GameObject::create("Backdrop", &screen->transform());
+  backdrop->addComponent<qv::Image>()->color = qv::Color{0.1f, 0.16f, 0.28f, 1.0f};
+  rectOf(backdrop)->setStretch();
+  addText(screen, "Home", 0.62f, 96);
+  addText(screen,
+          "Node " + std::to_string(UserInfo::Node) + "   Gold " + std::to_string(UserInfo::Gold) +
+              "   Power " + UserInfo::GetStringPower(),
+          0.5f, 48);
+  qv::Log::info("HomeScene open (placeholder): node " + std::to_string(UserInfo::Node));
+}
+
+}  // namespace
 
 std::string InitScene::NormalizeUrl(const std::string& url) {
   if (url.empty()) return kDefaultUrlPath;
@@ -36,10 +77,7 @@ void InitScene::Register(qv::SceneManager& scenes, Settings settings) {
     scenes.registerScene(GameConstant::SCENE_EMPTY, [](qv::Scene&) {});
   // Stands in until the home screen is built, so start-up can finish.
   if (!scenes.hasScene(GameConstant::SCENE_HOME)) {
-    scenes.registerScene(GameConstant::SCENE_HOME, [](qv::Scene&) {
-      qv::GameObject::create("HomePlaceholder");
-      qv::Log::info("HomeScene open (placeholder)");
-    });
+    scenes.registerScene(GameConstant::SCENE_HOME, [](qv::Scene&) { BuildHomePlaceholder(); });
   }
 }
 

@@ -8,8 +8,11 @@
 #include "engine/assets/ContentBundle.h"
 #include "engine/assets/HttpClient.h"
 #include "engine/assets/HttpRequest.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Platform.h"
@@ -88,6 +91,10 @@ void MainGameController::awake() {
   if (qv::Platform* platform = qv::Platform::current()) {
     platform->app().setRunInBackground(true);
     platform->app().setTargetFrameRate(60);
+    platform->app().onPause([](bool paused) {
+      if (MainGameController* main = MainGameController::Instance())
+        main->OnApplicationPause(paused);
+    });
   }
   qv::Singleton<MainGameController>::awake();
 }
@@ -404,4 +411,45 @@ void MainGameController::OnEditNodeCampaign(int32_t node) {
 
 void MainGameController::OnApplicationPause(bool pause) {
   qv::Log::error("OnApplicationPause " + std::string(pause ? "True" : "False"));
+}
+
+const char* MainGameController::StageName(Stage stage) {
+  switch (stage) {
+    case Stage::Idle:
+      return "idle";
+    case Stage::LoadingConfig:
+      return "loading the configuration";
+    case Stage::ConfigFailed:
+      return "configuration unreachable";
+    case Stage::OutOfDate:
+      return "out of date";
+    case Stage::BadConfig:
+      return "bad configuration";
+    case Stage::Bundles:
+      return "fetching bundles";
+    case Stage::DataFiles:
+      return "fetching data files";
+    case Stage::BadDataFile:
+      return "bad data file";
+    case Stage::Connecting:
+      return "connecting";
+    case Stage::LoggedIn:
+      return "logged in";
+  }
+  return "?";
+}
+
+bool MainGameController::IsStartingUp() const {
+  switch (stage_) {
+    case Stage::Idle:
+    case Stage::LoadingConfig:
+    case Stage::Bundles:
+    case Stage::DataFiles:
+    case Stage::Connecting:
+      return true;
+    case Stage::LoggedIn:
+      return engine() && engine()->scenes().activeScene().name() != GameConstant::SCENE_HOME;
+    default:
+      return false;
+  }
 }

@@ -109,6 +109,9 @@ class MainGameController : public qv::Singleton<MainGameController> {
     LoggedIn
   };
   Stage stage() const { return stage_; }
+  static const char* StageName(Stage stage);
+  // Still waiting on the network: loading, or logged in with the home scene not open yet.
+  bool IsStartingUp() const;
 
  protected:
   void awake() override;
