@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/net/NetClient.h"
 #include "engine/ui/Text.h"
+#include "game/services/SceneController.h"
 #include "game/services/ServerCommand.h"
 #include "game/services/SoundController.h"
 
@@ -266,12 +267,16 @@ TEST_F(GameServerClientTest, FourUnansweredTicksShowTheDisconnectPopupAndRetryLo
   EXPECT_FALSE(device.popups->PopUpAlert->canClose);
 
   // Retry: a new library client logs in again; the popup goes, the home screen is not reopened.
+  auto* scenes = SceneController::Create();
+  scenes->HideLoading();
   net::NetClient* before = device.client->client();
   device.pressAlertButton();
   EXPECT_TRUE(device.client->IsRelogin);
+  EXPECT_TRUE(scenes->LoadingScreen()->activeSelf());
   EXPECT_NE(device.client->client(), before);
   ASSERT_TRUE(device.waitFor([&] { return !device.client->IsRelogin; }));
   EXPECT_FALSE(device.alertShown());
+  EXPECT_FALSE(scenes->LoadingScreen()->activeSelf());
   EXPECT_FALSE(device.indicatorShown());
   EXPECT_EQ(device.client->timerPing, 0);
   EXPECT_EQ(connectSuccess, 1);
@@ -298,11 +303,15 @@ TEST_F(GameServerClientTest, ConnectionLostShowsThePopupAndRetryReconnectsTheSam
 
   ASSERT_TRUE(server.start());
   ASSERT_EQ(server.port(), fixedPort);
+  auto* scenes = SceneController::Create();
+  scenes->HideLoading();
   net::NetClient* before = device.client->client();
   device.pressAlertButton();
   EXPECT_EQ(device.client->client(), before);
+  EXPECT_TRUE(scenes->LoadingScreen()->activeSelf());
   ASSERT_TRUE(device.waitFor([&] { return !device.client->IsRelogin; }));
   EXPECT_FALSE(device.alertShown());
+  EXPECT_FALSE(scenes->LoadingScreen()->activeSelf());
   EXPECT_TRUE(device.client->IsConnected());
   EXPECT_EQ(connectSuccess, 1);
   EXPECT_EQ(UserInfo::Gold, 1000);
