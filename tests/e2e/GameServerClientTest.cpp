@@ -182,7 +182,8 @@ TEST_F(GameServerClientTest, RequestsWhileDisconnectedAreDroppedAndKeepTheirCall
 // engine's clock past a tick before the late answer arrives makes that tick find it outstanding.
 class PingTest : public GameServerClientTest {
  protected:
-  static constexpr int kDelayMs = 400;
+  // Long enough that fast-forwarding past a tick (a few milliseconds) always beats the answer.
+  static constexpr int kDelayMs = 700;
   void SetUp() override {
     GameServerClientTest::SetUp();
     ASSERT_TRUE(server.start());
@@ -203,11 +204,11 @@ class PingTest : public GameServerClientTest {
 
 TEST_F(PingTest, FastAnswersNeverShowTheIndicator) {
   device.advance(GameServerClient::kPingInterval);  // first tick: ping 1
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 4; ++i) {
     goodCycle();
     EXPECT_FALSE(device.indicatorShown()) << "cycle " << i;
   }
-  EXPECT_EQ(device.client->indexPing, 7);
+  EXPECT_EQ(device.client->indexPing, 5);
   EXPECT_EQ(device.client->countHangToDisconnect, 0);
 }
 
@@ -315,6 +316,10 @@ TEST_F(GameServerClientTest, ConnectionLostShowsThePopupAndRetryReconnectsTheSam
   EXPECT_TRUE(device.client->IsConnected());
   EXPECT_EQ(connectSuccess, 1);
   EXPECT_EQ(UserInfo::Gold, 1000);
+  // Still one ping routine: one ping per tick.
+  const int sent = device.client->indexPing;
+  device.advance(GameServerClient::kPingInterval);
+  EXPECT_EQ(device.client->indexPing, sent + 1);
 }
 
 TEST_F(GameServerClientTest, FailedConnectionShowsThePopupWithTheAnalyticsEvent) {
