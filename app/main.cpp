@@ -1,23 +1,38 @@
-// The game client. For now: the frame loop skeleton; the window and the game arrive with the
-// engine.
+// The game client: parses the command line, opens the window (or the headless back end) and runs
+// the frame loop.
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "engine/app/AppOptions.h"
+#include "engine/app/AppRunner.h"
 #include "engine/core/Log.h"
+#include "engine/sample/SampleScene.h"
 
 int main(int argc, char** argv) {
-  int frames = 60;
-  for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--help")) {
-      std::printf("usage: quorvent [--headless] [--frames N]\n");
-      return 0;
-    }
-    if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::atoi(argv[++i]);
+  qv::AppOptions options;
+  std::string error;
+  if (!qv::AppOptions::parse(argc, argv, options, error)) {
+    std::fprintf(stderr, "quorvent: %s\n%s", error.c_str(), qv::AppOptions::usage().c_str());
+    return 2;
   }
-  for (int f = 0; f < frames; ++f) {
+  if (options.help) {
+    std::printf("%s", qv::AppOptions::usage().c_str());
+    return 0;
   }
-  qv::Log::info("quorvent: ran " + std::to_string(frames) + " frames");
-  return 0;
+  qv::AppRunner app(options);
+  if (!app.init(&error)) {
+    std::fprintf(stderr, "quorvent: %s\n", error.c_str());
+    return 1;
+  }
+  auto& scenes = app.engine().scenes();
+  qv::SampleScene::registerScene(scenes, app.renderer());
+  // Until the game registers its start scene, a plain start opens the sample.
+  std::string scene = options.scene;
+  if (scene.empty()) scene = scenes.hasScene("InitScene") ? "InitScene" : qv::SampleScene::kName;
+  if (!scenes.hasScene(scene)) {
+    std::fprintf(stderr, "quorvent: no scene named \"%s\"\n", scene.c_str());
+    return 2;
+  }
+  scenes.loadScene(scene);
+  return app.run();
 }

@@ -41,17 +41,17 @@ class Camera {
   Vec2 worldToViewport(Vec2 world) const;
   Vec2 screenToViewport(Vec2 screen) const;
   Vec2 viewportToScreen(Vec2 viewport) const;
-  // Depth (z) passes through unchanged, as for an orthographic camera.
-  Vec3 screenToWorld(Vec3 screen) const {
+  // With depth: z passes through unchanged, as for an orthographic camera.
+  Vec3 screenToWorldPoint(Vec3 screen) const {
     return {screenToWorld(screen.xy()).x, screenToWorld(screen.xy()).y, screen.z};
   }
-  Vec3 worldToScreen(Vec3 world) const {
+  Vec3 worldToScreenPoint(Vec3 world) const {
     return {worldToScreen(world.xy()).x, worldToScreen(world.xy()).y, world.z};
   }
-  Vec3 viewportToWorld(Vec3 viewport) const {
+  Vec3 viewportToWorldPoint(Vec3 viewport) const {
     return {viewportToWorld(viewport.xy()).x, viewportToWorld(viewport.xy()).y, viewport.z};
   }
-  Vec3 worldToViewport(Vec3 world) const {
+  Vec3 worldToViewportPoint(Vec3 world) const {
     return {worldToViewport(world.xy()).x, worldToViewport(world.xy()).y, world.z};
   }
 

@@ -24,6 +24,7 @@ void setUvs(RenderQueue::Quad& q, const Sprite& s, float u0, float v0, float u1,
 }  // namespace
 
 Vec2 Placement::apply(Vec2 local) const {
+  if (useAxes) return position + axisX * local.x + axisY * local.y;
   Vec2 s{local.x * scale.x, local.y * scale.y};
   if (rotation == 0) return position + s;
   float r = rotation * kDegToRad;

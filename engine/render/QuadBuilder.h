@@ -8,12 +8,23 @@
 
 namespace qv {
 
-// A 2D placement: world position, rotation about z in degrees (counter-clockwise), scale.
+// A 2D placement: world position, rotation about z in degrees (counter-clockwise), scale; or, from
+// a transform, the world images of its local x and y axes (which also carry shear).
 struct Placement {
   Vec2 position;
   float rotation = 0;
   Vec2 scale{1, 1};
+  bool useAxes = false;
+  Vec2 axisX{1, 0}, axisY{0, 1};
 
+  static Placement fromAxes(Vec2 origin, Vec2 axisX, Vec2 axisY) {
+    Placement p;
+    p.position = origin;
+    p.useAxes = true;
+    p.axisX = axisX;
+    p.axisY = axisY;
+    return p;
+  }
   Vec2 apply(Vec2 local) const;
 };
 

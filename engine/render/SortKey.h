@@ -8,13 +8,14 @@ namespace qv {
 // Where a renderer sits in the drawing order. Each level is one sorting unit: the renderer itself,
 // or a sorting group it belongs to (outermost group first, the renderer last). Two keys compare
 // level by level; at one level the unit with the lower layer rank draws first, then the lower
-// order, then the one farther from the camera (larger z), then the one that was made first. Units
-// of one group share that level exactly, so a group never interleaves with anything outside it.
+// order, then the one farther from the camera (larger z), then the one met first when walking the
+// scenes (WorldRenderer). Units of one group share that level exactly, so a group never
+// interleaves with anything outside it.
 struct SortLevel {
   int layer = 0;     // rank in SortingLayers
   int order = 0;     // sorting order within the layer
   float depth = 0;   // world z
-  uint32_t seq = 0;  // unique per renderer or group: creation order
+  uint32_t seq = 0;  // unique per renderer or group: walk order
 
   bool operator==(const SortLevel&) const = default;
 };

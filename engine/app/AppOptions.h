@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+namespace qv {
+
+// The client's command line.
+struct AppOptions {
+  bool help = false;
+  bool headless = false;          // software renderer off screen, virtual clock, no audio device
+  bool nullRenderer = false;      // no pixels at all (logic runs)
+  bool softwareRenderer = false;  // a window, but drawn by SDL's software renderer
+  int width = 540, height = 960;
+  int frames = -1;         // stop after this many frames; -1 runs until quit
+  std::string screenshot;  // PNG written after the last frame
+  std::string scene;
+  std::string dataDir;
+  std::string url;
+  bool autoplay = false;
+
+  // Frames a headless run makes when --frames is not given (ten seconds of virtual time).
+  static constexpr int kDefaultHeadlessFrames = 600;
+
+  // Parses argv; false with a message in error on a bad or unknown flag.
+  static bool parse(int argc, const char* const* argv, AppOptions& out, std::string& error);
+  static std::string usage();
+};
+
+}  // namespace qv

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/app/AppRunner.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+
+namespace qv {
+namespace {
+
+struct CountUpdates : Component {
+  int updates = 0;
+  void update() override { ++updates; }
+};
+
+AppOptions optionsFor(bool headless, int frames) {
+  AppOptions o;
+  o.headless = headless;
+  o.nullRenderer = !headless;
+  o.width = 64;
+  o.height = 96;
+  o.frames = frames;
+  return o;
+}
+
+TEST(AppRunnerTest, NullBackEndRunsTheLogicForTheFramesAskedAndHasNoPixels) {
+  AppRunner app(optionsFor(false, 7));
+  ASSERT_TRUE(app.init());
+  EXPECT_EQ(app.mode(), AppRunner::Mode::Null);
+  EXPECT_TRUE(app.engine().clock().isVirtual());
+  app.engine().scenes().registerScene("S", [](Scene&) {});
+  app.engine().scenes().loadScene("S");
+  auto* c = GameObject::create("C")->addComponent<CountUpdates>();
+  EXPECT_EQ(app.run(), 0);
+  EXPECT_EQ(app.framesRun(), 7);
+  EXPECT_EQ(c->updates, 7);
+  EXPECT_NEAR(app.engine().clock().time(), 7.0 / 60, 1e-6);
+  LogCapture log;
+  std::string error;
+  auto path = std::filesystem::temp_directory_path() / "qv_null_shot.png";
+  EXPECT_FALSE(app.saveScreenshot(path.string(), &error));
+  EXPECT_NE(error.find("null renderer"), std::string::npos) << error;
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(AppRunnerTest, InterfacePassDrawsAboveTheWorldAndEventsReachTheInputStep) {
+  AppRunner app(optionsFor(true, 3));
+  ASSERT_TRUE(app.init());
+  EXPECT_EQ(Camera::main(), &app.camera());
+  EXPECT_EQ(app.camera().pixelWidth(), 64);
+  std::vector<std::string> seen;
+  app.pipeline().addPass(RenderPipeline::kInterfacePass, "interface",
+                         [&](Renderer& r, const Camera&) {
+                           seen.push_back("interface");
+                           r.fillRect({0, 0, 32, 96}, {0, 0, 1, 1});
+                         });
+  app.pipeline().addPass(RenderPipeline::kWorldPass, "world-extra",
+                         [&](Renderer& r, const Camera&) {
+                           seen.push_back("world");
+                           r.fillRect({0, 0, 64, 96}, {1, 0, 0, 1});
+                         });
+  int taken = 0;
+  app.engine().addFrameHook(FramePhase::Input, [&] {
+    for (const InputEvent& e : InputQueue::main().take())
+      if (e.type == InputEventType::PointerDown) ++taken;
+  });
+  InputQueue::main().push(InputEvent::pointer(InputEventType::PointerDown, {10, 10}));
+  ASSERT_TRUE(app.runFrame());
+  EXPECT_EQ(taken, 1);
+  EXPECT_EQ(seen, (std::vector<std::string>{"world", "interface"}));
+  PixelImage img;
+  ASSERT_TRUE(app.capture(img));
+  EXPECT_EQ(img.at(10, 50), (PixelImage::Rgba{0, 0, 255, 255})) << "interface on top";
+  EXPECT_EQ(img.at(50, 50), (PixelImage::Rgba{255, 0, 0, 255})) << "world below";
+
+  // Nobody takes events in this frame: they are dropped at its end, not kept for ever.
+  app.engine().scenes().registerScene("S", [](Scene&) {});
+  InputQueue::main().push(InputEvent::pointer(InputEventType::PointerMove, {1, 1}));
+  EXPECT_TRUE(app.runFrame());
+  EXPECT_TRUE(InputQueue::main().empty());
+  EXPECT_FALSE(app.runFrame()) << "the third of three frames is the last";
+  EXPECT_FALSE(app.runFrame());
+  EXPECT_EQ(app.framesRun(), 3);
+}
+
+TEST(AppRunnerTest, BadSizeFailsToStartWithAMessage) {
+  AppOptions o = optionsFor(true, 1);
+  o.width = 0;
+  AppRunner app(o);
+  std::string error;
+  EXPECT_FALSE(app.init(&error));
+  EXPECT_NE(error.find("bad off-screen size"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace qv
