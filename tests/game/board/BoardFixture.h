@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -181,6 +182,7 @@ class BoardFixture : public ::testing::Test {
   // colour digit, followed by 'f' (frozen) or 'm' (mud); '.' is an empty cell and '-' the unused
   // last slot of an odd column.
   void build(const std::string& picture) {
+    board->initBasic();
     std::istringstream in(picture);
     std::string line;
     int row = 0;
@@ -210,6 +212,30 @@ class BoardFixture : public ::testing::Test {
     board->SetAllowAction(true);
     board->showFocusBoard(false, nullptr);
     step(2);  // covers settle into their resting animation
+  }
+
+  // A picture of colours 6, 7 and 8 laid out so that no two neighbours share a colour, with
+  // the given cells ("x_y" -> token) painted over.
+  static std::string Picture(const std::map<std::string, std::string>& overrides = {}) {
+    std::string out;
+    for (int y = 0; y < 6; ++y) {
+      for (int x = 0; x < 9; ++x) {
+        if (x) out += ' ';
+        if (y >= UtilitiesBoard::GetMaxGridYByGridX(x)) {
+          out += '-';
+          continue;
+        }
+        auto it = overrides.find(std::to_string(x) + "_" + std::to_string(y));
+        if (it != overrides.end()) {
+          out += it->second;
+          continue;
+        }
+        const int r = y - (x - (x & 1)) / 2;
+        out += std::to_string(6 + (((x - r) % 3) + 3) % 3);
+      }
+      out += '\n';
+    }
+    return out;
   }
 
   // The grid as a picture in the same form (state letters included).
