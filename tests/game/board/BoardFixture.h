@@ -30,6 +30,7 @@
 #include "game/board/HexBlocker.h"
 #include "game/board/HexaController.h"
 #include "game/board/UtilitiesBoard.h"
+#include "game/shared/NamePrefabConfig.h"
 
 namespace boardtest {
 
@@ -137,12 +138,17 @@ class BoardFixture : public ::testing::Test {
     board->transformGrid = &qv::GameObject::create("Grid", &root->transform())->transform();
     board->transformBlocker = &qv::GameObject::create("Blockers", &root->transform())->transform();
     board->initBasic();
+    recordPositions();
     board->setUpGameStatic();
     // The board's top edge: half a row above the centre of row 0.
     const float top = board->transformGrid->position().y + UtilitiesBoard::GetYByRow(0, 0) +
                       GameStatic::ScaleTile * 0.5f;
     board->LineCenter = &qv::GameObject::create("LineCenter", &root->transform())->transform();
     board->LineCenter->setPosition({0, top, 0});
+    recordPositions();
+  }
+
+  void recordPositions() {
     for (int32_t x = 0; x < GameStatic::GridSizeX; ++x)
       for (int32_t y = 0; y < GameStatic::GridSizeY; ++y) {
         const qv::Vec3 p =
