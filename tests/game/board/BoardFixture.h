@@ -41,6 +41,29 @@ struct Call {
   double time = 0;
 };
 
+// Puts back the run-wide board values a test changes (the screen shape picks them).
+class GameStaticGuard {
+ public:
+  GameStaticGuard()
+      : tile_(GameStatic::ScaleTile),
+        hero_(GameStatic::ScaleHero),
+        radius_(GameStatic::HeroRadius),
+        offset_(GameStatic::OffsetYByRatio),
+        ratio_(GameStatic::ScaleRatio),
+        shake_(GameStatic::RatioShakeHexagon) {}
+  ~GameStaticGuard() {
+    GameStatic::ScaleTile = tile_;
+    GameStatic::ScaleHero = hero_;
+    GameStatic::HeroRadius = radius_;
+    GameStatic::OffsetYByRatio = offset_;
+    GameStatic::ScaleRatio = ratio_;
+    GameStatic::RatioShakeHexagon = shake_;
+  }
+
+ private:
+  float tile_, hero_, radius_, offset_, ratio_, shake_;
+};
+
 class TestFigure : public BoardFigure {
  public:
   int branch = 1;
@@ -328,6 +351,7 @@ class BoardFixture : public ::testing::Test {
     return out;
   }
 
+  GameStaticGuard staticGuard_;
   qv::Engine engine_;
   qv::Camera camera_;
   qv::EventSystem events_;

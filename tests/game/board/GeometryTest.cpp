@@ -6,7 +6,7 @@ namespace boardtest {
 namespace {
 
 TEST(BoardGeometry, WorkedCellPositions) {
-  const float tile = GameStatic::ScaleTile, offset = GameStatic::OffsetYByRatio;
+  GameStaticGuard guard;
   GameStatic::ScaleTile = 0.7f;
   GameStatic::OffsetYByRatio = -0.2f;
   struct Case {
@@ -24,11 +24,10 @@ TEST(BoardGeometry, WorkedCellPositions) {
               1e-4);
   EXPECT_EQ(UtilitiesBoard::GetMaxGridYByGridX(0), 6);
   EXPECT_EQ(UtilitiesBoard::GetMaxGridYByGridX(7), 5);
-  GameStatic::ScaleTile = tile;
-  GameStatic::OffsetYByRatio = offset;
 }
 
 TEST(BoardGeometry, ScaleRatioRows) {
+  GameStaticGuard guard;
   struct Case {
     float ratio, tile, radius, offset;
   };
@@ -49,6 +48,7 @@ TEST(BoardGeometry, ScaleRatioRows) {
 }
 
 TEST(BoardGeometry, WideScreensKeepTheBoardInside) {
+  GameStaticGuard guard;
   for (float ratio : {0.81f, 1.0f, 1.33f, 2.0f}) {
     const float halfWidth = 5 * ratio;
     CameraHelper::ApplyScaleRatio(ratio, halfWidth);
