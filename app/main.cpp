@@ -1,11 +1,13 @@
-// The game client: parses the command line, opens the window (or the headless back end) and runs
-// the frame loop.
+// The game client: parses the command line, opens the window (or the headless back end), the
+// platform services and the sound, and runs the frame loop.
 #include <cstdio>
 #include <string>
 
 #include "engine/app/AppOptions.h"
 #include "engine/app/AppRunner.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
 #include "engine/sample/SampleScene.h"
 
 int main(int argc, char** argv) {
@@ -24,6 +26,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quorvent: %s\n", error.c_str());
     return 1;
   }
+  qv::Platform platform(options.dataDir);
+  // Headless and null runs never open an audio device.
+  qv::AudioSystem audio(app.mode() == qv::AppRunner::Mode::Windowed);
+  audio.attach(app.engine());
+
   auto& scenes = app.engine().scenes();
   qv::SampleScene::registerScene(scenes, app.renderer());
   // Until the game registers its start scene, a plain start opens the sample.
@@ -34,5 +41,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   scenes.loadScene(scene);
-  return app.run();
+  int rc = app.run();
+  audio.detach();
+  return rc;
 }

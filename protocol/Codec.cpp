@@ -191,10 +191,10 @@ class Reader {
     if (auto err = countValues(count)) return *err;
 
     Object result;
-    // Keys point into the input, which outlives this call.
+    // Small objects are checked against the keys already read; large ones through a set of views
+    // into the input, which outlives this call.
+    constexpr std::uint32_t kLinearKeyCheck = 16;
     std::unordered_set<std::string_view> seen;
-    const bool useSet = count > 8;
-    std::vector<std::string_view> small;
     for (std::uint32_t i = 0; i < count; ++i) {
       std::uint16_t keyLength = 0;
       if (!u16(keyLength)) return truncated<Object>("key length");
@@ -208,12 +208,11 @@ class Reader {
       pos_ += keyLength;
       if (!isValidUtf8(key)) return fail<Object>(ErrorCode::BadValue, "key is not UTF-8");
       bool duplicate = false;
-      if (useSet) {
+      if (count > kLinearKeyCheck) {
         duplicate = !seen.insert(key).second;
       } else {
-        for (std::string_view k : small)
-          duplicate = duplicate || k == key;
-        small.push_back(key);
+        for (const Object::Entry& e : result.entries())
+          duplicate = duplicate || e.key == key;
       }
       if (duplicate) return fail<Object>(ErrorCode::BadValue, "duplicate key " + quoted(key));
 

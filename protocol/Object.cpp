@@ -64,6 +64,14 @@ ObjectBox& ObjectBox::operator=(const ObjectBox& other) {
   return *this;
 }
 ObjectBox::~ObjectBox() = default;
+const Object& ObjectBox::get() const {
+  static const Object kEmpty;
+  return ptr_ ? *ptr_ : kEmpty;
+}
+Object& ObjectBox::get() {
+  if (!ptr_) ptr_ = std::make_unique<Object>();
+  return *ptr_;
+}
 }  // namespace detail
 
 namespace {

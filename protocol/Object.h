@@ -43,8 +43,9 @@ class ObjectBox {
   ObjectBox& operator=(const ObjectBox& other);
   ObjectBox& operator=(ObjectBox&&) noexcept = default;
   ~ObjectBox();
-  const Object& get() const { return *ptr_; }
-  Object& get() { return *ptr_; }
+  // A moved-from box reads as an empty object.
+  const Object& get() const;
+  Object& get();
   friend bool operator==(const ObjectBox& a, const ObjectBox& b);
 
  private:

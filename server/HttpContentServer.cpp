@@ -62,8 +62,12 @@ std::optional<Request> parseHead(const std::string& head) {
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
   HttpConnection(tcp::socket socket, std::shared_ptr<const ContentResolver> resolver,
-                 std::size_t maxHeaderBytes)
-      : socket_(std::move(socket)), resolver_(std::move(resolver)), maxHeader_(maxHeaderBytes) {}
+                 std::size_t maxHeaderBytes, int idleSeconds)
+      : socket_(std::move(socket)),
+        idle_(socket_.get_executor()),
+        resolver_(std::move(resolver)),
+        maxHeader_(maxHeaderBytes),
+        idleSeconds_(idleSeconds) {}
 
   void start() { read(); }
 
@@ -71,6 +75,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   void read() {
     std::size_t end = buffer_.find("\r\n\r\n");
     if (end != std::string::npos) {
+      idle_.cancel();
       std::string head = buffer_.substr(0, end);
       buffer_.erase(0, end + 4);
       handle(head);
@@ -81,6 +86,14 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
       return;
     }
     auto self = shared_from_this();
+    // Waiting for a request is bounded in time, so silent peers cannot pile up.
+    idle_.expires_after(std::chrono::seconds(idleSeconds_));
+    idle_.async_wait([this, self](boost::system::error_code ec) {
+      if (!ec) {
+        boost::system::error_code ignored;
+        socket_.close(ignored);
+      }
+    });
     chunk_.resize(4096);
     socket_.async_read_some(asio::buffer(chunk_),
                             [this, self](boost::system::error_code ec, std::size_t n) {
@@ -160,8 +173,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   }
 
   tcp::socket socket_;
+  asio::steady_timer idle_;
   std::shared_ptr<const ContentResolver> resolver_;
   std::size_t maxHeader_;
+  int idleSeconds_;
   std::string buffer_;
   std::vector<char> chunk_;
   std::unique_ptr<std::ifstream> file_;
@@ -172,11 +187,12 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 }  // namespace
 
 HttpContentServer::HttpContentServer(asio::io_context& io, const std::string& contentDir,
-                                     std::size_t maxHeaderBytes)
+                                     std::size_t maxHeaderBytes, int idleSeconds)
     : io_(io),
       acceptor_(io),
       resolver_(std::make_shared<ContentResolver>(contentDir)),
-      maxHeaderBytes_(maxHeaderBytes) {
+      maxHeaderBytes_(maxHeaderBytes),
+      idleSeconds_(idleSeconds) {
   if (!resolver_->rootExists()) {
     ServerLog::warning("http: content directory " + contentDir +
                        " does not exist; every "
@@ -216,7 +232,8 @@ void HttpContentServer::accept() {
   acceptor_.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
     if (ec == asio::error::operation_aborted) return;
     if (!ec) {
-      std::make_shared<HttpConnection>(std::move(socket), resolver_, maxHeaderBytes_)->start();
+      std::make_shared<HttpConnection>(std::move(socket), resolver_, maxHeaderBytes_, idleSeconds_)
+          ->start();
     }
     if (acceptor_.is_open()) accept();
   });

@@ -17,7 +17,7 @@ namespace qv::server {
 class HttpContentServer {
  public:
   HttpContentServer(boost::asio::io_context& io, const std::string& contentDir,
-                    std::size_t maxHeaderBytes);
+                    std::size_t maxHeaderBytes, int idleSeconds);
   ~HttpContentServer();
 
   // Binds and starts accepting; returns an error text or "".
@@ -32,6 +32,7 @@ class HttpContentServer {
   boost::asio::ip::tcp::acceptor acceptor_;
   std::shared_ptr<const ContentResolver> resolver_;
   std::size_t maxHeaderBytes_;
+  int idleSeconds_;
 };
 
 }  // namespace qv::server

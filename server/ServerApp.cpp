@@ -6,6 +6,8 @@
 #include <boost/asio.hpp>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
@@ -36,6 +38,7 @@ struct GameConnection {
   std::int32_t sfsId;
   std::int64_t userId = 0;
   bool loggedIn = false;
+  bool loginPending = false;  // sent to the store thread, not answered yet
   std::string logName = "?";
   // Token bucket of requests.
   double tokens;
@@ -52,10 +55,13 @@ using ConnectionPtr = std::shared_ptr<GameConnection>;
 
 }  // namespace
 
+// Sockets live on the I/O thread; the store and the rules on the store thread, so that a commit
+// waiting for the disk never holds up pings or other players' reads. Work crosses by posting.
 struct ServerApp::Impl {
   ServerSettings settings;
   Clock clock;
   asio::io_context io{1};
+  asio::io_context storeIo{1};
   tcp::acceptor acceptor{io};
   asio::steady_timer acceptRetry{io};
   std::unique_ptr<HttpContentServer> http;
@@ -63,14 +69,19 @@ struct ServerApp::Impl {
   std::unique_ptr<GameRules> rules;
   proto::Limits limits;
   std::vector<SharedBytes> configFrames;
-  std::unordered_map<std::int32_t, ConnectionPtr> connections;
-  std::unordered_map<std::int64_t, std::int32_t> connectionOfUser;
+  std::unordered_map<std::int32_t, ConnectionPtr> connections;  // I/O thread
   std::int32_t nextSfsId = 1;
-  // Answers held until the open transaction commits.
-  std::vector<std::pair<ConnectionPtr, SharedBytes>> pending;
   std::array<std::uint8_t, 64 * 1024> readBuffer{};
   std::thread thread;
+  std::thread storeThread;
   bool stopped = false;
+
+  // Store thread only: who is logged in on which connection, and the work of the open
+  // transaction, each run on the I/O thread once the transaction has committed (or failed).
+  std::unordered_map<std::int32_t, std::int64_t> userOfConnection;
+  std::unordered_map<std::int64_t, std::int32_t> connectionOfUser;
+  std::vector<std::function<void(bool committed)>> afterCommit;
+  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> storeWork;
 
   // --- sending -------------------------------------------------------------------------------
   SharedBytes encode(const proto::Message& message) {
@@ -83,17 +94,12 @@ struct ServerApp::Impl {
     return std::make_shared<const Bytes>(std::move(frame.value()));
   }
 
-  // An answer: held back while a transaction is open so nothing is told before it is saved.
   void send(const ConnectionPtr& c, const proto::Message& message) {
-    SharedBytes bytes = encode(message);
-    if (bytes) deliver(c, bytes);
+    if (SharedBytes bytes = encode(message)) enqueueWrite(c, std::move(bytes));
   }
-  void deliver(const ConnectionPtr& c, SharedBytes bytes) {
-    if (store->inTransaction()) {
-      pending.emplace_back(c, std::move(bytes));
-    } else {
-      enqueueWrite(c, std::move(bytes));
-    }
+  ConnectionPtr find(std::int32_t sfsId) {
+    auto it = connections.find(sfsId);
+    return it == connections.end() ? nullptr : it->second;
   }
   void sendError(const ConnectionPtr& c, const std::string& reason) {
     ServerLog::warning("server: user " + c->logName + " sfs_id=" + std::to_string(c->sfsId) + ": " +
@@ -106,7 +112,10 @@ struct ServerApp::Impl {
                        c->logName + "): " + reason);
     if (SharedBytes bytes = encode(proto::ServerError{reason, true})) enqueueWrite(c, bytes);
     c->closeAfterWrite = true;
-    if (!c->writing) closeConnection(c);
+    if (!c->writing) return closeConnection(c);
+    // A peer that does not read its last message is not waited for long.
+    auto timer = std::make_shared<asio::steady_timer>(io, std::chrono::seconds(2));
+    timer->async_wait([this, c, timer](boost::system::error_code) { closeConnection(c); });
   }
 
   void enqueueWrite(const ConnectionPtr& c, SharedBytes bytes) {
@@ -149,38 +158,128 @@ struct ServerApp::Impl {
     c->socket.shutdown(tcp::socket::shutdown_both, ignored);
     c->socket.close(ignored);
     connections.erase(c->sfsId);
-    auto it = connectionOfUser.find(c->userId);
-    if (c->loggedIn && it != connectionOfUser.end() && it->second == c->sfsId) {
-      connectionOfUser.erase(it);
+    if (c->loggedIn || c->loginPending) {
+      std::int32_t id = c->sfsId;
+      asio::post(storeIo, [this, id] { forget(id); });
     }
   }
 
-  // --- transactions --------------------------------------------------------------------------
+  // --- store thread ------------------------------------------------------------------------
   void beginBatch() {
     if (store->inTransaction()) return;
     store->begin();
-    asio::post(io, [this] { flush(); });
+    asio::post(storeIo, [this] { flush(); });
   }
 
+  // Commits the commands that ran since beginBatch, then lets the I/O thread answer them.
   void flush() {
     if (!store->inTransaction()) return;
-    auto waiting = std::move(pending);
-    pending.clear();
+    bool committed = true;
     try {
       store->commit();
-    } catch (const StoreError& e) {
+    } catch (const std::exception& e) {
+      committed = false;
       ServerLog::error(std::string("server: commit failed, the last changes are undone: ") +
                        e.what());
-      std::vector<GameConnection*> told;
-      for (auto& [c, bytes] : waiting) {
-        if (std::find(told.begin(), told.end(), c.get()) != told.end()) continue;
-        told.push_back(c.get());
-        sendError(c, "the server could not save your last requests; please try again");
+    }
+    auto work = std::move(afterCommit);
+    afterCommit.clear();
+    asio::post(io, [work = std::move(work), committed] {
+      for (const auto& f : work)
+        f(committed);
+    });
+  }
+
+  void forget(std::int32_t sfsId) {
+    auto it = userOfConnection.find(sfsId);
+    if (it == userOfConnection.end()) return;
+    auto owner = connectionOfUser.find(it->second);
+    if (owner != connectionOfUser.end() && owner->second == sfsId) connectionOfUser.erase(owner);
+    userOfConnection.erase(it);
+  }
+
+  // Runs one command's store work inside the batch's transaction, in a savepoint of its own.
+  // `work` returns whether to keep its changes. False when the store failed; nothing is kept.
+  bool inBatch(const std::string& what, const std::function<bool()>& work) {
+    try {
+      beginBatch();
+    } catch (const std::exception& e) {
+      ServerLog::error("server: " + what + ": cannot start a transaction: " + e.what());
+      return false;
+    }
+    try {
+      store->savepoint();
+      if (work()) {
+        store->releaseSavepoint();
+      } else {
+        store->rollbackSavepoint();
       }
+      return true;
+    } catch (const std::exception& e) {
+      store->rollbackSavepoint();
+      ServerLog::error("server: " + what + " failed: " + e.what());
+      return false;
+    }
+  }
+
+  // Queues the I/O-thread half of a command behind the commit of its transaction.
+  void whenCommitted(std::function<void(bool committed)> then) {
+    if (store->inTransaction()) {
+      afterCommit.push_back(std::move(then));
+    } else {
+      asio::post(io, [then = std::move(then)] { then(false); });
+    }
+  }
+
+  void storeLogin(std::int32_t sfsId, const std::string& nameHash, const std::string& logName,
+                  bool getConfig) {
+    auto outcome = std::make_shared<LoginOutcome>();
+    bool ok = inBatch("login", [&] {
+      *outcome = rules->login(nameHash);
+      return true;
+    });
+    std::int32_t replaced = 0;
+    if (ok) {
+      auto other = connectionOfUser.find(outcome->userId);
+      if (other != connectionOfUser.end() && other->second != sfsId) {
+        replaced = other->second;
+        userOfConnection.erase(replaced);
+      }
+      userOfConnection[sfsId] = outcome->userId;
+      connectionOfUser[outcome->userId] = sfsId;
+    }
+    whenCommitted([this, sfsId, ok, outcome, replaced, logName, getConfig](bool committed) {
+      loginDone(sfsId, ok && committed, *outcome, replaced, logName, getConfig);
+    });
+  }
+
+  void storeCommand(std::int32_t sfsId, const std::string& cmd, const proto::Object& params) {
+    auto it = userOfConnection.find(sfsId);
+    if (it == userOfConnection.end()) {
+      asio::post(io, [this, sfsId, cmd] {
+        if (auto c = find(sfsId)) sendError(c, cmd + ": log in first");
+      });
       return;
     }
-    for (auto& [c, bytes] : waiting)
-      enqueueWrite(c, std::move(bytes));
+    auto outcome = std::make_shared<CommandOutcome>();
+    std::int64_t userId = it->second;
+    bool saved = inBatch(cmd, [&] {
+      *outcome = rules->handle(userId, cmd, params);
+      return outcome->badRequest.empty();
+    });
+    whenCommitted([this, sfsId, cmd, outcome, saved](bool committed) {
+      ConnectionPtr c = find(sfsId);
+      if (!c) return;
+      if (!saved || !committed) {
+        return sendError(c, cmd + ": the server could not save this; please try again");
+      }
+      if (!outcome->badRequest.empty()) return sendError(c, outcome->badRequest);
+      if (outcome->refused) {
+        ServerLog::info("server: user " + c->logName + ": " +
+                        outcome->answer.getString("error", "refused"));
+      }
+      send(c, proto::ExtensionResponse{cmd, std::move(outcome->answer)});
+    });
   }
 
   // --- reading -------------------------------------------------------------------------------
@@ -209,6 +308,14 @@ struct ServerApp::Impl {
             std::make_shared<GameConnection>(std::move(socket), id, limits, settings.requestBurst);
         connections[id] = c;
         waitRead(c);
+        // A connection that never logs in does not hold its place for ever.
+        auto timer = std::make_shared<asio::steady_timer>(
+            io, std::chrono::seconds(settings.loginTimeoutSeconds));
+        timer->async_wait([this, c, timer](boost::system::error_code e) {
+          if (!e && !c->closed && !c->loggedIn && !c->loginPending) {
+            kick(c, "no login within " + std::to_string(settings.loginTimeoutSeconds) + " s");
+          }
+        });
       }
       accept();
     });
@@ -281,7 +388,7 @@ struct ServerApp::Impl {
   }
 
   void onLogin(const ConnectionPtr& c, const proto::LoginRequest& request) {
-    if (c->loggedIn) return sendError(c, "already logged in");
+    if (c->loggedIn || c->loginPending) return sendError(c, "already logged in");
     auto refuse = [&](const std::string& why) {
       ServerLog::warning("server: login refused for " + shortName(request.userName) + ": " + why);
       send(c, proto::LoginResult{false, 0, why});
@@ -296,61 +403,53 @@ struct ServerApp::Impl {
       if (!flag) return refuse("\"is_get_data_config\" must be a bool");
       getConfig = *flag;
     }
-    LoginOutcome outcome;
-    beginBatch();
-    store->savepoint();
-    try {
-      outcome = rules->login(Sha256::hex(request.userName));
-      store->releaseSavepoint();
-    } catch (const StoreError& e) {
-      store->rollbackSavepoint();
-      ServerLog::error(std::string("server: login failed: ") + e.what());
-      return refuse("the server could not load the profile; please try again");
+    c->loginPending = true;
+    std::string hash = Sha256::hex(request.userName);
+    std::string logName = shortName(request.userName);
+    asio::post(storeIo, [this, id = c->sfsId, hash, logName, getConfig] {
+      storeLogin(id, hash, logName, getConfig);
+    });
+  }
+
+  // I/O thread, once the login's profile is committed.
+  void loginDone(std::int32_t sfsId, bool ok, LoginOutcome& outcome, std::int32_t replaced,
+                 const std::string& logName, bool getConfig) {
+    if (replaced != 0) {
+      if (ConnectionPtr old = find(replaced)) {
+        old->loggedIn = false;  // the store has already moved the user to the new connection
+        kick(old, "logged in from another connection");
+      }
     }
-    auto other = connectionOfUser.find(outcome.userId);
-    if (other != connectionOfUser.end()) {
-      auto it = connections.find(other->second);
-      if (it != connections.end()) kick(it->second, "logged in from another connection");
+    ConnectionPtr c = find(sfsId);
+    if (!c) return;
+    c->loginPending = false;
+    if (!ok) {
+      asio::post(storeIo, [this, sfsId] { forget(sfsId); });
+      ServerLog::warning("server: login failed for " + logName);
+      return send(c, proto::LoginResult{false, 0,
+                                        "the server could not load the profile; "
+                                        "please try again"});
     }
     c->loggedIn = true;
     c->userId = outcome.userId;
-    c->logName = shortName(request.userName);
-    connectionOfUser[outcome.userId] = c->sfsId;
+    c->logName = logName;
     ServerLog::info("server: login " + c->logName + " sfs_id=" + std::to_string(c->sfsId) +
                     (outcome.created ? " (new profile)" : ""));
     send(c, proto::LoginResult{true, c->sfsId, ""});
     if (getConfig) {
       for (const SharedBytes& frame : configFrames)
-        deliver(c, frame);
+        enqueueWrite(c, frame);
     }
     outcome.profile.putInt("sfs_id", c->sfsId);
     send(c, proto::ExtensionResponse{"LoginOk", std::move(outcome.profile)});
   }
 
   void onCommand(const ConnectionPtr& c, const proto::ExtensionRequest& request) {
-    if (!c->loggedIn) return sendError(c, request.cmd + ": log in first");
+    if (!c->loggedIn && !c->loginPending) return sendError(c, request.cmd + ": log in first");
     if (request.cmd == "PingServer") return onPing(c, request.params);
-    CommandOutcome outcome;
-    beginBatch();
-    store->savepoint();
-    try {
-      outcome = rules->handle(c->userId, request.cmd, request.params);
-      if (outcome.badRequest.empty()) {
-        store->releaseSavepoint();
-      } else {
-        store->rollbackSavepoint();
-      }
-    } catch (const StoreError& e) {
-      store->rollbackSavepoint();
-      ServerLog::error("server: " + request.cmd + " failed: " + e.what());
-      return sendError(c, request.cmd + ": the server could not save this; please try again");
-    }
-    if (!outcome.badRequest.empty()) return sendError(c, outcome.badRequest);
-    if (outcome.refused) {
-      ServerLog::info("server: user " + c->logName + ": " +
-                      outcome.answer.getString("error", "refused"));
-    }
-    send(c, proto::ExtensionResponse{request.cmd, std::move(outcome.answer)});
+    asio::post(storeIo, [this, id = c->sfsId, cmd = request.cmd, params = request.params] {
+      storeCommand(id, cmd, params);
+    });
   }
 
   void onPing(const ConnectionPtr& c, const proto::Object& params) {
@@ -359,13 +458,20 @@ struct ServerApp::Impl {
     if (settings.pingSilent) return;
     proto::Object answer;
     answer.putInt("indexPing", *index);
+    // A ping says nothing about stored state, so it never waits for a commit.
     if (settings.pingDelayMs <= 0) {
-      return send(c, proto::ExtensionResponse{"PingServer", std::move(answer)});
+      if (SharedBytes bytes = encode(proto::ExtensionResponse{"PingServer", std::move(answer)})) {
+        enqueueWrite(c, bytes);
+      }
+      return;
     }
     auto timer =
         std::make_shared<asio::steady_timer>(io, std::chrono::milliseconds(settings.pingDelayMs));
     timer->async_wait([this, c, timer, answer](boost::system::error_code ec) {
-      if (!ec && !c->closed) send(c, proto::ExtensionResponse{"PingServer", answer});
+      if (ec || c->closed) return;
+      if (SharedBytes bytes = encode(proto::ExtensionResponse{"PingServer", answer})) {
+        enqueueWrite(c, bytes);
+      }
     });
   }
 
@@ -376,7 +482,6 @@ struct ServerApp::Impl {
     acceptor.close(ignored);
     acceptRetry.cancel();
     if (http) http->close();
-    flush();
     auto all = connections;
     for (auto& [id, c] : all)
       closeConnection(c);
@@ -429,8 +534,8 @@ std::string ServerApp::open() {
     return "cannot listen on " + m.settings.host + ":" + std::to_string(m.settings.port) + ": " +
            ec.message();
   }
-  m.http = std::make_unique<HttpContentServer>(m.io, m.settings.contentDir,
-                                               m.settings.maxHttpHeaderBytes);
+  m.http = std::make_unique<HttpContentServer>(
+      m.io, m.settings.contentDir, m.settings.maxHttpHeaderBytes, m.settings.httpIdleSeconds);
   error = m.http->listen(m.settings.host, m.settings.httpPort);
   if (!error.empty()) return error;
   m.accept();
@@ -448,6 +553,9 @@ std::uint16_t ServerApp::httpPort() const {
 }
 
 void ServerApp::run(bool handleSignals) {
+  Impl& m = *impl_;
+  m.storeWork.emplace(m.storeIo.get_executor());
+  m.storeThread = std::thread([&m] { m.storeIo.run(); });
   std::unique_ptr<asio::signal_set> signals;
   if (handleSignals) {
     signals = std::make_unique<asio::signal_set>(impl_->io, SIGINT, SIGTERM);
@@ -455,11 +563,17 @@ void ServerApp::run(bool handleSignals) {
       if (!ec) impl_->shutdown();
     });
   }
-  impl_->io.run();
+  m.io.run();
+  // Commit what is left, then let the store thread end.
+  asio::post(m.storeIo, [&m] {
+    m.flush();
+    m.storeWork.reset();
+  });
+  m.storeThread.join();
 }
 
 void ServerApp::start() {
-  impl_->thread = std::thread([this] { impl_->io.run(); });
+  impl_->thread = std::thread([this] { run(false); });
 }
 
 void ServerApp::stop() {

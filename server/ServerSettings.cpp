@@ -33,7 +33,8 @@ std::string serverUsage() {
          "                       [--port N] [--http-port N] [--editors NAME,NAME] [--zone NAME]\n"
          "  --config FILE    JSON settings: host, port, http_port, content, db, zone, editors,\n"
          "                   requests_per_second, request_burst, max_frame_bytes,\n"
-         "                   max_connections, max_user_config_bytes, ping_delay_ms, ping_silent\n"
+         "                   max_connections, max_user_config_bytes, login_timeout_s,\n"
+         "                   http_idle_s, ping_delay_ms, ping_silent\n"
          "  --content DIR    content directory served over HTTP and seeded into the store\n"
          "  --db PATH        SQLite database file (created on first start)\n"
          "  --host H         address to listen on (default 127.0.0.1)\n"
@@ -73,6 +74,10 @@ std::string applySettingsJson(const std::string& text, ServerSettings& s) {
         s.maxConnections = value.get<std::size_t>();
       } else if (key == "max_user_config_bytes") {
         s.maxUserConfigBytes = value.get<std::size_t>();
+      } else if (key == "login_timeout_s") {
+        s.loginTimeoutSeconds = value.get<int>();
+      } else if (key == "http_idle_s") {
+        s.httpIdleSeconds = value.get<int>();
       } else if (key == "ping_delay_ms") {
         s.pingDelayMs = value.get<int>();
       } else if (key == "ping_silent") {
@@ -86,6 +91,7 @@ std::string applySettingsJson(const std::string& text, ServerSettings& s) {
   }
   if (s.requestsPerSecond <= 0 || s.requestBurst < 1) return "request rate settings must be > 0";
   if (s.maxFrameBytes < 64) return "max_frame_bytes is too small";
+  if (s.loginTimeoutSeconds < 1 || s.httpIdleSeconds < 1) return "timeouts must be at least 1 s";
   return "";
 }
 

@@ -26,6 +26,8 @@ struct ServerSettings {
   std::size_t maxConnections = 20000;
   std::size_t maxUserConfigBytes = 4096;
   std::size_t maxHttpHeaderBytes = 8192;
+  int loginTimeoutSeconds = 30;  // a game connection must log in within this
+  int httpIdleSeconds = 30;      // an HTTP connection waiting for a request is closed after this
 
   // Test settings: make the ping answer late or never.
   int pingDelayMs = 0;

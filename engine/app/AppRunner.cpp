@@ -3,9 +3,12 @@
 #include <SDL.h>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/Window.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/InterfaceLayer.h"
 
 namespace qv {
 
@@ -28,6 +31,7 @@ AppRunner::AppRunner(AppOptions options)
 }
 
 AppRunner::~AppRunner() {
+  interface_.reset();
   if (engine_ && renderHook_) engine_->removeFrameHook(renderHook_);
   if (Camera::main() == &camera_) Camera::setMain(nullptr);
   // Scenes (and the textures their sprites hold) go before the renderer that made them.
@@ -86,8 +90,10 @@ bool AppRunner::init(std::string* error) {
                     [this](Renderer& r, const Camera& c) { world_.render(*engine_, r, c); });
   renderHook_ = engine_->addFrameHook(FramePhase::Render, [this] {
     renderer_->beginFrame(clearColor);
+    Canvas::setScreenSize(renderer_->outputWidth(), renderer_->outputHeight());
     pipeline_.render(*renderer_, camera_);
   });
+  interface_ = std::make_unique<InterfaceLayer>(*engine_, &pipeline_);
   Log::info(std::string("app: ") + renderer_->name() + " renderer, " +
             std::to_string(renderer_->outputWidth()) + "x" +
             std::to_string(renderer_->outputHeight()) + " pixels" +
@@ -113,7 +119,9 @@ void AppRunner::handleResize() {
 void AppRunner::limitFrameRate() {
   // vsync normally holds the loop at the display's rate; this covers drivers that ignore it.
   uint64_t freq = SDL_GetPerformanceFrequency();
-  uint64_t target = lastFrameTicks_ + uint64_t(kTargetFrameSeconds * double(freq));
+  double seconds = frameSeconds();
+  if (seconds <= 0) return;
+  uint64_t target = lastFrameTicks_ + uint64_t(seconds * double(freq));
   uint64_t now = SDL_GetPerformanceCounter();
   if (now >= target) {
     lastFrameTicks_ = now;  // running late: start afresh rather than hurry to catch up
@@ -126,6 +134,11 @@ void AppRunner::limitFrameRate() {
   lastFrameTicks_ = target;
 }
 
+double AppRunner::frameSeconds() const {
+  if (Platform* p = Platform::current()) return p->app().targetFrameSeconds();
+  return kTargetFrameSeconds;
+}
+
 bool AppRunner::runFrame() {
   if (quit_) return false;
   if (options_.frames >= 0 && framesRun_ >= options_.frames) return false;
@@ -133,6 +146,17 @@ bool AppRunner::runFrame() {
     SdlEventPump::Result r = pump_.pump();
     if (r.resized) handleResize();
     if (r.quit) quit_ = true;
+    Platform* platform = Platform::current();
+    if (platform) {
+      // Told here, not only in the frame's input step, since frames stop while unfocused.
+      if (r.focus) platform->app().notifyFocus(r.focus > 0);
+      if (r.pause) platform->app().notifyPause(r.pause > 0);
+      if (!quit_ && !platform->app().shouldRunFrames()) {
+        InputQueue::main().clear();
+        SDL_Delay(20);
+        return true;
+      }
+    }
   } else if (sdlStarted_) {
     // Nothing to show, but SDL's queue still fills (and a Quit may come from a signal).
     SdlEventPump::Result r = pump_.pump();
@@ -148,6 +172,8 @@ bool AppRunner::runFrame() {
     std::string why;
     if (saveScreenshot(options_.screenshot, &why))
       Log::info("app: screenshot written to " + options_.screenshot);
+    else
+      screenshotFailed_ = true;
   }
   renderer_->present();
   if (mode_ == Mode::Windowed) limitFrameRate();
@@ -161,10 +187,11 @@ int AppRunner::run() {
   if (options_.frames == 0 && !options_.screenshot.empty()) {
     // No frame ran: the screenshot is of an empty, cleared frame.
     renderer_->beginFrame(clearColor);
-    saveScreenshot(options_.screenshot);
+    if (!saveScreenshot(options_.screenshot)) screenshotFailed_ = true;
   }
   Log::info("app: ran " + std::to_string(framesRun_) + " frames");
-  return 0;
+  // A screenshot that was asked for and not written is a failed run, not a quiet success.
+  return screenshotFailed_ ? 1 : 0;
 }
 
 bool AppRunner::capture(PixelImage& out, std::string* error) {

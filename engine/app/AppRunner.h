@@ -13,6 +13,7 @@
 
 namespace qv {
 
+class InterfaceLayer;
 class Window;
 class SdlRenderer;
 
@@ -24,7 +25,10 @@ class SdlRenderer;
 //             1/60 s per frame: no display, no audio device, every run the same;
 //   null      the null back end (no pixels) and the virtual clock, for logic.
 // Each frame: pump SDL events into InputQueue::main(), run the engine's frame, whose Render phase
-// clears the output and runs the render pipeline (world, then interface), then present.
+// clears the output and runs the render pipeline (world, then interface), then present. The
+// interface (its event system and canvas pass) is wired in. A window that loses focus (or an app
+// sent to the background) stops running frames while Platform::current() says so; events are
+// still pumped so that it can come back.
 class AppRunner {
  public:
   enum class Mode { Windowed, Headless, Null };
@@ -44,11 +48,13 @@ class AppRunner {
   Camera& camera() { return camera_; }
   RenderPipeline& pipeline() { return pipeline_; }
   WorldRenderer& world() { return world_; }
+  InterfaceLayer& interface() { return *interface_; }
   Color clearColor = Color::black();
 
   // One frame. False once the app should stop (quit asked, or the frame budget is spent).
   bool runFrame();
-  // Frames until quit or --frames, then the --screenshot. Returns the process exit code.
+  // Frames until quit or --frames, then the --screenshot. Returns the process exit code: 0, or 1
+  // when the screenshot asked for could not be written.
   int run();
   int framesRun() const { return framesRun_; }
 
@@ -62,6 +68,7 @@ class AppRunner {
  private:
   void handleResize();
   void limitFrameRate();
+  double frameSeconds() const;
 
   AppOptions options_;
   Mode mode_;
@@ -73,9 +80,11 @@ class AppRunner {
   RenderPipeline pipeline_;
   WorldRenderer world_;
   SdlEventPump pump_;
+  std::unique_ptr<InterfaceLayer> interface_;
   int renderHook_ = 0;
   int framesRun_ = 0;
   bool quit_ = false;
+  bool screenshotFailed_ = false;
   bool sdlStarted_ = false;
   uint64_t lastFrameTicks_ = 0;
   AppRunner* previous_ = nullptr;

@@ -61,9 +61,13 @@ void SdlEventPump::translate(const SDL_Event& e, Result& result) {
       emit(InputEventType::Quit);
       break;
     case SDL_APP_WILLENTERBACKGROUND:
+      result.pause = 1;
+      result.focus = -1;
       emit(InputEventType::FocusLost);
       break;
     case SDL_APP_DIDENTERFOREGROUND:
+      result.pause = -1;
+      result.focus = 1;
       emit(InputEventType::FocusGained);
       break;
     case SDL_WINDOWEVENT:
@@ -73,9 +77,11 @@ void SdlEventPump::translate(const SDL_Event& e, Result& result) {
           result.resized = true;
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+          result.focus = 1;
           emit(InputEventType::FocusGained);
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+          result.focus = -1;
           emit(InputEventType::FocusLost);
           break;
         default:

@@ -16,6 +16,8 @@ class SdlEventPump {
   struct Result {
     bool quit = false;
     bool resized = false;  // the caller re-reads the output size and calls setGeometry
+    int focus = 0;         // +1 gained, -1 lost (the last change this pump)
+    int pause = 0;         // +1 sent to the background, -1 back in the foreground
   };
 
   explicit SdlEventPump(InputQueue& queue) : queue_(queue) {}

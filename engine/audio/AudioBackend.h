@@ -32,6 +32,12 @@ class AudioBackend {
   virtual void setVolume(int voice, float volume) = 0;
   // Advances voices that the back end times itself (silence); the mixer plays on its own.
   virtual void update(float dt) { (void)dt; }
+
+  // Expires when the back end goes, so sources that outlive it fall silent instead of calling it.
+  std::weak_ptr<void> lifeToken() const { return life_; }
+
+ private:
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 }  // namespace qv

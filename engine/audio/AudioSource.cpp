@@ -6,18 +6,23 @@
 
 namespace qv {
 
+AudioSource::AudioSource(AudioBackend& backend)
+    : backend_(backend), backendLife_(backend.lifeToken()) {}
+
 AudioSource::~AudioSource() {
   stop();
 }
 
 void AudioSource::setVolume(float volume) {
   volume_ = std::clamp(volume, 0.f, 1.f);
+  if (!backendAlive()) return;
   if (mainVoice_ != AudioBackend::kNoVoice) backend_.setVolume(mainVoice_, volume_);
   for (const Voice& v : oneShots_)
     backend_.setVolume(v.id, volume_ * v.scale);
 }
 
 void AudioSource::play() {
+  if (!backendAlive()) return;
   if (mainVoice_ != AudioBackend::kNoVoice) backend_.stop(mainVoice_);
   mainVoice_ = AudioBackend::kNoVoice;
   mainClip_.reset();
@@ -28,6 +33,7 @@ void AudioSource::play() {
 }
 
 void AudioSource::playOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale) {
+  if (!backendAlive()) return;
   forgetFinished();
   if (!clip) return;
   float scale = std::clamp(volumeScale, 0.f, 1.f);
@@ -37,6 +43,12 @@ void AudioSource::playOneShot(const std::shared_ptr<AudioClip>& clip, float volu
 }
 
 void AudioSource::stop() {
+  if (!backendAlive()) {
+    oneShots_.clear();
+    mainClip_.reset();
+    mainVoice_ = AudioBackend::kNoVoice;
+    return;
+  }
   if (mainVoice_ != AudioBackend::kNoVoice) backend_.stop(mainVoice_);
   mainVoice_ = AudioBackend::kNoVoice;
   for (const Voice& v : oneShots_)
@@ -46,6 +58,7 @@ void AudioSource::stop() {
 }
 
 bool AudioSource::isPlaying() const {
+  if (!backendAlive()) return false;
   if (mainVoice_ != AudioBackend::kNoVoice && backend_.isPlaying(mainVoice_)) return true;
   return std::any_of(oneShots_.begin(), oneShots_.end(),
                      [&](const Voice& v) { return backend_.isPlaying(v.id); });

@@ -13,7 +13,8 @@ class AudioBackend;
 // or effects (one-shots that overlap).
 class AudioSource {
  public:
-  explicit AudioSource(AudioBackend& backend) : backend_(backend) {}
+  // The source may outlive the back end: it then plays nothing.
+  explicit AudioSource(AudioBackend& backend);
   ~AudioSource();
   AudioSource(const AudioSource&) = delete;
   AudioSource& operator=(const AudioSource&) = delete;
@@ -41,8 +42,10 @@ class AudioSource {
     std::shared_ptr<AudioClip> clip;
   };
   void forgetFinished();
+  bool backendAlive() const { return !backendLife_.expired(); }
 
   AudioBackend& backend_;
+  std::weak_ptr<void> backendLife_;
   std::shared_ptr<AudioClip> clip_;
   bool loop_ = false;
   float volume_ = 1;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
-#include "engine/input/SortingSource.h"
+#include "engine/render/RendererComponent.h"
 #include "engine/render/SortingLayers.h"
 
 namespace qv {
@@ -48,22 +48,24 @@ void Collider2D::setSorting(const std::string& layerName, int order) {
   order_ = order;
 }
 
-int Collider2D::sortingLayerRank() const {
-  for (const auto& c : gameObject()->components()) {
-    if (auto* s = dynamic_cast<const SortingSource*>(c.get()); s && c->enabled()) {
-      return s->sortingLayerRank();
-    }
+// The first enabled renderer on the object (sprite, skeleton, ...) says where the object draws.
+static const RendererComponent* rendererOf(const GameObject* object) {
+  for (const auto& c : object->components()) {
+    if (auto* r = dynamic_cast<const RendererComponent*>(c.get()); r && r->enabled()) return r;
   }
-  return layerRank_.value_or(0);
+  return nullptr;
+}
+
+int Collider2D::sortingLayerRank() const {
+  if (layerRank_) return *layerRank_;
+  const RendererComponent* r = rendererOf(gameObject());
+  return r ? SortingLayers::instance().rank(r->sortingLayerName()) : 0;
 }
 
 int Collider2D::sortingOrder() const {
-  for (const auto& c : gameObject()->components()) {
-    if (auto* s = dynamic_cast<const SortingSource*>(c.get()); s && c->enabled()) {
-      return s->sortingOrderValue();
-    }
-  }
-  return order_;
+  if (layerRank_) return order_;
+  const RendererComponent* r = rendererOf(gameObject());
+  return r ? r->sortingOrder() : 0;
 }
 
 }  // namespace qv

@@ -11,7 +11,8 @@ namespace qv {
 
 // A world shape the pointer can hit. Shapes are in the object's local units (offset from its
 // position), so they follow its position, rotation and scale. Where they sit in the drawing order
-// comes from a SortingSource on the same object, else from setSorting, else "Default" / 0.
+// comes from setSorting when it was called, else from the first renderer on the same object (a
+// sprite or a skeleton), else "Default" / 0.
 class Collider2D : public Component {
  public:
   ~Collider2D() override;

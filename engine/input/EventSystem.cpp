@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/input/Collider2D.h"
 #include "engine/input/PointerHandlers.h"
+#include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 
 namespace qv {
@@ -186,6 +187,13 @@ void EventSystem::process(const InputEvent& e) {
     case InputEventType::KeyDown:
       if (GameObject* g = selected()) {
         sendTo<ISelectHandler>(g, [&](ISelectHandler& h) { h.onKeyDown(e.key, e.mods); });
+      }
+      break;
+    case InputEventType::FocusGained:
+    case InputEventType::FocusLost:
+      // The event system drains the frame's events, so it passes focus on to the platform.
+      if (Platform* p = Platform::current()) {
+        p->app().notifyFocus(e.type == InputEventType::FocusGained);
       }
       break;
     default:

@@ -18,7 +18,7 @@ class GameObject;
 // under each pointer: interface canvases first, then world colliders by sorting layer and order.
 // The release goes to the object that took the press; a press and release over the same object,
 // without the pointer moving further than dragThreshold in between, is a click. Keys and typed
-// text go to the selected object (an input field).
+// text go to the selected object (an input field). Focus changes go to Platform::current().
 class EventSystem {
  public:
   EventSystem();

@@ -22,6 +22,7 @@ class Renderer {
   struct FrameStats {
     int drawCalls = 0;  // back-end submissions (batched quads count once)
     int triangles = 0;
+    int directQuads = 0;  // quads the off-screen back end drew itself
   };
 
   virtual ~Renderer();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/render/SoftwareBlitter.h"
 #include "engine/render/Window.h"
 
 namespace qv {
@@ -59,8 +60,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height,
     return fail<Result>(
         "renderer: bad off-screen size " + std::to_string(width) + "x" + std::to_string(height),
         error);
-  SDL_Surface* surface =
-      SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kFastFormat);
   if (!surface)
     return fail<Result>(std::string("renderer: cannot make the frame surface: ") + SDL_GetError(),
                         error);
@@ -115,6 +115,7 @@ void SdlRenderer::beginFrame(Color clear) {
   SDL_SetRenderDrawColor(renderer_, channel(clear.r), channel(clear.g), channel(clear.b),
                          channel(clear.a));
   SDL_RenderClear(renderer_);
+  sdlPending_ = true;
 }
 
 void SdlRenderer::present() {
@@ -129,12 +130,19 @@ std::shared_ptr<Texture> SdlRenderer::createTexture(SDL_Surface* surface, const 
   SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
   if (!t) return fail<Result>("texture: cannot create " + name + ": " + SDL_GetError(), error);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  return track(std::make_shared<Texture>(surface->w, surface->h, t, name));
+  // Off screen, our own blitter draws from a copy in the target's pixel layout.
+  SDL_Surface* pixels = nullptr;
+  if (kind_ == Kind::Offscreen) pixels = SDL_ConvertSurfaceFormat(surface, kFastFormat, 0);
+  return track(std::make_shared<Texture>(surface->w, surface->h, t, name, pixels));
 }
 
 void SdlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount,
                                 const int* indices, int indexCount) {
   if (vertexCount <= 0) return;
+  if (directDrawing() && vertexCount == 4 && indexCount == 6 && indices &&
+      indices[0] == 0 && indices[1] == 1 && indices[2] == 2 && indices[3] == 0 && indices[4] == 2 &&
+      indices[5] == 3 && (!texture || texture->pixels()) && drawDirect(texture, vertices))
+    return;
   if (texture != batchTexture_) {
     flush();
     batchTexture_ = texture;
@@ -157,6 +165,23 @@ void SdlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices, 
   stats_.triangles += (indices ? indexCount : vertexCount) / 3;
 }
 
+bool SdlRenderer::drawDirect(const Texture* texture, const Vertex* vertices) {
+  if (texture && !texture->native()) return true;  // released: draws nothing, as below
+  // What SDL still holds (the clear, earlier geometry) must land first.
+  flush();
+  if (sdlPending_) {
+    SDL_RenderFlush(renderer_);
+    sdlPending_ = false;
+  }
+  SDL_Rect clip{0, 0, width_, height_};
+  if (clip_) clip = pixelClip(*clip_);
+  if (!SoftwareBlitter::drawQuad(surface_, clip, texture ? texture->pixels() : nullptr, vertices))
+    return false;
+  ++stats_.directQuads;
+  stats_.triangles += 2;
+  return true;
+}
+
 void SdlRenderer::flush() {
   if (batchIndices_.empty()) return;
   SDL_Texture* t = batchTexture_ ? batchTexture_->native() : nullptr;
@@ -165,9 +190,20 @@ void SdlRenderer::flush() {
     SDL_RenderGeometry(renderer_, t, batchVertices_.data(), int(batchVertices_.size()),
                        batchIndices_.data(), int(batchIndices_.size()));
     ++stats_.drawCalls;
+    sdlPending_ = true;
   }
   batchVertices_.clear();
   batchIndices_.clear();
+}
+
+SDL_Rect SdlRenderer::pixelClip(const Rect& rect) const {
+  int x0 = int(std::lround(rect.x)), y0 = int(std::lround(rect.y));
+  int x1 = int(std::lround(rect.x + rect.w)), y1 = int(std::lround(rect.y + rect.h));
+  x0 = std::clamp(x0, 0, width_);
+  x1 = std::clamp(x1, 0, width_);
+  y0 = std::clamp(y0, 0, height_);
+  y1 = std::clamp(y1, 0, height_);
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
 void SdlRenderer::setClip(std::optional<Rect> rect) {
@@ -177,9 +213,7 @@ void SdlRenderer::setClip(std::optional<Rect> rect) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     return;
   }
-  int x0 = int(std::lround(rect->x)), y0 = int(std::lround(rect->y));
-  int x1 = int(std::lround(rect->x + rect->w)), y1 = int(std::lround(rect->y + rect->h));
-  SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  SDL_Rect r = pixelClip(*rect);
   if (r.w == 0 || r.h == 0) {
     // SDL treats an empty clip as "no clip"; an empty mask must hide everything instead.
     r = {-2, -2, 1, 1};
@@ -189,6 +223,8 @@ void SdlRenderer::setClip(std::optional<Rect> rect) {
 
 bool SdlRenderer::readPixels(PixelImage& out, std::string* error) {
   flush();
+  SDL_RenderFlush(renderer_);
+  sdlPending_ = false;
   PixelImage image(width_, height_);
   if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image.data(), width_ * 4) !=
       0)

@@ -13,7 +13,9 @@ class Window;
 
 // The SDL2 back end: on a window (hardware renderer, software when none is available) or off
 // screen (software renderer on an RGBA surface: no display needed). Consecutive triangles with the
-// same texture and clip go to SDL in one SDL_RenderGeometry call.
+// same texture and clip go to SDL in one SDL_RenderGeometry call. Off screen, one-colour
+// parallelograms (sprites, tiles, line pieces, particles) skip SDL and go to SoftwareBlitter,
+// which writes the surface directly and is several times faster than SDL's software geometry.
 class SdlRenderer final : public Renderer {
  public:
   enum class Kind { Hardware, Software, Offscreen };
@@ -28,6 +30,9 @@ class SdlRenderer final : public Renderer {
   Kind kind() const { return kind_; }
   bool vsync() const { return vsync_; }
   SDL_Renderer* native() const { return renderer_; }
+  // Off screen only: false sends everything through SDL's own geometry (as on a window).
+  void setDirectDrawing(bool enabled) { direct_ = enabled; }
+  bool directDrawing() const { return direct_ && kind_ == Kind::Offscreen; }
 
   const char* name() const override;
   bool hasPixels() const override { return true; }
@@ -46,13 +51,20 @@ class SdlRenderer final : public Renderer {
   bool readPixels(PixelImage& out, std::string* error = nullptr) override;
 
  private:
+  // The off-screen surface's layout, which our own blitter writes.
+  static constexpr uint32_t kFastFormat = SDL_PIXELFORMAT_ARGB8888;
+
   SdlRenderer(Kind kind, SDL_Renderer* renderer, SDL_Surface* surface, bool vsync);
   void flush();
+  bool drawDirect(const Texture* texture, const Vertex* vertices);
+  SDL_Rect pixelClip(const Rect& rect) const;
 
   Kind kind_;
   SDL_Renderer* renderer_;
   SDL_Surface* surface_;  // the off-screen target, owned; null on a window
   bool vsync_;
+  bool sdlPending_ = false;
+  bool direct_ = true;  // SDL has queued drawing not yet on the surface
   int width_ = 0, height_ = 0;
 
   const Texture* batchTexture_ = nullptr;

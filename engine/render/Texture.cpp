@@ -4,8 +4,8 @@
 
 namespace qv {
 
-Texture::Texture(int width, int height, SDL_Texture* native, std::string name)
-    : width_(width), height_(height), native_(native), name_(std::move(name)) {}
+Texture::Texture(int width, int height, SDL_Texture* native, std::string name, SDL_Surface* pixels)
+    : width_(width), height_(height), native_(native), name_(std::move(name)), pixels_(pixels) {}
 
 Texture::~Texture() {
   release();
@@ -14,6 +14,8 @@ Texture::~Texture() {
 void Texture::release() {
   if (native_) SDL_DestroyTexture(native_);
   native_ = nullptr;
+  if (pixels_) SDL_FreeSurface(pixels_);
+  pixels_ = nullptr;
 }
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 
 #include <string>
 
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace qv {
@@ -10,7 +11,9 @@ namespace qv {
 // pixels (native() is null). A texture that outlives its renderer turns into such a texture.
 class Texture {
  public:
-  Texture(int width, int height, SDL_Texture* native, std::string name = {});
+  // pixels: a CPU copy for the off-screen back end's own blitter (owned; may be null).
+  Texture(int width, int height, SDL_Texture* native, std::string name = {},
+          SDL_Surface* pixels = nullptr);
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
@@ -18,6 +21,7 @@ class Texture {
   int width() const { return width_; }
   int height() const { return height_; }
   SDL_Texture* native() const { return native_; }
+  SDL_Surface* pixels() const { return pixels_; }
   const std::string& name() const { return name_; }
 
   // Frees the SDL texture now; the renderer calls this before it goes away.
@@ -27,6 +31,7 @@ class Texture {
   int width_, height_;
   SDL_Texture* native_;
   std::string name_;
+  SDL_Surface* pixels_;
 };
 
 }  // namespace qv

@@ -4,7 +4,10 @@
 
 #include <cmath>
 
+#include "engine/anim/SkeletonAnimation.h"
+#include "engine/anim/SkeletonData.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/render/LineRenderer.h"
@@ -14,6 +17,12 @@
 #include "engine/render/SpriteAtlas.h"
 #include "engine/render/SpriteMask.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 namespace qv {
 
@@ -32,6 +41,18 @@ class SampleSpin : public Component {
     Vec3 e = transform().localEulerAngles();
     e.z += degreesPerSecond * Time::deltaTime();
     transform().setLocalEulerAngles(e);
+  }
+};
+
+// Counts the sample button's clicks on its caption.
+class SampleClickCounter : public Component {
+ public:
+  Text* caption = nullptr;
+  int clicks = 0;
+
+  void clicked() {
+    ++clicks;
+    if (caption) caption->setText("Tapped " + std::to_string(clicks));
   }
 };
 
@@ -83,7 +104,90 @@ GameObject* spriteObject(const char* name, const std::shared_ptr<Sprite>& sprite
   return g;
 }
 
+GameObject* uiElement(const char* name, Transform& parent, const Rect& r) {
+  GameObject* g = GameObject::create(name, &parent);
+  g->addComponent<RectTransform>()->setFixed({0, 0}, {r.w, r.h}, {r.x, r.y});
+  return g;
+}
+
+Text* label(const char* name, Transform& parent, const std::string& text, float size,
+            Text::Align align = Text::Align::Center) {
+  GameObject* g = GameObject::create(name, &parent);
+  g->addComponent<RectTransform>()->setStretch(12);
+  auto* t = g->addComponent<Text>();
+  t->fontSize = size;
+  t->align = align;
+  t->valign = Text::VAlign::Middle;
+  t->setText(text);
+  return t;
+}
+
+void buildInterface() {
+  GameObject* root = GameObject::create("Canvas");
+  auto* canvas = root->addComponent<Canvas>();
+  canvas->match = Canvas::Match::Width;
+  root->addComponent<RectTransform>()->setStretch();
+
+  GameObject* title = uiElement("Title", root->transform(), SampleScene::kTitleRect);
+  auto* t = label("Text", title->transform(),
+                  "<color=#FFFF00>Your Turn</color>  <color=#FF6060>Boss</color> 3/5", 110);
+  t->outline = true;
+
+  GameObject* button = uiElement("Button", root->transform(), SampleScene::kButtonRect);
+  button->addComponent<Image>()->color = SampleScene::kButtonColor;
+  auto* b = button->addComponent<Button>();
+  auto* counter = button->addComponent<SampleClickCounter>();
+  counter->caption = label("Label", button->transform(), "Tap me", 80);
+  // The counter and the button live and die together on one object.
+  b->onClick().addListener([counter] { counter->clicked(); });
+
+  GameObject* field = uiElement("Field", root->transform(), SampleScene::kFieldRect);
+  field->addComponent<Image>()->color = SampleScene::kFieldColor;
+  auto* input = field->addComponent<InputField>();
+  input->textComponent = label("Text", field->transform(), "", 80, Text::Align::Left);
+  input->textComponent->color = {0.1f, 0.1f, 0.1f, 1};
+  input->placeholder = label("Placeholder", field->transform(), "Level", 80, Text::Align::Left);
+  input->placeholder->color = {0.5f, 0.5f, 0.5f, 1};
+  input->setContentType(InputField::ContentType::IntegerNumber);
+  input->setCharacterLimit(3);
+}
+
 }  // namespace
+
+const char* SampleScene::skeletonJson() {
+  return R"({
+    "format": 1, "name": "sample_figure", "atlas": "SampleAtlas",
+    "bones": [
+      {"name": "root"},
+      {"name": "body", "parent": "root"},
+      {"name": "head", "parent": "body", "y": 0.5},
+      {"name": "arm", "parent": "body", "x": 0.25, "y": 0.05}
+    ],
+    "slots": [
+      {"name": "arm", "bone": "arm", "color": "8040FFFF", "attachment": "arm"},
+      {"name": "body", "bone": "body", "color": "FF8C1EFF", "attachment": "body"},
+      {"name": "head", "bone": "head", "color": "FFD2A0FF", "attachment": "head"}
+    ],
+    "skins": {
+      "default": {
+        "body": {"body": {"region": "circle", "width": 0.7, "height": 0.7}},
+        "head": {"head": {"region": "circle", "width": 0.45, "height": 0.45}},
+        "arm": {"arm": {"region": "square", "x": 0.2, "width": 0.45, "height": 0.12}}
+      }
+    },
+    "animations": {
+      "idle": {
+        "duration": 1,
+        "bones": {
+          "body": {"translate": [{"time": 0, "x": 0, "y": 0}, {"time": 0.5, "x": 0, "y": 0.08},
+                                 {"time": 1, "x": 0, "y": 0}]},
+          "arm": {"rotate": [{"time": 0, "angle": -30}, {"time": 0.5, "angle": 40},
+                             {"time": 1, "angle": -30}]}
+        }
+      }
+    }
+  })";
+}
 
 std::shared_ptr<SpriteAtlas> SampleScene::makeAtlas(Renderer& renderer) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kPageW, kPageH, 32, SDL_PIXELFORMAT_RGBA32);
@@ -224,6 +328,23 @@ void SampleScene::registerScene(SceneManager& scenes, Renderer& renderer) {
     st.spread = 35;
     st.radius = 0.2f;
     sparks->setActive(true);
+
+    // A small figure, animating on the "Pet" layer.
+    std::string error;
+    auto data = SkeletonData::loadFromJson(skeletonJson(), &error);
+    if (data) {
+      GameObject* figure = GameObject::create("Figure");
+      figure->transform().setLocalPosition({kSkeletonBody.x, kSkeletonBody.y + 0.1f, 0});
+      auto* anim = figure->addComponent<SkeletonAnimation>();
+      anim->atlas = atlas;
+      anim->setSkeletonData(data);
+      anim->setSortingLayerName("Pet");
+      anim->state().setAnimation("idle", true);
+    } else {
+      Log::error("sample: " + error);
+    }
+
+    buildInterface();
   });
 }
 

@@ -11,8 +11,10 @@ class SceneManager;
 class SpriteAtlas;
 
 // The engine's sample scene "Sample": sprites on several sorting layers, a sorting group, a
-// masked bar, a scrolling textured line and particles, all drawn from an atlas painted in code.
-// The screenshot test looks at the points below.
+// masked bar, a scrolling textured line, particles and an animated skeleton, all drawn from an
+// atlas painted in code; above them an interface canvas with colour-tagged text, a button that
+// counts its clicks and a number input field. The screenshot test looks at the points below
+// (world points; interface points in canvas units from the bottom-left, for 9:16 outputs).
 class SampleScene {
  public:
   static constexpr const char* kName = "Sample";
@@ -49,7 +51,18 @@ class SampleScene {
   static constexpr Vec2 kLinePoint = {0, -3.0f};
   static constexpr Rect kParticleArea = {-1.6f, -4.6f, 3.2f, 1.3f};
   static constexpr Vec2 kTilePoints[5] = {{-2, 0}, {-1, 0}, {0, 0}, {1, 0}, {2, 0}};
-  static constexpr Vec2 kEmptyPoint = {-2.2f, 4.4f};  // only the background
+  static constexpr Vec2 kEmptyPoint = {2.4f, -2.3f};    // only the background
+  static constexpr Vec2 kSkeletonBody = {-2.1f, 2.1f};  // the figure's body, whatever its pose
+  static constexpr Color kSkeletonBodyColor = {1, 140 / 255.f, 30 / 255.f, 1};
+
+  static constexpr Rect kTitleRect = {100, 2480, 1336, 200};  // canvas units
+  static constexpr Rect kButtonRect = {180, 640, 500, 200};
+  static constexpr Rect kFieldRect = {860, 640, 440, 200};
+  static constexpr Color kButtonColor = {40 / 255.f, 160 / 255.f, 90 / 255.f, 1};
+  static constexpr Color kFieldColor = {235 / 255.f, 235 / 255.f, 235 / 255.f, 1};
+  static constexpr Color kTitleYellow = {1, 1, 0, 1};
+  // The skeleton, as JSON (engine/anim/SKELETON.md), drawn from makeAtlas's frames.
+  static const char* skeletonJson();
 };
 
 }  // namespace qv

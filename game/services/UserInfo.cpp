@@ -6,6 +6,7 @@
 #include "engine/platform/Platform.h"
 #include "game/services/ServerKey.h"
 #include "game/shared/ConfigValue.h"
+#include "game/shared/GameUtilities.h"
 
 namespace {
 
@@ -73,6 +74,28 @@ std::string UserInfo::GetStringPower() {
   return std::to_string(Power) + "/" + std::to_string(MaxPower);
 }
 
+UserInfo::PowerStep UserInfo::StepPowerRegeneration() {
+  PowerStep step;
+  const int32_t remaining = kSecondsPerPower - TimerPower;
+  TimerPower += 1;
+  if (Power < MaxPower) step.timerText = GameUtilities::ConverSecondToMMSS(remaining);
+  if (remaining == 0) {
+    Power += 1;
+    step.gainedPoint = true;
+    TimerPower = 0;
+  }
+  if (Power >= MaxPower) TimerPower = 0;
+  return step;
+}
+
+qv::Routine UserInfo::RunPowerRegeneration(std::function<void(const PowerStep&)> onStep) {
+  while (true) {
+    const PowerStep step = StepPowerRegeneration();
+    if (onStep) onStep(step);
+    co_await qv::WaitForSeconds(1.0);
+  }
+}
+
 void UserInfo::ParseUserInfo(const qv::proto::Object& response) {
   auto readInt = [&](const std::string& key) { return readOrWarn(response.tryGetInt(key), key); };
   Node = readInt(ServerKey::NODE);
@@ -96,6 +119,12 @@ void UserInfo::ParseUserInfo(const qv::proto::Object& response) {
     UserConfig = qv::proto::Object();
   }
 
+  // Past 300 the countdown would go negative and never give a point again.
+  if (TimerPower < 0 || TimerPower > kSecondsPerPower) {
+    qv::Log::warning("LoginOk: timer_power " + std::to_string(TimerPower) + " outside 0.." +
+                     std::to_string(kSecondsPerPower) + "; clamped");
+    TimerPower = TimerPower < 0 ? 0 : kSecondsPerPower;
+  }
   if (Power >= MaxPower) TimerPower = 0;
 
   // Rebuilt through JSON text so each field goes through the same lenient reading as the

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "engine/core/Routine.h"
 #include "game/shared/HeroData.h"
 #include "protocol/Object.h"
 
@@ -52,6 +54,22 @@ class UserInfo {
   static void UpdateExpStorage(int64_t exp);
   // "Power/MaxPower", e.g. 37/100.
   static std::string GetStringPower();
+
+  // Seconds per regenerated power point.
+  static constexpr int32_t kSecondsPerPower = 300;
+
+  // What one second of power regeneration asks the screens and the server for.
+  struct PowerStep {
+    // The countdown ("04:59"), or empty text at full power.
+    std::string timerText;
+    // A point was gained: refresh the power label and send "UpdatePowerByTimer".
+    bool gainedPoint = false;
+  };
+  // One second of regeneration: counts TimerPower up, adds a point when the countdown reaches 0,
+  // and holds the timer at 0 while Power is at or above MaxPower.
+  static PowerStep StepPowerRegeneration();
+  // The run-long routine of the start-up controller: a step, onStep, then one game second.
+  static qv::Routine RunPowerRegeneration(std::function<void(const PowerStep&)> onStep);
 
   // Fills the profile from the login answer: every server-sent property, the user configuration
   // (from its JSON text) and a rebuilt monster map. A missing or mistyped key reads as 0 or

@@ -46,3 +46,8 @@ nlohmann::json CampaignConfig::GetOverrideBoss(int bossIndex) const {
   if (it == all.end() || !it->is_object()) return nlohmann::json::object();
   return *it;
 }
+
+float CampaignConfig::GetOverrideScale(int bossIndex) const {
+  const nlohmann::json entry = GetOverrideBoss(bossIndex);
+  return ConfigValue::Has(entry, "scale") ? ConfigValue::GetFloat(entry, "scale") : 1.0f;
+}

@@ -36,4 +36,6 @@ class CampaignConfig {
   nlohmann::json GetOverrideObject() const;
   // The entry "boss" + bossIndex when it is an object, {} otherwise.
   nlohmann::json GetOverrideBoss(int bossIndex) const;
+  // The entry's "scale" (a real), 1 when the entry or the key is absent.
+  float GetOverrideScale(int bossIndex) const;
 };

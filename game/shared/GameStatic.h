@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -11,6 +12,10 @@
 #include "game/shared/CampaignConfig.h"
 #include "game/shared/MonsterConfig.h"
 #include "game/shared/SkillConfig.h"
+
+namespace qv {
+class ObjectTemplate;
+}
 
 // Run-wide state that survives scene changes.
 class GameStatic {
@@ -39,6 +44,11 @@ class GameStatic {
   static inline std::optional<std::vector<SkillConfig>> ConfigSkill;
   // The "game_data" object of the game configuration file (null until loaded).
   static inline nlohmann::json GameConfig;
+
+  // Battle templates of the resource folder "Prefabs/GamePlay", read by the first pool of the run
+  // and reused by every later one; absent until then.
+  static inline std::optional<std::vector<std::shared_ptr<const qv::ObjectTemplate>>>
+      PrefabGameplays;
 
   // Monster to focus when the home screen next opens (0 = none).
   static inline int32_t MonsterIdAfterLoad = 0;

@@ -94,7 +94,7 @@ std::shared_ptr<HeroData> GameUtilities::GetHeroData(int32_t id) {
 float GameUtilities::CalcuBonusByLevel(int32_t level) {
   // Each band continues from where the previous one ended: 2.0736003 is 1.2^4, 4.1707506 that
   // times 1.15^5, 7.350288 that times 1.12^5. Powers are taken in double and narrowed, as the
-  // engine's float power does, so the figures match the published table.
+  // engine's float power does, so the figures match the balance table.
   const int32_t q = level / 5;
   const int32_t r = level % 5;
   auto power = [](float base, int32_t exponent) {

@@ -65,8 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(stream.data()), stream.size());
   auto json = Object::fromJson(text);
   if (json) {
+    // What the JSON reader builds, the codec carries unchanged.
     auto bytes = encodeObject(*json);
     check(bytes.ok() || bytes.error().code == ErrorCode::TooLarge);
+    if (bytes) {
+      auto back = decodeObject(*bytes);
+      check(back.ok() && *back == *json);
+    }
   }
   (void)Object::arrayFromJson(text);
   return 0;

@@ -43,6 +43,11 @@ TEST(CodecTest, RoundTripsEveryTypeAndNesting) {
   EXPECT_EQ(decoded->getObjectArray("listMonsters")[1].getLong("exp"), 1234567890123LL);
   // Deterministic: encoding the decoded object gives the same bytes.
   EXPECT_EQ(encodeObject(*decoded).value(), *bytes);
+
+  Object wide;  // enough keys for the decoder's large-object path
+  for (int i = 0; i < 40; ++i)
+    wide.putInt("k" + std::to_string(i), i);
+  EXPECT_EQ(decodeObject(encodeObject(wide).value()).value(), wide);
 }
 
 TEST(CodecTest, EncodingIsBigEndianWithTypeTags) {
@@ -109,6 +114,18 @@ Bytes nestedObjects(int depth) {
   return b;
 }
 
+// count int entries named k0, k1, ... with the last one repeating k0.
+Bytes manyKeysLastRepeated(std::uint32_t count) {
+  Bytes b;
+  u32(b, count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    key(b, "k" + std::to_string(i + 1 == count ? 0 : i));
+    u8(b, 1);
+    u32(b, i);
+  }
+  return b;
+}
+
 struct MalformedCase {
   const char* name;
   Bytes bytes;
@@ -148,6 +165,7 @@ TEST(CodecTest, MalformedPayloadsAreRejected) {
       {"key above the limit", withTail({0, 0, 0, 1, 0x01, 0x00}, Bytes(256, 'k')),
        ErrorCode::TooLarge},
       {"duplicate key", withTail(withTail({0, 0, 0, 2}, intBody), intBody), ErrorCode::BadValue},
+      {"duplicate key in a large object", manyKeysLastRepeated(40), ErrorCode::BadValue},
       {"too deep", nestedObjects(33), ErrorCode::TooDeep},
       {"trailing bytes", withTail(validInt, {0}), ErrorCode::TrailingData},
   };

@@ -190,3 +190,39 @@ TEST_F(BadInputTest, ABadClientDoesNotDisturbAnother) {
 
 }  // namespace
 }  // namespace qv::server::test
+
+namespace qv::server::test {
+namespace {
+
+TEST(SilentPeerTest, ConnectionsThatNeverSpeakAreClosed) {
+  TestServer server([](ServerSettings& s) {
+    s.loginTimeoutSeconds = 1;
+    s.httpIdleSeconds = 1;
+  });
+  ASSERT_TRUE(server.start());
+  TestClient silent;
+  ASSERT_TRUE(silent.connect(server.port()));
+  auto m = silent.receive(5000);
+  ASSERT_TRUE(m);
+  auto* error = std::get_if<proto::ServerError>(&*m);
+  ASSERT_TRUE(error);
+  EXPECT_TRUE(error->closing);
+  EXPECT_NE(error->reason.find("no login"), std::string::npos) << error->reason;
+  EXPECT_TRUE(silent.closedByServer());
+
+  // A logged-in player is not affected by the login deadline.
+  TestClient player;
+  ASSERT_TRUE(player.connect(server.port()));
+  ASSERT_TRUE(findLoginOk(player.login("device-patient_Android")));
+  EXPECT_FALSE(player.closedByServer(1500));
+
+  // Half a request to the content server, then silence.
+  TestClient http;
+  ASSERT_TRUE(http.connect(server.httpPort()));
+  const std::string partial = "GET /configs/mapconfig HTTP/1.1\r\n";
+  ASSERT_TRUE(http.sendRaw(Bytes(partial.begin(), partial.end())));
+  EXPECT_TRUE(http.closedByServer(5000));
+}
+
+}  // namespace
+}  // namespace qv::server::test

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <regex>
 
 #include "TestClient.h"
 #include "TestServer.h"
@@ -53,10 +52,13 @@ class ServerProcess {
     }
     ::close(out[0]);
     firstLine_ = line;
-    std::smatch m;
-    if (!std::regex_match(line, m, std::regex("listening game=(\\d+) http=(\\d+)"))) return false;
-    port_ = static_cast<std::uint16_t>(std::stoi(m[1]));
-    return true;
+    unsigned game = 0, http = 0;
+    char tail = 0;
+    if (std::sscanf(line.c_str(), "listening game=%u http=%u%c", &game, &http, &tail) != 2) {
+      return false;
+    }
+    port_ = static_cast<std::uint16_t>(game);
+    return game > 0 && http > 0;
   }
 
   void kill() {

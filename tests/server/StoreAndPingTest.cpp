@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <mutex>
@@ -101,6 +102,39 @@ TEST(PingSettingsTest, SlowAndSilentPings) {
   EXPECT_FALSE(b.request("PingServer", ping, nullptr, 500));
   // Silent for pings only: other commands are answered.
   EXPECT_TRUE(b.request("UpdatePowerByTimer", Object()));
+}
+
+}  // namespace
+}  // namespace qv::server::test
+
+namespace qv::server::test {
+namespace {
+
+TEST(StoreBusyTest, ALockedDatabaseGivesAnErrorAndNoAnswerThenRecovers) {
+  TestServer server;
+  ASSERT_TRUE(server.start());
+  TestClient client;
+  ASSERT_TRUE(client.connect(server.port()));
+  ASSERT_TRUE(findLoginOk(client.login("device-busy_Android")));
+  server.sql("UPDATE users SET exp_storage = 10");
+
+  // Another writer holds the database longer than the server waits for it.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(server.files().db().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  Object move;
+  move.putInt("exp", 4).putInt("id", 2);
+  std::string error;
+  EXPECT_FALSE(client.request("TransmissionExpToMonster", move, &error, 10000));
+  EXPECT_NE(error.find("could not save"), std::string::npos) << error;
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(server.sqlInt("SELECT exp_storage FROM users"), 10);
+
+  auto answer = client.request("TransmissionExpToMonster", move);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->getInt("stts"), 1);
+  EXPECT_EQ(server.sqlInt("SELECT exp_storage FROM users"), 6);
 }
 
 }  // namespace

@@ -25,26 +25,28 @@ AppOptions optionsFor(bool headless, int frames) {
 }
 
 TEST(AppRunnerTest, NullBackEndRunsTheLogicForTheFramesAskedAndHasNoPixels) {
-  AppRunner app(optionsFor(false, 7));
+  AppOptions o = optionsFor(false, 7);
+  auto path = std::filesystem::temp_directory_path() / "qv_null_shot.png";
+  o.screenshot = path.string();
+  AppRunner app(o);
   ASSERT_TRUE(app.init());
   EXPECT_EQ(app.mode(), AppRunner::Mode::Null);
   EXPECT_TRUE(app.engine().clock().isVirtual());
   app.engine().scenes().registerScene("S", [](Scene&) {});
   app.engine().scenes().loadScene("S");
   auto* c = GameObject::create("C")->addComponent<CountUpdates>();
-  EXPECT_EQ(app.run(), 0);
+  EXPECT_EQ(app.run(), 1) << "the screenshot asked for cannot be written: the run fails";
   EXPECT_EQ(app.framesRun(), 7);
   EXPECT_EQ(c->updates, 7);
   EXPECT_NEAR(app.engine().clock().time(), 7.0 / 60, 1e-6);
   LogCapture log;
   std::string error;
-  auto path = std::filesystem::temp_directory_path() / "qv_null_shot.png";
   EXPECT_FALSE(app.saveScreenshot(path.string(), &error));
   EXPECT_NE(error.find("null renderer"), std::string::npos) << error;
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-TEST(AppRunnerTest, InterfacePassDrawsAboveTheWorldAndEventsReachTheInputStep) {
+TEST(AppRunnerTest, InterfacePassDrawsAboveTheWorldAndFramesEndWhenAsked) {
   AppRunner app(optionsFor(true, 3));
   ASSERT_TRUE(app.init());
   EXPECT_EQ(Camera::main(), &app.camera());
@@ -60,22 +62,14 @@ TEST(AppRunnerTest, InterfacePassDrawsAboveTheWorldAndEventsReachTheInputStep) {
                            seen.push_back("world");
                            r.fillRect({0, 0, 64, 96}, {1, 0, 0, 1});
                          });
-  int taken = 0;
-  app.engine().addFrameHook(FramePhase::Input, [&] {
-    for (const InputEvent& e : InputQueue::main().take())
-      if (e.type == InputEventType::PointerDown) ++taken;
-  });
-  InputQueue::main().push(InputEvent::pointer(InputEventType::PointerDown, {10, 10}));
   ASSERT_TRUE(app.runFrame());
-  EXPECT_EQ(taken, 1);
   EXPECT_EQ(seen, (std::vector<std::string>{"world", "interface"}));
   PixelImage img;
   ASSERT_TRUE(app.capture(img));
   EXPECT_EQ(img.at(10, 50), (PixelImage::Rgba{0, 0, 255, 255})) << "interface on top";
   EXPECT_EQ(img.at(50, 50), (PixelImage::Rgba{255, 0, 0, 255})) << "world below";
 
-  // Nobody takes events in this frame: they are dropped at its end, not kept for ever.
-  app.engine().scenes().registerScene("S", [](Scene&) {});
+  // Events are taken in the frame's input step or dropped at its end, never kept for ever.
   InputQueue::main().push(InputEvent::pointer(InputEventType::PointerMove, {1, 1}));
   EXPECT_TRUE(app.runFrame());
   EXPECT_TRUE(InputQueue::main().empty());

@@ -10,7 +10,9 @@
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioClipLibrary.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/audio/SilentAudioBackend.h"
+#include "engine/core/Engine.h"
 
 namespace fs = std::filesystem;
 
@@ -175,6 +177,40 @@ TEST(AudioFallbackTest, NoDeviceMeansSilenceNotFailure) {
   } else {
     unsetenv("SDL_AUDIODRIVER");
   }
+}
+
+}  // namespace
+
+namespace {
+
+using AudioSystemTest = AudioFiles;
+
+TEST_F(AudioSystemTest, SilentSoundsEndWithTheFrames) {
+  qv::Engine engine;
+  qv::AudioSystem audio(false);
+  EXPECT_EQ(qv::AudioSystem::current(), &audio);
+  audio.attach(engine);
+  ASSERT_TRUE(audio.clips().add("piece_Buzz", dir_ / "piece_Buzz.wav"));
+  qv::AudioSource effects(audio.backend());
+  effects.playOneShot(audio.clips().find("piece_Buzz"));
+  engine.runFrames(2, 0.1);
+  EXPECT_TRUE(effects.isPlaying());
+  engine.runFrames(2, 0.1);
+  EXPECT_FALSE(effects.isPlaying());
+}
+
+TEST_F(AudioSystemTest, SourcesOutlivingTheBackEndFallSilent) {
+  auto audio = std::make_unique<qv::AudioSystem>(false);
+  audio->clips().add("GamePlay", dir_ / "GamePlay.wav");
+  qv::AudioSource music(audio->backend());
+  music.setClip(audio->clips().find("GamePlay"));
+  music.setLoop(true);
+  music.play();
+  audio.reset();
+  EXPECT_FALSE(music.isPlaying());
+  music.play();
+  music.setVolume(0.2f);
+  music.stop();  // and the destructor: nothing may reach the dead back end
 }
 
 }  // namespace

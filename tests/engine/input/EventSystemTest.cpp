@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+#include <random>
 #include "engine/app/InputQueue.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -11,6 +13,7 @@
 #include "engine/input/EventSystem.h"
 #include "engine/input/HexagonCollider2D.h"
 #include "engine/input/PointerHandlers.h"
+#include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 
 namespace {
@@ -203,6 +206,24 @@ TEST_F(EventSystemTest, EventsQueuedForTheFrameAreHandledInTheInputStep) {
   engine_.runFrame(1.0 / 60);
   EXPECT_EQ(take(), (Log{"A:enter", "A:down", "A:up", "A:click"}));
   events_.detach();
+}
+
+TEST_F(EventSystemTest, FocusChangesReachThePlatform) {
+  std::random_device rd;
+  auto dir = std::filesystem::temp_directory_path() / ("qv_focus_" + std::to_string(rd()));
+  {
+    qv::Platform platform(dir.string());
+    std::vector<bool> heard;
+    platform.app().onFocus([&](bool f) { heard.push_back(f); });
+    InputEvent lost;
+    lost.type = InputEventType::FocusLost;
+    InputEvent gained;
+    gained.type = InputEventType::FocusGained;
+    events_.process(lost);
+    events_.process(gained);
+    EXPECT_EQ(heard, (std::vector<bool>{false, true}));
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(HexagonColliderTest, PointsInsideAndOutside) {

@@ -13,12 +13,14 @@ namespace {
 
 using Rgba = PixelImage::Rgba;
 
-// 100 x 100 pixels, 10 pixels per world unit, world origin at output pixel (50, 50).
-class LineAndMaskTest : public ::testing::Test {
+// 100 x 100 pixels, 10 pixels per world unit, world origin at output pixel (50, 50). Run through
+// the off-screen back end's own blitter and through SDL's geometry (what a window uses).
+class LineAndMaskTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     renderer_ = SdlRenderer::createOffscreen(100, 100);
     ASSERT_TRUE(renderer_);
+    renderer_->setDirectDrawing(GetParam());
     renderer_->beginFrame(Color::black());
   }
 
@@ -63,7 +65,7 @@ bool near(Rgba a, Rgba b, int tolerance = 3) {
 const Rgba kBlack{0, 0, 0, 255}, kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255},
     kYellow{255, 255, 0, 255}, kGreen{0, 255, 0, 255};
 
-TEST_F(LineAndMaskTest, MaskedSpritesShowOnlyInsideTheMask) {
+TEST_P(LineAndMaskTest, MaskedSpritesShowOnlyInsideTheMask) {
   auto masked = QuadBuilder::solid({10, 10}, {}, {1, 0, 0, 1});
   masked.mask = SpriteMaskInteraction::VisibleInsideMask;
   add(masked);
@@ -78,14 +80,14 @@ TEST_F(LineAndMaskTest, MaskedSpritesShowOnlyInsideTheMask) {
   EXPECT_FALSE(renderer_->clip()) << "the clip is restored after masked sprites";
 }
 
-TEST_F(LineAndMaskTest, MaskedSpritesWithNoMaskAreHidden) {
+TEST_P(LineAndMaskTest, MaskedSpritesWithNoMaskAreHidden) {
   auto masked = QuadBuilder::solid({10, 10}, {}, {1, 0, 0, 1});
   masked.mask = SpriteMaskInteraction::VisibleInsideMask;
   add(masked);
   EXPECT_TRUE(near(at({0, 0}), kBlack));
 }
 
-TEST_F(LineAndMaskTest, OverlappingMasksDoNotDrawTwice) {
+TEST_P(LineAndMaskTest, OverlappingMasksDoNotDrawTwice) {
   auto masked = QuadBuilder::solid({10, 10}, {}, {1, 1, 1, 0.5f});
   masked.mask = SpriteMaskInteraction::VisibleInsideMask;
   add(masked);
@@ -98,7 +100,7 @@ TEST_F(LineAndMaskTest, OverlappingMasksDoNotDrawTwice) {
   EXPECT_TRUE(near(at({-3, 3}), kBlack));
 }
 
-TEST_F(LineAndMaskTest, PlainLineCoversItsWidthAndLength) {
+TEST_P(LineAndMaskTest, PlainLineCoversItsWidthAndLength) {
   std::vector<RenderQueue::Quad> quads;
   QuadBuilder::line({-3, 0}, {3, 0}, 1, nullptr, 0, 0, {1, 1, 0, 1}, quads);
   ASSERT_EQ(quads.size(), 1u);
@@ -109,7 +111,7 @@ TEST_F(LineAndMaskTest, PlainLineCoversItsWidthAndLength) {
   EXPECT_TRUE(near(at({3.3f, 0}), kBlack));
 }
 
-TEST_F(LineAndMaskTest, DiagonalLineFollowsItsPoints) {
+TEST_P(LineAndMaskTest, DiagonalLineFollowsItsPoints) {
   std::vector<RenderQueue::Quad> quads;
   QuadBuilder::line({-3, -3}, {3, 3}, 0.6f, nullptr, 0, 0, {1, 1, 0, 1}, quads);
   add(quads[0]);
@@ -118,7 +120,7 @@ TEST_F(LineAndMaskTest, DiagonalLineFollowsItsPoints) {
   EXPECT_TRUE(near(at({1, -1}), kBlack));
 }
 
-TEST_F(LineAndMaskTest, TexturedLineTilesAndScrolls) {
+TEST_P(LineAndMaskTest, TexturedLineTilesAndScrolls) {
   auto tex = twoColourTexture();
   ASSERT_TRUE(tex);
   auto sprite = Sprite::fromTexture(tex);
@@ -162,7 +164,7 @@ TEST_F(LineAndMaskTest, TexturedLineTilesAndScrolls) {
   }
 }
 
-TEST_F(LineAndMaskTest, FlippedAndRotatedSprites) {
+TEST_P(LineAndMaskTest, FlippedAndRotatedSprites) {
   auto sprite = Sprite::fromTexture(twoColourTexture(), 8);  // 4 x 2 world units
   struct Case {
     const char* what;
@@ -187,6 +189,9 @@ TEST_F(LineAndMaskTest, FlippedAndRotatedSprites) {
     EXPECT_TRUE(near(at(c.probe), c.expected)) << c.what;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, LineAndMaskTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Direct" : "SdlGeometry"; });
 
 }  // namespace
 }  // namespace qv

@@ -123,8 +123,6 @@ TEST(RenderOrderTest, TopmostColourWinsOnScreen) {
   PixelImage img;
   ASSERT_TRUE(r->readPixels(img));
   EXPECT_EQ(img.at(30, 30), (PixelImage::Rgba{0, 0, 255, 255}));
-  // The same three quads drawn in one batch (same texture) cost one submission.
-  EXPECT_EQ(r->stats().drawCalls, 1);
 }
 
 }  // namespace

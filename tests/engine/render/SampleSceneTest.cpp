@@ -7,9 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/anim/SkeletonAnimation.h"
 #include "engine/app/AppRunner.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/sample/SampleScene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
 
 namespace qv {
 namespace {
@@ -39,20 +43,30 @@ struct Headless {
     o.frames = frames;
     return o;
   }
-  Rgba at(const PixelImage& img, Vec2 world) const {
-    Vec2 o = const_cast<AppRunner&>(app).camera().worldToOutput(world);
+  Rgba at(const PixelImage& img, Vec2 world) {
+    Vec2 o = app.camera().worldToOutput(world);
+    return img.at(int(o.x), int(o.y));
+  }
+  // A point of the interface, in canvas units from the bottom-left, as output pixels.
+  Vec2 canvasToOutput(Vec2 p) {
+    float k = Canvas::all().at(0)->scaleFactor(app.renderer().outputWidth(),
+                                               app.renderer().outputHeight());
+    return app.camera().screenToOutput(p * k);
+  }
+  Rgba atCanvas(const PixelImage& img, Vec2 p) {
+    Vec2 o = canvasToOutput(p);
     return img.at(int(o.x), int(o.y));
   }
   AppRunner app;
 };
 
 // The headless frame of the sample scene shows every feature where it should be, at several
-// window shapes (the camera follows each).
+// phone sizes of one shape (the camera and the canvas follow each).
 TEST(SampleSceneTest, HeadlessScreenshotShowsTheExpectedColours) {
   struct Size {
     int w, h;
   };
-  for (Size s : {Size{540, 960}, Size{720, 1280}, Size{600, 800}}) {
+  for (Size s : {Size{540, 960}, Size{720, 1280}, Size{1080, 1920}}) {
     Random::seedAll(7);
     Headless run(s.w, s.h);
     EXPECT_EQ(run.app.run(), 0);
@@ -100,7 +114,61 @@ TEST(SampleSceneTest, HeadlessScreenshotShowsTheExpectedColours) {
       for (int x = int(tl.x); x < int(br.x); ++x)
         if (distance(img.at(x, y), rgba(SampleScene::kBackground)) > 40) ++lit;
     EXPECT_GT(lit, 50) << size << " particles";
+
+    // The interface above the world: the button and the field in their colours, the title's
+    // colour-tagged words in yellow.
+    const Rect b = SampleScene::kButtonRect, f = SampleScene::kFieldRect;
+    EXPECT_LE(distance(run.atCanvas(img, {b.x + 20, b.y + 20}), rgba(SampleScene::kButtonColor)), 6)
+        << size << " button";
+    EXPECT_LE(
+        distance(run.atCanvas(img, {f.x + f.w - 20, f.y + 20}), rgba(SampleScene::kFieldColor)), 6)
+        << size << " input field";
+    const Rect t = SampleScene::kTitleRect;
+    int yellow = 0;
+    Vec2 t0 = run.canvasToOutput({t.x, t.y + t.h}), t1 = run.canvasToOutput({t.x + t.w, t.y});
+    for (int y = int(t0.y); y < int(t1.y); ++y)
+      for (int x = int(t0.x); x < int(t1.x); ++x)
+        if (distance(img.at(x, y), rgba(SampleScene::kTitleYellow)) <= 40) ++yellow;
+    EXPECT_GT(yellow, 20 * s.w / 540) << size << " yellow title text";
   }
+}
+
+// The same frame loop, driven by input: a tap on the button goes from the input queue through
+// the event system to the button, and the skeleton keeps animating.
+TEST(SampleSceneTest, ButtonTapsAndSkeletonMoves) {
+  Random::seedAll(7);
+  Headless run(540, 960, 100);
+  ASSERT_TRUE(run.app.runFrame());
+  auto* anim = GameObject::find("Figure")->getComponent<SkeletonAnimation>();
+  ASSERT_TRUE(anim && anim->valid());
+  EXPECT_EQ(anim->currentAnimationName(), "idle");
+  PixelImage before, after;
+  ASSERT_TRUE(run.app.capture(before));
+  for (int i = 0; i < 15; ++i)
+    ASSERT_TRUE(run.app.runFrame());
+  ASSERT_TRUE(run.app.capture(after));
+  // Around the figure (its arm swings) the picture changed.
+  Vec2 o = run.app.camera().worldToOutput(SampleScene::kSkeletonBody);
+  int changed = 0;
+  for (int y = int(o.y) - 60; y < int(o.y) + 20; ++y)
+    for (int x = int(o.x); x < int(o.x) + 60; ++x)
+      if (distance(before.at(x, y), after.at(x, y)) > 30) ++changed;
+  EXPECT_GT(changed, 20);
+
+  const Rect b = SampleScene::kButtonRect;
+  Vec2 centre = run.app.camera().outputToScreen(run.canvasToOutput({b.x + b.w / 2, b.y + b.h / 2}));
+  Text* caption = GameObject::find("Canvas/Button/Label")->getComponent<Text>();
+  ASSERT_TRUE(caption);
+  EXPECT_EQ(caption->text(), "Tap me");
+  InputQueue::main().push(InputEvent::pointer(InputEventType::PointerDown, centre));
+  InputQueue::main().push(InputEvent::pointer(InputEventType::PointerUp, centre));
+  ASSERT_TRUE(run.app.runFrame());
+  EXPECT_EQ(caption->text(), "Tapped 1");
+  // A press off the button and a release on it is no click.
+  InputQueue::main().push(InputEvent::pointer(InputEventType::PointerDown, {5, 5}));
+  InputQueue::main().push(InputEvent::pointer(InputEventType::PointerUp, centre));
+  ASSERT_TRUE(run.app.runFrame());
+  EXPECT_EQ(caption->text(), "Tapped 1");
 }
 
 TEST(SampleSceneTest, ScreenshotFileHoldsTheFrame) {

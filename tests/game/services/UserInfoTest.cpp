@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <random>
 
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "game/shared/GameUtilities.h"
@@ -218,6 +220,72 @@ TEST_F(AccountIdTest, IdsLiveInLocalSettingsAndAbsentReadsEmpty) {
   EXPECT_EQ(UserInfo::FacebookID(), "fb-1");
   EXPECT_EQ(UserInfo::GoogleID(), "g-2");
   EXPECT_EQ(UserInfo::AppleId(), "a-3");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UserInfoTest, RegenerationCountsDownAndAddsAPoint) {
+  UserInfo::Power = 99;
+  UserInfo::TimerPower = 299;
+  struct Expected {
+    const char* text;
+    bool gained;
+    int32_t power;
+    int32_t timer;
+  };
+  const Expected steps[] = {
+      {"00:01", false, 99, 300},
+      {"00:00", true, 100, 0},
+      {"", false, 100, 0},  // full: the count stays at 05:00 and the label is empty
+      {"", false, 100, 0},
+  };
+  for (const Expected& e : steps) {
+    const UserInfo::PowerStep step = UserInfo::StepPowerRegeneration();
+    EXPECT_EQ(step.timerText, e.text);
+    EXPECT_EQ(step.gainedPoint, e.gained);
+    EXPECT_EQ(UserInfo::Power, e.power);
+    EXPECT_EQ(UserInfo::TimerPower, e.timer);
+  }
+}
+
+TEST_F(UserInfoTest, TimerOutsideItsRangeIsClampedSoAPointStillComes) {
+  const std::pair<int32_t, int32_t> cases[] = {{301, 300}, {100000, 300}, {-4, 0}, {300, 300}};
+  for (const auto& [sent, kept] : cases) {
+    Object answer = loginAnswer();
+    answer.putInt("power", 10).putInt("timer_power", sent);
+    UserInfo::ParseUserInfo(answer);
+    EXPECT_EQ(UserInfo::TimerPower, kept) << sent;
+  }
+  // From 300 the very next step gives the point.
+  EXPECT_TRUE(UserInfo::StepPowerRegeneration().gainedPoint);
+  EXPECT_EQ(UserInfo::Power, 11);
+}
+
+TEST_F(UserInfoTest, RegenerationStartsAtFiveMinutes) {
+  UserInfo::Power = 10;
+  UserInfo::TimerPower = 0;
+  EXPECT_EQ(UserInfo::StepPowerRegeneration().timerText, "05:00");
+  EXPECT_EQ(UserInfo::StepPowerRegeneration().timerText, "04:59");
+  EXPECT_EQ(UserInfo::TimerPower, 2);
+}
+
+TEST_F(UserInfoTest, RegenerationRoutineStepsOncePerSecond) {
+  qv::Engine engine;
+  struct Host : qv::Component {};
+  Host* host = qv::GameObject::create("Controller")->addComponent<Host>();
+  UserInfo::Power = 5;
+  UserInfo::TimerPower = 298;
+  std::vector<UserInfo::PowerStep> seen;
+  host->startRoutine(
+      UserInfo::RunPowerRegeneration([&](const UserInfo::PowerStep& s) { seen.push_back(s); }));
+  ASSERT_EQ(seen.size(), 1u);  // the first step runs at once
+  engine.runFrames(25, 0.1);   // 2.5 s
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[2].timerText, "00:00");
+  EXPECT_TRUE(seen[2].gainedPoint);
+  EXPECT_EQ(UserInfo::Power, 6);
 }
 
 }  // namespace

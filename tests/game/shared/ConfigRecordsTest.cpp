@@ -100,6 +100,16 @@ TEST(ConfigRecordsTest, CampaignNodeFieldsAndEmbeddedTexts) {
   EXPECT_TRUE(node.GetOverrideBoss(3).empty());
 }
 
+TEST(ConfigRecordsTest, OverrideScaleDefaultsToOne) {
+  const CampaignConfig node(
+      json{{"override_config",
+            R"({"boss1":{"scale":"1.5"},"boss2":{"hp":3},"boss3":{"scale":"1,5"}})"}});
+  EXPECT_EQ(node.GetOverrideScale(1), 1.5f);
+  EXPECT_EQ(node.GetOverrideScale(2), 1.0f);
+  EXPECT_EQ(node.GetOverrideScale(3), 0.0f);  // present but unreadable reads 0
+  EXPECT_EQ(node.GetOverrideScale(4), 1.0f);
+}
+
 TEST(ConfigRecordsTest, BossListSplitsOnCommas) {
   struct Case {
     const char* text;

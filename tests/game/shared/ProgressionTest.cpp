@@ -11,7 +11,7 @@ namespace {
 
 using nlohmann::json;
 
-// Rounds to the number of decimals the published figure shows and compares the texts.
+// Rounds to the number of decimals the balance table shows and compares the texts.
 std::string roundedLike(float value, const std::string& printed) {
   const size_t point = printed.find('.');
   const int decimals = point == std::string::npos ? 0 : int(printed.size() - point - 1);
@@ -20,7 +20,7 @@ std::string roundedLike(float value, const std::string& printed) {
   return buffer;
 }
 
-TEST(ProgressionTest, LevelBonusMatchesPublishedTable) {
+TEST(ProgressionTest, LevelBonusMatchesBalanceTable) {
   const std::pair<int, std::string> table[] = {
       {1, "1.0"},       {2, "1.2"},       {4, "1.728"},     {5, "2.0736"},    {9, "3.62674"},
       {10, "4.170751"}, {14, "6.562757"}, {15, "7.350288"}, {17, "8.893848"}, {19, "10.761558"},

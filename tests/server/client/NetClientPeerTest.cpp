@@ -3,6 +3,11 @@
 // are in NetClientServerTest.cpp.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
@@ -158,6 +163,67 @@ TEST_F(NetClientPeerTest, SplitAndMergedFramesArriveWhole) {
   EXPECT_EQ(answers[3].cmd, "Slow");
 }
 
+TEST_F(NetClientPeerTest, LargeAnswersArriveAndOversizedRequestsAreNotSent) {
+  connectAndAccept();
+  // Close to the 1 MiB frame limit: many reads of the client's buffer make one frame.
+  std::vector<proto::Object> records;
+  for (int i = 0; i < 20000; ++i) {
+    records.push_back(
+        proto::Object{}.putInt("id", i).putString("name", "record-name-" + std::to_string(i)));
+  }
+  const proto::ExtensionResponse big{"GetConfigMap",
+                                     proto::Object{}.putObjectArray("lcm", records)};
+  ASSERT_GT(proto::encodeMessage(big).value().size(), 800u * 1000);
+  ASSERT_TRUE(peer_.send(big));
+  ASSERT_TRUE(waitForEvent<ExtensionResponseEvent>());
+  EXPECT_EQ(eventsOf<ExtensionResponseEvent>()[0].params.getObjectArray("lcm"), records);
+
+  // Above the limit the request is refused locally and the connection stays usable.
+  const std::string tooBig(2 * 1024 * 1024, 'y');
+  EXPECT_FALSE(
+      client_.extensionRequest("UpdateUserConfig", proto::Object{}.putString("s", tooBig)));
+  EXPECT_TRUE(client_.isConnected());
+  ASSERT_TRUE(client_.extensionRequest("PingServer", {}));
+  auto next = peer_.receive();
+  ASSERT_TRUE(next);
+  EXPECT_EQ(std::get<proto::ExtensionRequest>(*next).cmd, "PingServer");
+}
+
+TEST(NetClientSendQueueTest, AServerThatStopsReadingClosesTheConnection) {
+  TestPeer peer;  // accepts, then never reads
+  NetClient::Options options;
+  options.maxPendingSendBytes = 256 * 1024;
+  NetClient client(options);
+  client.connect("127.0.0.1", peer.port());
+  ASSERT_TRUE(peer.accept());
+  std::vector<NetEvent> events;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!client.isConnected() && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const proto::Object chunk = proto::Object{}.putString("pad", std::string(60 * 1024, 'p'));
+  // Far more than the kernel buffers hold: the queue must overflow long before the end.
+  for (int i = 0; i < 4000 && client.isConnected(); ++i) {
+    client.extensionRequest("Flood", chunk);
+    if (i % 50 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  while (std::chrono::steady_clock::now() < giveUp) {
+    for (NetEvent& e : client.takeEvents())
+      events.push_back(std::move(e));
+    bool lost = false;
+    for (const NetEvent& e : events)
+      lost = lost || std::holds_alternative<ConnectionLostEvent>(e);
+    if (lost) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::vector<std::string> reasons;
+  for (const NetEvent& e : events) {
+    if (const auto* lost = std::get_if<ConnectionLostEvent>(&e)) reasons.push_back(lost->reason);
+  }
+  ASSERT_EQ(reasons.size(), 1u);
+  EXPECT_NE(reasons[0].find("send queue overflow"), std::string::npos) << reasons[0];
+}
+
 TEST_F(NetClientPeerTest, BadDataFromTheServerClosesWithAClearReason) {
   struct Case {
     const char* name;
@@ -227,6 +293,44 @@ TEST_F(NetClientPeerTest, UnresolvableHostReportsFailure) {
   client_.connect("no-such-host.invalid", 1);
   ASSERT_TRUE(waitForEvent<ConnectionEvent>());
   EXPECT_FALSE(eventsOf<ConnectionEvent>()[0].success);
+}
+
+TEST(NetClientConnectTest, ConnectThatNeverCompletesTimesOut) {
+  // A listener that never accepts, with its backlog already full: further handshakes stall.
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(fd, 0), 0);
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  std::vector<int> fillers;
+  for (int i = 0; i < 4; ++i) {
+    const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ::connect(c, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    fillers.push_back(c);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+  NetClient::Options options;
+  options.connectTimeout = std::chrono::milliseconds(300);
+  NetClient client(options);
+  client.connect("127.0.0.1", ntohs(addr.sin_port));
+  std::vector<NetEvent> events;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (events.empty() && std::chrono::steady_clock::now() < giveUp) {
+    events = client.takeEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  for (int c : fillers)
+    ::close(c);
+  ::close(fd);
+  ASSERT_EQ(events.size(), 1u);
+  const auto& result = std::get<ConnectionEvent>(events[0]);
+  EXPECT_FALSE(result.success);
+  EXPECT_EQ(result.errorMessage, "connection timed out");
 }
 
 TEST(NetClientLifetimeTest, DestroyingAConnectedClientWithPendingWorkIsClean) {

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace qv {
+
+class Renderer;
+
+// How an interface element is drawn this frame: canvas units to output pixels.
+struct UiDrawContext {
+  Renderer* renderer = nullptr;
+  float scale = 1;         // output pixels per canvas unit
+  float outputHeight = 0;  // for flipping y (output space is y down)
+  float alpha = 1;         // canvas groups above the element
+  // Canvas point (y up) to output pixel (y down).
+  Vec2 toOutput(Vec2 canvas) const { return {canvas.x * scale, outputHeight - canvas.y * scale}; }
+};
+
+// Something the canvas draws inside its object's RectTransform: tint colour, and whether it
+// catches the pointer.
+class Graphic : public Component {
+ public:
+  Color color = Color::white();
+  bool raycastTarget = true;
+
+  // Draws into `rect` (canvas space).
+  virtual void draw(const UiDrawContext& ctx, const Rect& rect) = 0;
+
+ protected:
+  void awake() override;  // makes sure the object has a RectTransform
+  Color tinted(const UiDrawContext& ctx) const {
+    return {color.r, color.g, color.b, color.a * ctx.alpha};
+  }
+};
+
+}  // namespace qv

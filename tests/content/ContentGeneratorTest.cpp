@@ -1,0 +1,554 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "engine/anim/SkeletonAnimation.h"
+#include "engine/assets/AssetLibrary.h"
+#include "engine/assets/ContentBundle.h"
+#include "engine/assets/EngineComponents.h"
+#include "engine/assets/Md5.h"
+#include "engine/assets/ObjectTemplate.h"
+#include "engine/assets/ResourceFolder.h"
+#include "engine/assets/TemplateStore.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/shared/GameConstant.h"
+#include "game/shared/GameStatic.h"
+#include "game/shared/GameUtilities.h"
+#include "game/shared/NamePrefabConfig.h"
+#include "tests/engine/assets/TempDir.h"
+#include "tools/content/ContentGenerator.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// One full generation shared by the tests that only read its output.
+class GeneratedContent : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new qvtest::TempDir();
+    qv::content::ContentOptions options;
+    options.out = dir_->str();
+    options.serverHost = "10.1.2.3";
+    options.serverPort = 4567;
+    auto generator = std::make_unique<qv::content::ContentGenerator>(options);
+    status_ = new qv::Status(generator->run());
+    generator_ = generator.release();
+  }
+  static void TearDownTestSuite() {
+    delete generator_;
+    delete status_;
+    delete dir_;
+  }
+  void SetUp() override { ASSERT_TRUE(*status_) << status_->error(); }
+
+  static json readJson(const std::string& rel) {
+    auto bytes = qv::readFileBytes((*dir_) / rel);
+    EXPECT_TRUE(bytes) << rel;
+    if (!bytes) return json();
+    return json::parse(bytes->begin(), bytes->end(), nullptr, false);
+  }
+  static std::shared_ptr<qv::ContentBundle> bundle(const std::string& name) {
+    auto b = qv::ContentBundle::fromFile(
+        (*dir_) / ("AssetBundlesExport/" + GameUtilities::GetPlatformAssetBundle() + "/" + name));
+    EXPECT_TRUE(b) << name << ": " << b.error();
+    return b ? *b : nullptr;
+  }
+  static json bundleJson(const qv::ContentBundle& b, const std::string& name, qv::AssetType t) {
+    auto a = b.load(name, t);
+    EXPECT_TRUE(a) << a.error();
+    if (!a) return json();
+    return json::parse(a->text(), nullptr, false);
+  }
+  static std::set<std::string> frameNames(const json& atlas) {
+    std::set<std::string> names;
+    for (const auto& f : atlas["frames"])
+      names.insert(f["name"].get<std::string>());
+    return names;
+  }
+
+  static qvtest::TempDir* dir_;
+  static qv::Status* status_;
+  static qv::content::ContentGenerator* generator_;
+};
+
+qvtest::TempDir* GeneratedContent::dir_ = nullptr;
+qv::Status* GeneratedContent::status_ = nullptr;
+qv::content::ContentGenerator* GeneratedContent::generator_ = nullptr;
+
+std::map<std::string, std::string> readTree(const std::string& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file()) continue;
+    auto bytes = qv::readFileBytes(e.path().string());
+    files[fs::relative(e.path(), root).string()] =
+        bytes ? std::string(bytes->begin(), bytes->end()) : "";
+  }
+  return files;
+}
+
+}  // namespace
+
+TEST(ContentGenerator, TwoRunsWriteIdenticalBytes) {
+  qvtest::TempDir a, b;
+  qv::content::ContentOptions options;
+  options.bossLimit = 2;  // same code, fewer boss bundles
+  options.out = a.str();
+  options.contactSheet = a / "sheet.png";
+  ASSERT_TRUE(qv::content::ContentGenerator(options).run());
+  options.out = b.str();
+  options.contactSheet = b / "sheet.png";
+  ASSERT_TRUE(qv::content::ContentGenerator(options).run());
+  auto first = readTree(a.str()), second = readTree(b.str());
+  ASSERT_GT(first.size(), 100u);
+  ASSERT_EQ(first.size(), second.size());
+  for (const auto& [path, bytes] : first) {
+    ASSERT_TRUE(second.count(path)) << path;
+    EXPECT_TRUE(second[path] == bytes) << path << " differs between runs";
+  }
+}
+
+TEST_F(GeneratedContent, ConfigurationFileNamesEveryBundleWithItsHash) {
+  json config = readJson("configs/gameconfig");
+  ASSERT_TRUE(config.is_object());
+  for (const char* platform : {"android", "ios", "linux"}) {
+    EXPECT_TRUE(config["version_build"].contains(platform)) << platform;
+  }
+  EXPECT_EQ(config["server"]["ip"], "10.1.2.3");
+  EXPECT_EQ(config["server"]["port"], 4567);
+  EXPECT_TRUE(config["server"]["port_web"].is_number_integer());
+  EXPECT_TRUE(config["server"]["zone"].is_string());
+
+  std::set<std::string> expected = {"main", "materialandshader", "homescene", "gameplayscene",
+                                    "arenascene"};
+  for (int id = 1; id <= 16; ++id)
+    expected.insert("boss" + std::to_string(id));
+  std::set<std::string> listed;
+  for (const auto& [name, hashes] : config["version"].items())
+    listed.insert(name);
+  EXPECT_EQ(listed, expected);
+  for (const auto& name : expected) {
+    for (const auto& [folder, key] : qv::content::ContentGenerator::platforms()) {
+      std::string hash = config["version"][name]["h_" + key].get<std::string>();
+      ASSERT_TRUE(qv::Md5::isHash(hash)) << name;
+      auto bytes = qv::readFileBytes((*dir_) / ("AssetBundlesExport/" + folder + "/" + name));
+      ASSERT_TRUE(bytes) << name;
+      EXPECT_EQ(qv::Md5::hex(bytes->data(), bytes->size()), hash) << folder << "/" << name;
+    }
+  }
+
+  GameStatic::GameConfig = config["game_data"];
+  for (int level = 2; level <= 16; ++level) {
+    EXPECT_GT(GameUtilities::GetRequireUpgradeByLevel(level), 0) << level;
+  }
+}
+
+TEST_F(GeneratedContent, DataFilesParseIntoTheRecordsTheGameNeeds) {
+  GameUtilities::ParseToConfigMap(readJson("configs/mapconfig"));
+  GameUtilities::ParseToConfigBoss(readJson("configs/bossconfig"));
+  GameUtilities::ParseToConfigMonster(readJson("configs/monsterconfig"));
+  GameUtilities::ParseToConfigSkill(readJson("configs/skillconfig"));
+  ASSERT_TRUE(GameStatic::ConfigMap && GameStatic::ConfigBoss && GameStatic::ConfigMonster &&
+              GameStatic::ConfigSkill);
+
+  // Campaign: 24 nodes, two pages of twelve, 1-3 known bosses each.
+  ASSERT_EQ(GameStatic::ConfigMap->size(), 24u);
+  int overridesWithEverything = 0;
+  for (int node = 1; node <= 24; ++node) {
+    auto record = GameUtilities::GetInfoNode(node);
+    ASSERT_TRUE(record) << node;
+    EXPECT_EQ(record->MapId, node <= 12 ? 1 : 2) << node;
+    auto bosses = record->GetListBossId();
+    EXPECT_GE(bosses.size(), 1u) << node;
+    EXPECT_LE(bosses.size(), 3u) << node;
+    for (int id : bosses)
+      EXPECT_TRUE(GameUtilities::GetBossById(id)) << node << " boss " << id;
+    EXPECT_GT(record->MaxTurn, 0) << node;
+    EXPECT_GE(record->PowerCost, 0) << node;
+    for (const char* key : {"exp", "exp_storage", "gold"}) {
+      EXPECT_GT(record->GetGiftValue(key), 0) << node << " " << key;
+    }
+    json override = record->GetOverrideObject();
+    EXPECT_TRUE(override.is_object());
+    for (size_t i = 1; i <= bosses.size(); ++i) {
+      json entry = record->GetOverrideBoss(static_cast<int>(i));
+      if (entry.contains("hp") && entry.contains("damage") && entry.contains("level") &&
+          entry.contains("scale") && entry.contains("skill") && entry["skill"].is_array() &&
+          !entry["skill"].empty()) {
+        ++overridesWithEverything;
+      }
+    }
+  }
+  EXPECT_GT(overridesWithEverything, 0);
+  // The tutorial node: one boss that cannot beat a new player.
+  auto tutorial = GameUtilities::GetInfoNode(1);
+  EXPECT_EQ(tutorial->GetListBossId().size(), 1u);
+
+  ASSERT_GE(GameStatic::ConfigBoss->size(), 16u);
+  std::set<int> bossColours;
+  std::set<int> castSkills;
+  for (const auto& boss : *GameStatic::ConfigBoss) {
+    bossColours.insert(boss.Branch);
+    castSkills.insert(boss.GetCastSkillId());
+    EXPECT_GT(boss.Hp, 0);
+    EXPECT_GT(boss.Damage, 0.0f);
+  }
+  EXPECT_EQ(bossColours, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(castSkills, (std::set<int>{1, 2, 3, 4, 10000}));
+
+  std::set<int> monsterColours;
+  for (int id = 1; id <= 6; ++id) {
+    auto monster = GameUtilities::GetMonsterById(id);
+    ASSERT_TRUE(monster) << id;
+    EXPECT_GE(monster->Branch, 1);
+    EXPECT_LE(monster->Branch, 5);
+    monsterColours.insert(monster->Branch);
+  }
+  EXPECT_EQ(monsterColours.size(), 5u);
+
+  for (int id : {1, 2, 3, 4, 10000}) {
+    auto skill = GameUtilities::GetSkillById(id);
+    ASSERT_TRUE(skill) << id;
+    json cfg = skill->GetConfigObject();
+    for (const char* key : {"percent", "damage", "turn", "turn_remain"}) {
+      EXPECT_TRUE(cfg.contains(key)) << id << " " << key;
+    }
+  }
+}
+
+// Every name the game's code forms must find its asset.
+TEST_F(GeneratedContent, EveryAssetNameTheGameAsksForExists) {
+  qv::ResourceFolder resources((*dir_) / "resources");
+  std::set<std::string> templates;
+  auto gamePlay = resources.loadAll("Prefabs/GamePlay", qv::AssetType::Template);
+  ASSERT_TRUE(gamePlay);
+  for (const auto& asset : *gamePlay) {
+    auto t = qv::ObjectTemplate::parse(asset.text(), asset.name);
+    ASSERT_TRUE(t) << t.error();
+    templates.insert((*t)->name());
+  }
+  using N = NamePrefabConfig;
+  std::vector<std::string> wanted = {N::Hexa,
+                                     N::HexBlocker,
+                                     N::LightningLinked,
+                                     N::LightningLinked1,
+                                     N::BlueLightJump,
+                                     N::AppearImagePrefab,
+                                     N::SpineIce,
+                                     N::SpineMud,
+                                     N::EffectAppearIce,
+                                     N::EffectAppearMud,
+                                     N::IceBall,
+                                     N::MudFly,
+                                     N::TargetPoint,
+                                     N::PrefabEffectHitText,
+                                     N::EffectAppearBoss,
+                                     N::ExplosionBossDie,
+                                     N::ExplosionBossGift,
+                                     N::EffectExpGain,
+                                     N::EffectGoldGain,
+                                     N::MonsterIcon,
+                                     N::SpinScrollMonster,
+                                     N::EffectBlocker,
+                                     N::EffectMerge,
+                                     N::EffectMerge1,
+                                     N::EffectMerge2,
+                                     N::EffectMerge3,
+                                     N::EffectMerge4,
+                                     N::EffectMerge5,
+                                     N::EffectMerge6,
+                                     N::EffectMerge7,
+                                     N::EffectMerge8,
+                                     N::Tile,
+                                     N::ExplosionQuick,
+                                     N::FireBall,
+                                     N::LightBall,
+                                     N::LifeProjectileSmall,
+                                     N::ExplosionHitSmall,
+                                     N::ExplosionHitBig,
+                                     N::EffectChanneling,
+                                     N::BossIcon,
+                                     N::FocusNode,
+                                     N::MapView1,
+                                     N::ConfettiBlastRainbow};
+  for (int colour = 1; colour <= 8; ++colour) {
+    wanted.push_back(N::EffectActiveOf(colour));
+    wanted.push_back(N::EffectExploActiveOf(colour));
+    wanted.push_back(N::EffectAbsorbAttackOf(colour));
+    wanted.push_back(N::HexagonZoneOf(colour));
+    for (int level = 1; level <= 4; ++level) {
+      wanted.push_back("Projectile_" + std::to_string(colour) + "_" + std::to_string(level));
+      wanted.push_back("Impact_" + std::to_string(colour) + "_" + std::to_string(level));
+    }
+  }
+  for (const auto& name : wanted)
+    EXPECT_TRUE(templates.count(name)) << "template " << name;
+  EXPECT_TRUE(resources.load("Prefabs/Campaign/" + N::SpinScrollMonster, qv::AssetType::Template));
+  for (int id = 1; id <= 6; ++id) {
+    EXPECT_TRUE(resources.load("Prefabs/GamePlay/" + N::HexagonZone + std::to_string(id)));
+  }
+
+  for (const auto& sound :
+       {GameConstant::SOUND_HOME, GameConstant::SOUND_GAMEPLAY, GameConstant::SFX_EAT_HEX,
+        GameConstant::SFX_ATTACK_BOSS, GameConstant::SFX_BOSS_ATTACK, GameConstant::SFX_BOSS_SKILL,
+        GameConstant::SFX_VICTORY_BOSS, GameConstant::SFX_DEFEAT_BOSS}) {
+    EXPECT_TRUE(resources.load("Sounds/" + sound, qv::AssetType::AudioClip)) << sound;
+  }
+  for (const auto& scene : {GameConstant::SCENE_INIT, GameConstant::SCENE_EMPTY}) {
+    EXPECT_TRUE(resources.load("Scenes/" + scene, qv::AssetType::Scene)) << scene;
+  }
+
+  auto battleAtlas = resources.load("Sprites/GamePlayAtlas", qv::AssetType::Atlas);
+  ASSERT_TRUE(battleAtlas);
+  auto battle = frameNames(json::parse(battleAtlas->text()));
+  std::vector<std::string> sprites = {"text_7-9",   "text_10-12",  "text_13-15",
+                                      "text_16-20", "text_21",     "word_no_more_move",
+                                      "playerHp",   "playerHpWeak"};
+  for (int c = 1; c <= 8; ++c) {
+    for (const char* form : {"", "_1", "_2"})
+      sprites.push_back(std::to_string(c) + form);
+  }
+  for (int s = 1; s <= 3; ++s) {
+    for (const char* bar : {"hpBarBoss", "hpBossEmpty", "hpBarBossLayer"}) {
+      sprites.push_back(bar + std::to_string(s));
+    }
+    sprites.push_back("number" + std::to_string(s));
+  }
+  for (int f = 10001; f <= 10011; ++f)
+    sprites.push_back(std::to_string(f));
+  for (const auto& s : sprites)
+    EXPECT_TRUE(battle.count(s)) << "battle sprite " << s;
+
+  auto main = bundle("main");
+  ASSERT_TRUE(main);
+  auto digits = frameNames(bundleJson(*main, "MainSpriteAtlas", qv::AssetType::Atlas));
+  for (const std::string prefix : {"blue", "red", "icon", ""}) {
+    for (char ch : std::string("0123456789-")) {
+      EXPECT_TRUE(digits.count(prefix + "_" + ch)) << "digit " << prefix << "_" << ch;
+    }
+  }
+  for (const char* plate : {"nodeVer60001", "nodeVer60002", "nodeVer60003"}) {
+    EXPECT_TRUE(digits.count(plate)) << plate;
+  }
+  EXPECT_TRUE(main->contains("FocusBoss", qv::AssetType::Template));
+  EXPECT_TRUE(main->contains("Campaign1_Gameplay", qv::AssetType::Texture));
+  for (int id = 1; id <= 6; ++id) {
+    std::string hero = GameConstant::PREFAB_HERO + std::to_string(id);
+    EXPECT_TRUE(main->contains(hero, qv::AssetType::Template)) << hero;
+    EXPECT_TRUE(
+        main->contains("avatar_pet" + std::to_string(id) + "-lvl1", qv::AssetType::Texture));
+    json skeleton = bundleJson(*main, hero, qv::AssetType::Skeleton);
+    for (int level = 1; level <= 20; ++level) {
+      EXPECT_TRUE(skeleton["skins"].contains(GameUtilities::GetNameSkinByLevel(level)))
+          << hero << " level " << level;
+    }
+    for (const char* anim :
+         {"happy", "normal", "beaten", "attack", "ready", "upgrade", "attack2", "die", "idle"}) {
+      EXPECT_TRUE(skeleton["animations"].contains(anim)) << hero << " " << anim;
+    }
+  }
+
+  json map = readJson("configs/mapconfig");
+  std::set<int> bossIds;
+  for (const auto& b : readJson("configs/bossconfig"))
+    bossIds.insert(b["id"].get<int>());
+  for (int id : bossIds) {
+    std::string n = std::to_string(id);
+    auto boss = bundle("boss" + n);
+    ASSERT_TRUE(boss) << id;
+    for (const auto& name : {GameConstant::PREFAB_BOSS + n, GameConstant::PREFAB_BULLET + n,
+                             GameConstant::PREFAB_IMPACT + n}) {
+      EXPECT_TRUE(boss->contains(name, qv::AssetType::Template)) << name;
+    }
+    EXPECT_TRUE(boss->contains("BossImage_" + n, qv::AssetType::Texture));
+    qv::TemplateStore bossTemplates;
+    ASSERT_TRUE(bossTemplates.addBundle(*boss));
+    EXPECT_EQ(bossTemplates.names().size(), 3u) << id;
+    EXPECT_TRUE(boss->contains("boss_" + n, qv::AssetType::Texture));
+    json figure = bundleJson(*boss, GameConstant::PREFAB_BOSS + n, qv::AssetType::Template);
+    int landing = 0;
+    bool spine = false;
+    for (const auto& child : figure["root"]["children"]) {
+      if (child["name"].get<std::string>().rfind("TargetTransform", 0) == 0) ++landing;
+      spine = spine || child["name"] == "Spine";
+    }
+    EXPECT_GE(landing, 3) << id;
+    EXPECT_TRUE(spine) << id;
+  }
+  for (const auto& [bundleName, scene] : {std::pair{"homescene", GameConstant::SCENE_HOME},
+                                          std::pair{"gameplayscene", GameConstant::SCENE_CAMPAIGN},
+                                          std::pair{"arenascene", GameConstant::SCENE_ARENA}}) {
+    auto b = bundle(bundleName);
+    ASSERT_TRUE(b);
+    EXPECT_TRUE(b->contains(scene, qv::AssetType::Scene)) << scene;
+  }
+}
+
+// Sprites named by templates and regions named by skeletons must be frames of their atlas.
+TEST_F(GeneratedContent, TemplatesAndSkeletonsOnlyNameFramesThatExist) {
+  std::map<std::string, std::set<std::string>> atlases;
+  qv::ResourceFolder resources((*dir_) / "resources");
+  auto atlasFiles = resources.loadAll("", qv::AssetType::Atlas);
+  ASSERT_TRUE(atlasFiles);
+  for (const auto& a : *atlasFiles) {
+    json j = json::parse(a.text());
+    atlases[j["name"].get<std::string>()] = frameNames(j);
+  }
+  std::vector<std::pair<std::string, json>> documents;
+  auto everything = resources.loadAll("", std::nullopt);
+  ASSERT_TRUE(everything);
+  for (const auto& a : *everything) {
+    if (a.type == qv::AssetType::Template || a.type == qv::AssetType::Skeleton ||
+        a.type == qv::AssetType::Scene) {
+      documents.emplace_back(a.name, json::parse(a.text()));
+    }
+  }
+  for (const auto& name : qv::content::ContentGenerator::bundleNames()) {
+    auto b = bundle(name);
+    ASSERT_TRUE(b);
+    for (const auto& e : b->entries()) {
+      if (e.type == qv::AssetType::Atlas) {
+        atlases[e.name] = frameNames(bundleJson(*b, e.name, e.type));
+      } else if (e.type == qv::AssetType::Template || e.type == qv::AssetType::Skeleton ||
+                 e.type == qv::AssetType::Scene) {
+        documents.emplace_back(name + "/" + e.name, bundleJson(*b, e.name, e.type));
+      }
+    }
+  }
+  int checked = 0;
+  for (const auto& [where, doc] : documents) {
+    std::string atlas = doc.contains("atlas") ? doc["atlas"].get<std::string>() : "";
+    std::vector<const json*> todo = {&doc};
+    while (!todo.empty()) {
+      const json* j = todo.back();
+      todo.pop_back();
+      if (j->is_object()) {
+        for (const auto& [key, value] : j->items()) {
+          if (key == "sprite" && value.is_string()) {
+            std::string s = value.get<std::string>();
+            auto slash = s.find('/');
+            ASSERT_NE(slash, std::string::npos) << where << ": " << s;
+            EXPECT_TRUE(atlases[s.substr(0, slash)].count(s.substr(slash + 1)))
+                << where << ": sprite " << s;
+            ++checked;
+          } else if (key == "region" && value.is_string()) {
+            EXPECT_TRUE(atlases[atlas].count(value.get<std::string>()))
+                << where << ": region " << value;
+            ++checked;
+          }
+          todo.push_back(&value);
+        }
+      } else if (j->is_array()) {
+        for (const auto& v : *j)
+          todo.push_back(&v);
+      }
+    }
+  }
+  EXPECT_GT(checked, 100);
+
+  // References in templates point at objects of the same template.
+  int references = 0;
+  for (const auto& [where, doc] : documents) {
+    if (!doc.contains("root")) continue;
+    const json& root = doc["root"];
+    auto resolve = [&](const std::string& path) {
+      const json* at = &root;
+      if (path == ".") return true;
+      size_t start = 0;
+      while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        std::string part = path.substr(start, slash == std::string::npos ? slash : slash - start);
+        const json* next = nullptr;
+        if (at->contains("children")) {
+          for (const auto& c : (*at)["children"]) {
+            if (c.value("name", "") == part) next = &c;
+          }
+        }
+        if (next == nullptr) return false;
+        at = next;
+        if (slash == std::string::npos) return true;
+        start = slash + 1;
+      }
+      return true;
+    };
+    std::vector<const json*> todo = {&root};
+    while (!todo.empty()) {
+      const json* j = todo.back();
+      todo.pop_back();
+      if (j->is_object() && j->contains("object") && (*j)["object"].is_string()) {
+        EXPECT_TRUE(resolve((*j)["object"].get<std::string>())) << where << ": " << *j;
+        ++references;
+      }
+      if (j->is_object() || j->is_array()) {
+        for (const auto& v : *j)
+          todo.push_back(&v);
+      }
+    }
+  }
+  EXPECT_GT(references, 20);
+}
+
+// Templates made only of engine components come out with their real sprites and skeletons.
+TEST_F(GeneratedContent, EngineOnlyTemplatesInstantiateWithTheirArt) {
+  qv::Engine engine;
+  qv::NullRenderer renderer;
+  qv::ResourceFolder resources((*dir_) / "resources");
+  qv::AssetLibrary library;
+  ASSERT_TRUE(library.loadFolder(renderer, resources, ""));
+  auto main = bundle("main");
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(library.loadBundle(renderer, *main));
+  qv::ComponentRegistry registry;
+  qv::registerEngineComponents(registry, library);
+  qv::TemplateStore store(registry);
+  ASSERT_TRUE(store.addFolder(resources, "Prefabs/GamePlay"));
+
+  int made = 0;
+  for (const auto& name : store.names()) {
+    bool engineOnly = true;
+    std::vector<const qv::TemplateNode*> todo = {&store.find(name)->root()};
+    while (!todo.empty()) {
+      const auto* node = todo.back();
+      todo.pop_back();
+      for (const auto& c : node->components)
+        engineOnly = engineOnly && registry.contains(c.type);
+      for (const auto& child : node->children)
+        todo.push_back(&child);
+    }
+    if (!engineOnly) {
+      // Game components are registered by the game; until then the store says which is missing.
+      auto status = store.validate(name);
+      EXPECT_FALSE(status) << name;
+      EXPECT_NE(status.error().find("unknown component"), std::string::npos) << status.error();
+      continue;
+    }
+    qv::LogCapture logged;
+    auto object = store.instantiate(name);
+    ASSERT_TRUE(object) << name << ": " << object.error();
+    EXPECT_EQ(logged.count(qv::LogLevel::Error), 0)
+        << name << ": " << (logged.lines().empty() ? "" : logged.lines().front().text);
+    ++made;
+  }
+  EXPECT_GT(made, 60);
+
+  auto tile = store.instantiate(NamePrefabConfig::Tile);
+  ASSERT_TRUE(tile);
+  auto* renderer2 = (*tile)->getComponent<qv::SpriteRenderer>();
+  ASSERT_NE(renderer2, nullptr);
+  ASSERT_NE(renderer2->sprite, nullptr);
+  auto ice = store.instantiate(NamePrefabConfig::SpineIce);
+  ASSERT_TRUE(ice);
+  auto* cover = (*ice)->getComponent<qv::SkeletonAnimation>();
+  ASSERT_NE(cover, nullptr);
+  EXPECT_TRUE(cover->valid());
+  EXPECT_EQ(cover->currentAnimationName(), "appear");
+}

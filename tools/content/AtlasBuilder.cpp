@@ -1,0 +1,90 @@
+#include "tools/content/AtlasBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv::content {
+namespace {
+
+constexpr int kPadding = 2;
+
+int nextPow2(int v) {
+  int p = 64;
+  while (p < v)
+    p *= 2;
+  return p;
+}
+
+}  // namespace
+
+void AtlasBuilder::add(const std::string& sprite, Canvas canvas, float pivotX, float pivotY) {
+  sprites_[sprite] = Sprite{std::make_unique<Canvas>(std::move(canvas)), pivotX, pivotY};
+}
+
+std::vector<std::string> AtlasBuilder::spriteNames() const {
+  std::vector<std::string> out;
+  for (const auto& [name, s] : sprites_)
+    out.push_back(name);
+  return out;
+}
+
+const Canvas* AtlasBuilder::find(const std::string& sprite) const {
+  auto it = sprites_.find(sprite);
+  return it == sprites_.end() ? nullptr : it->second.canvas.get();
+}
+
+AtlasBuilder::Packed AtlasBuilder::pack() const {
+  std::vector<const std::pair<const std::string, Sprite>*> order;
+  long area = 0;
+  int widest = 0;
+  for (const auto& entry : sprites_) {
+    order.push_back(&entry);
+    area +=
+        long(entry.second.canvas->width() + kPadding) * (entry.second.canvas->height() + kPadding);
+    widest = std::max(widest, entry.second.canvas->width() + kPadding * 2);
+  }
+  std::sort(order.begin(), order.end(), [](auto* a, auto* b) {
+    int ha = a->second.canvas->height(), hb = b->second.canvas->height();
+    return ha != hb ? ha > hb : a->first < b->first;
+  });
+  int pageWidth =
+      std::max(nextPow2(widest), std::min(2048, nextPow2(int(std::sqrt(double(area)) + 1))));
+
+  struct Place {
+    int x, y;
+  };
+  std::vector<Place> places;
+  int x = kPadding, y = kPadding, shelf = 0;
+  for (auto* entry : order) {
+    int w = entry->second.canvas->width(), h = entry->second.canvas->height();
+    if (x + w + kPadding > pageWidth) {
+      x = kPadding;
+      y += shelf + kPadding;
+      shelf = 0;
+    }
+    places.push_back({x, y});
+    x += w + kPadding;
+    shelf = std::max(shelf, h);
+  }
+  int pageHeight = std::max(4, y + shelf + kPadding);
+
+  Packed packed{Canvas(pageWidth, pageHeight), nlohmann::json::object()};
+  nlohmann::json frames = nlohmann::json::array();
+  for (size_t i = 0; i < order.size(); ++i) {
+    const auto& [name, sprite] = *order[i];
+    packed.page.paste(*sprite.canvas, places[i].x, places[i].y);
+    frames.push_back({{"name", name},
+                      {"x", places[i].x},
+                      {"y", places[i].y},
+                      {"w", sprite.canvas->width()},
+                      {"h", sprite.canvas->height()},
+                      {"pivot", {{"x", sprite.pivotX}, {"y", sprite.pivotY}}}});
+  }
+  std::sort(frames.begin(), frames.end(),
+            [](const auto& a, const auto& b) { return a["name"] < b["name"]; });
+  packed.frames = {{"name", name_},        {"page", name_ + ".png"},          {"width", pageWidth},
+                   {"height", pageHeight}, {"pixelsPerUnit", kPixelsPerUnit}, {"frames", frames}};
+  return packed;
+}
+
+}  // namespace qv::content

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tools/content/Canvas.h"
+
+namespace qv::content {
+
+// Packs named pictures onto one page. The page and the frame list depend only on the pictures
+// and their names (placement is sorted), so the same sprites always pack the same way.
+class AtlasBuilder {
+ public:
+  static constexpr float kPixelsPerUnit = 100.0f;
+
+  explicit AtlasBuilder(std::string name) : name_(std::move(name)) {}
+
+  const std::string& name() const { return name_; }
+  // Pivot in 0..1 from the picture's bottom left; the centre unless given.
+  void add(const std::string& sprite, Canvas canvas, float pivotX = 0.5f, float pivotY = 0.5f);
+  bool contains(const std::string& sprite) const { return sprites_.count(sprite) > 0; }
+  std::vector<std::string> spriteNames() const;
+  const Canvas* find(const std::string& sprite) const;
+
+  struct Packed {
+    Canvas page;
+    nlohmann::json frames;  // the atlas description
+  };
+  Packed pack() const;
+
+ private:
+  struct Sprite {
+    std::unique_ptr<Canvas> canvas;
+    float pivotX;
+    float pivotY;
+  };
+  std::string name_;
+  std::map<std::string, Sprite> sprites_;
+};
+
+}  // namespace qv::content

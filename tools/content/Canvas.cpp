@@ -1,0 +1,186 @@
+#include "tools/content/Canvas.h"
+
+#include <cairo-ft.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+namespace qv::content {
+namespace {
+
+// Loaded once and kept for the whole run (FreeType faces must outlive the cairo faces).
+struct Fonts {
+  std::string dir = "/usr/share/fonts/truetype/dejavu";
+  bool loaded = false;
+  FT_Library library = nullptr;
+  cairo_font_face_t* regular = nullptr;
+  cairo_font_face_t* bold = nullptr;
+};
+
+Fonts& fonts() {
+  static Fonts f;
+  return f;
+}
+
+cairo_font_face_t* loadFace(const std::string& path) {
+  Fonts& f = fonts();
+  FT_Face face = nullptr;
+  if (f.library == nullptr || FT_New_Face(f.library, path.c_str(), 0, &face) != 0) return nullptr;
+  return cairo_ft_font_face_create_for_ft_face(face, 0);
+}
+
+void selectFont(cairo_t* cr, bool bold) {
+  Fonts& f = fonts();
+  if (!f.loaded) {
+    f.loaded = true;
+    if (f.library == nullptr) FT_Init_FreeType(&f.library);
+    f.regular = loadFace(f.dir + "/DejaVuSans.ttf");
+    f.bold = loadFace(f.dir + "/DejaVuSans-Bold.ttf");
+  }
+  cairo_font_face_t* face = bold ? f.bold : f.regular;
+  if (face != nullptr) {
+    cairo_set_font_face(cr, face);
+  } else {
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  }
+}
+
+}  // namespace
+
+void Canvas::setFontDir(const std::string& dir) {
+  Fonts& f = fonts();
+  if (f.dir == dir) return;
+  f.dir = dir;
+  f.loaded = false;  // faces of the old folder stay alive: pictures may still use them
+}
+
+Canvas::Canvas(int width, int height)
+    : width_(width),
+      height_(height),
+      surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
+      cr_(cairo_create(surface_)) {
+  cairo_set_antialias(cr_, CAIRO_ANTIALIAS_GOOD);
+}
+
+Canvas::~Canvas() {
+  if (cr_ != nullptr) cairo_destroy(cr_);
+  if (surface_ != nullptr) cairo_surface_destroy(surface_);
+}
+
+Canvas::Canvas(Canvas&& other) noexcept
+    : width_(other.width_),
+      height_(other.height_),
+      surface_(std::exchange(other.surface_, nullptr)),
+      cr_(std::exchange(other.cr_, nullptr)) {}
+
+Canvas& Canvas::operator=(Canvas&& other) noexcept {
+  if (this != &other) {
+    if (cr_ != nullptr) cairo_destroy(cr_);
+    if (surface_ != nullptr) cairo_surface_destroy(surface_);
+    width_ = other.width_;
+    height_ = other.height_;
+    surface_ = std::exchange(other.surface_, nullptr);
+    cr_ = std::exchange(other.cr_, nullptr);
+  }
+  return *this;
+}
+
+void Canvas::setColor(Color c) {
+  cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a);
+}
+
+void Canvas::polygon(double cx, double cy, double radius, int sides, double rotation) {
+  cairo_new_path(cr_);
+  for (int i = 0; i < sides; ++i) {
+    double a = rotation + 2.0 * M_PI * i / sides;
+    double x = cx + radius * std::cos(a);
+    double y = cy + radius * std::sin(a);
+    if (i == 0) {
+      cairo_move_to(cr_, x, y);
+    } else {
+      cairo_line_to(cr_, x, y);
+    }
+  }
+  cairo_close_path(cr_);
+}
+
+void Canvas::roundedRect(double x, double y, double w, double h, double r) {
+  r = std::min({r, w / 2, h / 2});
+  cairo_new_path(cr_);
+  cairo_arc(cr_, x + w - r, y + r, r, -M_PI / 2, 0);
+  cairo_arc(cr_, x + w - r, y + h - r, r, 0, M_PI / 2);
+  cairo_arc(cr_, x + r, y + h - r, r, M_PI / 2, M_PI);
+  cairo_arc(cr_, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr_);
+}
+
+void Canvas::text(std::string_view text, double cx, double cy, double size, bool bold) {
+  std::string s(text);
+  selectFont(cr_, bold);
+  cairo_set_font_size(cr_, size);
+  cairo_text_extents_t ext;
+  cairo_text_extents(cr_, s.c_str(), &ext);
+  cairo_move_to(cr_, cx - ext.width / 2 - ext.x_bearing, cy - ext.height / 2 - ext.y_bearing);
+  cairo_show_text(cr_, s.c_str());
+}
+
+void Canvas::textOutlined(std::string_view text, double cx, double cy, double size, Color fill,
+                          Color outline, double outlineWidth) {
+  std::string s(text);
+  selectFont(cr_, true);
+  cairo_set_font_size(cr_, size);
+  cairo_text_extents_t ext;
+  cairo_text_extents(cr_, s.c_str(), &ext);
+  cairo_new_path(cr_);
+  cairo_move_to(cr_, cx - ext.width / 2 - ext.x_bearing, cy - ext.height / 2 - ext.y_bearing);
+  cairo_text_path(cr_, s.c_str());
+  setColor(outline);
+  cairo_set_line_width(cr_, outlineWidth);
+  cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+  cairo_stroke_preserve(cr_);
+  setColor(fill);
+  cairo_fill(cr_);
+}
+
+void Canvas::paste(const Canvas& other, double x, double y, double scale) {
+  cairo_save(cr_);
+  cairo_translate(cr_, x, y);
+  cairo_scale(cr_, scale, scale);
+  cairo_set_source_surface(cr_, other.surface_, 0, 0);
+  cairo_paint(cr_);
+  cairo_restore(cr_);
+}
+
+namespace {
+
+cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
+  out->insert(out->end(), data, data + length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> Canvas::png() const {
+  cairo_surface_flush(surface_);
+  std::vector<std::uint8_t> out;
+  cairo_surface_write_to_png_stream(surface_, &appendBytes, &out);
+  return out;
+}
+
+Color hexColor(std::uint32_t rgb, float alpha) {
+  return Color{((rgb >> 16) & 255) / 255.0f, ((rgb >> 8) & 255) / 255.0f, (rgb & 255) / 255.0f,
+               alpha};
+}
+
+Color mix(Color a, Color b, float t) {
+  return Color{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+               a.a + (b.a - a.a) * t};
+}
+
+}  // namespace qv::content

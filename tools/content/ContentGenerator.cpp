@@ -1,0 +1,404 @@
+#include "tools/content/ContentGenerator.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/BundleWriter.h"
+#include "engine/assets/ContentBundle.h"
+#include "engine/assets/Md5.h"
+#include "tools/content/AtlasBuilder.h"
+#include "tools/content/FigureBuilder.h"
+#include "tools/content/FigurePoser.h"
+#include "tools/content/GameDataGenerator.h"
+#include "tools/content/SoundSynth.h"
+#include "tools/content/SpriteArt.h"
+#include "tools/content/TemplateLibrary.h"
+
+namespace qv::content {
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+const std::vector<std::string> kSounds = {"MainHome",  "GamePlay",   "piece_Buzz", "Attack_Boss",
+                                          "Boss_Beat", "Boss_Skill", "Victory",    "Defeat"};
+
+std::string dump(const json& j) {
+  return j.dump(1) + "\n";
+}
+
+Status writeText(const fs::path& path, const std::string& text) {
+  return writeFileAtomically(path.string(), text.data(), text.size());
+}
+Status writeBytes(const fs::path& path, const Bytes& bytes) {
+  return writeFileAtomically(path.string(), bytes.data(), bytes.size());
+}
+
+// Everything the contact sheet shows: every sprite of every atlas, and loose textures.
+struct SheetItem {
+  std::string label;
+  const Canvas* canvas;
+};
+
+void buildBattleAtlas(AtlasBuilder& a) {
+  using F = SpriteArt::TileForm;
+  for (int b = 1; b <= 8; ++b) {
+    std::string n = std::to_string(b);
+    a.add(n, SpriteArt::tile(b, F::Normal));
+    a.add(n + "_1", SpriteArt::tile(b, F::Dimmed));
+    a.add(n + "_2", SpriteArt::tile(b, F::Highlighted));
+  }
+  const std::pair<const char*, std::uint32_t> praise[] = {{"text_7-9", 0x80DEEA},
+                                                          {"text_10-12", 0xA5D6A7},
+                                                          {"text_13-15", 0xFFF59D},
+                                                          {"text_16-20", 0xFFCC80},
+                                                          {"text_21", 0xF48FB1}};
+  const char* words[] = {"Good!", "Great!", "Super!", "Amazing!", "Legendary!"};
+  for (size_t i = 0; i < 5; ++i)
+    a.add(praise[i].first, SpriteArt::word(words[i], hexColor(praise[i].second), 96));
+  a.add("word_no_more_move", SpriteArt::word("No more moves!", hexColor(0xFFFFFF), 84));
+  for (int n = 1; n <= 9; ++n) {
+    a.add("number" + std::to_string(n), SpriteArt::digit("", static_cast<char>('0' + n)));
+  }
+  const int barWidth[] = {240, 300, 360};
+  for (int s = 1; s <= 3; ++s) {
+    std::string n = std::to_string(s);
+    a.add("hpBarBoss" + n, SpriteArt::bar(barWidth[s - 1], 30, hexColor(0xE53935), false, false),
+          0.0f, 0.5f);
+    a.add("hpBossEmpty" + n, SpriteArt::bar(barWidth[s - 1], 30, Color::black(), true, false), 0.0f,
+          0.5f);
+    a.add("hpBarBossLayer" + n,
+          SpriteArt::bar(barWidth[s - 1], 30, hexColor(0xFFB74D), false, true), 0.0f, 0.5f);
+  }
+  a.add("playerHp", SpriteArt::bar(500, 36, hexColor(0x43A047), false, false), 0.0f, 0.5f);
+  a.add("playerHpWeak", SpriteArt::bar(500, 36, hexColor(0xE53935), false, false), 0.0f, 0.5f);
+  a.add("playerHpEmpty", SpriteArt::bar(500, 36, Color::black(), true, false), 0.0f, 0.5f);
+  for (int f = 1; f <= 11; ++f)
+    a.add(std::to_string(10000 + f), SpriteArt::lightning(f));
+  for (int side = 1; side <= 6; ++side)
+    a.add("wall_" + std::to_string(side), SpriteArt::wall(side));
+  a.add("link_dot", SpriteArt::orb(32, hexColor(0xE1F5FE)));
+  a.add("orb", SpriteArt::orb(64, Color::white()));
+  a.add("burst", SpriteArt::burst(96, Color::white(), 10));
+  a.add("ring", SpriteArt::ring(96, Color::white(), 8));
+  a.add("smoke", SpriteArt::smoke(96, Color::white(), 3));
+  a.add("coin", SpriteArt::orb(48, hexColor(0xFFD54F)));
+  a.add("confetti", SpriteArt::burst(32, hexColor(0xFF80AB), 4));
+  a.add("zone", SpriteArt::ring(140, Color::white(), 10));
+  a.add("mask", SpriteArt::panel(64, 64, Color::white(), Color::white()));
+  a.add("badge_counter", SpriteArt::panel(70, 44, hexColor(0x37474F), hexColor(0xFFCA28)));
+  a.add("badge_level", SpriteArt::panel(56, 56, hexColor(0x4527A0), hexColor(0xFFFFFF)));
+  a.add("hand", SpriteArt::hand(), 0.3f, 0.9f);
+  // Behind the bosses on the first map page; later nodes show "Campaign1_Gameplay" instead.
+  a.add("backdrop", SpriteArt::mapPage(1, 540, 400));
+}
+
+void buildMainAtlas(AtlasBuilder& a) {
+  for (const std::string prefix : {"blue", "red", "icon", ""}) {
+    for (char ch : std::string("0123456789-+")) {
+      a.add(prefix + "_" + std::string(1, ch), SpriteArt::digit(prefix, ch));
+    }
+  }
+  a.add("nodeVer60001", SpriteArt::ring(150, hexColor(0xFFCA28), 16));  // present
+  a.add("nodeVer60002", SpriteArt::ring(150, hexColor(0x42A5F5), 16));  // past
+  a.add("nodeVer60003", SpriteArt::ring(150, hexColor(0x9E9E9E), 16));  // future
+  a.add("frame_icon", SpriteArt::panel(180, 180, hexColor(0x263238, 0.0f), hexColor(0xFFD54F)));
+  a.add("frame_icon_focus",
+        SpriteArt::panel(180, 180, hexColor(0xFFF176, 0.25f), hexColor(0xFFFFFF)));
+  a.add("panel", SpriteArt::panel(256, 256, hexColor(0x283593, 0.92f), hexColor(0xFFD54F)));
+  a.add("popup", SpriteArt::panel(512, 384, hexColor(0x1A237E, 0.95f), hexColor(0xFFFFFF)));
+  a.add("map_frame", SpriteArt::panel(128, 128, hexColor(0x000000, 0.0f), hexColor(0x5D4037)));
+  const std::pair<const char*, const char*> tabs[] = {
+      {"tab_monsters", "Monsters"}, {"tab_campaign", "Campaign"}, {"tab_arena", "Arena"}};
+  for (const auto& [name, label] : tabs) {
+    a.add(name, SpriteArt::button(300, 120, hexColor(0x3949AB), label));
+    a.add(std::string(name) + "_on", SpriteArt::button(300, 120, hexColor(0xFFA000), label));
+  }
+  a.add("button_play", SpriteArt::button(360, 140, hexColor(0x43A047), "PLAY"));
+  a.add("button_next", SpriteArt::button(360, 140, hexColor(0x43A047), "NEXT"));
+  a.add("button_replay", SpriteArt::button(360, 140, hexColor(0x1E88E5), "REPLAY"));
+  a.add("button_upgrade", SpriteArt::button(360, 140, hexColor(0xFB8C00), "UPGRADE"));
+  a.add("button_close", SpriteArt::button(100, 100, hexColor(0xE53935), "X"));
+  a.add("button_ok", SpriteArt::button(300, 120, hexColor(0x43A047), "OK"));
+  a.add("button_edit", SpriteArt::button(120, 80, hexColor(0x757575), "EDIT"));
+  a.add("bar_exp_empty", SpriteArt::bar(300, 28, Color::black(), true, false), 0.0f, 0.5f);
+  a.add("icon_gold", SpriteArt::orb(80, hexColor(0xFFD54F)));
+  a.add("icon_exp", SpriteArt::orb(80, hexColor(0x80DEEA)));
+  a.add("icon_power", SpriteArt::burst(80, hexColor(0xFFEB3B), 6));
+  a.add("lock", SpriteArt::panel(80, 90, hexColor(0x616161), hexColor(0x212121)));
+}
+
+}  // namespace
+
+const std::vector<std::pair<std::string, std::string>>& ContentGenerator::platforms() {
+  static const std::vector<std::pair<std::string, std::string>> kPlatforms = {
+      {"android", "android"}, {"ios", "ios"}, {"linux", "linux"}};
+  return kPlatforms;
+}
+
+std::vector<std::string> ContentGenerator::bundleNames(int bossLimit) {
+  std::vector<std::string> names = {"main", "materialandshader"};
+  int bosses = bossLimit > 0 ? std::min(bossLimit, GameDataGenerator::kBossCount)
+                             : GameDataGenerator::kBossCount;
+  for (int id = 1; id <= bosses; ++id)
+    names.push_back("boss" + std::to_string(id));
+  names.insert(names.end(), {"homescene", "gameplayscene", "arenascene"});
+  return names;
+}
+
+ContentGenerator::ContentGenerator(ContentOptions options) : options_(std::move(options)) {}
+
+Status ContentGenerator::run() {
+  const fs::path out(options_.out);
+  const fs::path resources = out / "resources";
+  std::error_code ec;
+  fs::create_directories(out, ec);
+  if (ec) return Status::failure("cannot create " + out.string() + ": " + ec.message());
+  hashes_.clear();
+  sprites_.clear();
+  Canvas::setFontDir(options_.fontDir);
+
+  std::vector<std::unique_ptr<AtlasBuilder>> atlases;  // kept for the contact sheet
+  std::vector<std::pair<std::string, std::unique_ptr<Canvas>>> textures;
+  struct Figure {
+    std::string name;
+    json skeleton;
+    const AtlasBuilder* atlas;
+    std::vector<std::string> skins;
+  };
+  std::vector<Figure> figures;  // posed on the contact sheet
+  auto atlasBytes = [&](AtlasBuilder& atlas, BundleWriter* bundle,
+                        const fs::path* folder) -> Status {
+    auto packed = atlas.pack();
+    sprites_[atlas.name()] = atlas.spriteNames();
+    auto png = packed.page.png();
+    if (bundle != nullptr) {
+      bundle->addText(atlas.name(), AssetType::Atlas, dump(packed.frames));
+      bundle->add(atlas.name(), AssetType::Texture, png);
+    }
+    if (folder != nullptr) {
+      if (auto s = writeText(*folder / (atlas.name() + ".atlas.json"), dump(packed.frames)); !s)
+        return s;
+      if (auto s = writeBytes(*folder / (atlas.name() + ".png"), png); !s) return s;
+    }
+    return success();
+  };
+  auto addTexture = [&](BundleWriter& bundle, const std::string& name, Canvas canvas) {
+    bundle.add(name, AssetType::Texture, canvas.png());
+    textures.emplace_back(name, std::make_unique<Canvas>(std::move(canvas)));
+  };
+
+  // The built-in resource folder.
+  {
+    for (const auto& [name, tmpl] : TemplateLibrary::gamePlayTemplates()) {
+      if (auto s =
+              writeText(resources / "Prefabs/GamePlay" / (name + ".template.json"), dump(tmpl));
+          !s)
+        return s;
+    }
+    if (auto s = writeText(resources / "Prefabs/Campaign/SpinScrollMonster.template.json",
+                           dump(TemplateLibrary::spinScrollMonster()));
+        !s) {
+      return s;
+    }
+    auto battle = std::make_unique<AtlasBuilder>("GamePlayAtlas");
+    buildBattleAtlas(*battle);
+    fs::path sprites = resources / "Sprites";
+    if (auto s = atlasBytes(*battle, nullptr, &sprites); !s) return s;
+    atlases.push_back(std::move(battle));
+    auto covers = std::make_unique<AtlasBuilder>("Covers");
+    for (bool ice : {true, false}) {
+      json skel = FigureBuilder::cover(ice, *covers);
+      if (auto s =
+              writeText(resources / "Skeletons" / (skel["name"].get<std::string>() + ".skel.json"),
+                        dump(skel));
+          !s)
+        return s;
+    }
+    fs::path skeletons = resources / "Skeletons";
+    if (auto s = atlasBytes(*covers, nullptr, &skeletons); !s) return s;
+    atlases.push_back(std::move(covers));
+    for (const auto& name : kSounds) {
+      if (auto s = writeBytes(resources / "Sounds" / (name + ".wav"), SoundSynth::clip(name)); !s)
+        return s;
+    }
+    for (const char* font : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}) {
+      auto bytes = readFileBytes((fs::path(options_.fontDir) / font).string());
+      if (!bytes) return Status::failure("font missing: " + bytes.error());
+      if (auto s = writeBytes(resources / "Fonts" / font, *bytes); !s) return s;
+    }
+    for (const char* scene : {"InitScene", "EmptyScene"}) {
+      if (auto s = writeText(resources / "Scenes" / (std::string(scene) + ".scene.json"),
+                             dump(TemplateLibrary::scene(scene)));
+          !s)
+        return s;
+    }
+  }
+
+  std::vector<std::pair<std::string, BundleWriter>> bundles;
+  // main: the monsters' figures, their pictures, the map and the interface atlas.
+  {
+    BundleWriter main("main");
+    auto parts = std::make_unique<AtlasBuilder>("HeroParts");
+    for (int id = 1; id <= GameDataGenerator::kMonsterCount; ++id) {
+      int branch = GameDataGenerator::monsterBranch(id);
+      json skel = FigureBuilder::hero(id, branch, *parts);
+      std::string name = "Hero" + std::to_string(id);
+      figures.push_back({name, skel, parts.get(), {"lvl1", "lvl4"}});
+      main.addText(name, AssetType::Skeleton, dump(skel));
+      main.addText(name, AssetType::Template, dump(TemplateLibrary::heroTemplate(id)));
+      for (int lvl = 1; lvl <= 4; ++lvl) {
+        addTexture(main, "avatar_pet" + std::to_string(id) + "-lvl" + std::to_string(lvl),
+                   SpriteArt::avatar(id, lvl));
+      }
+    }
+    if (auto s = atlasBytes(*parts, &main, nullptr); !s) return s;
+    atlases.push_back(std::move(parts));
+    auto ui = std::make_unique<AtlasBuilder>("MainSpriteAtlas");
+    buildMainAtlas(*ui);
+    if (auto s = atlasBytes(*ui, &main, nullptr); !s) return s;
+    atlases.push_back(std::move(ui));
+    main.addText("FocusBoss", AssetType::Template, dump(TemplateLibrary::focusBoss()));
+    addTexture(main, "focus_ring", SpriteArt::ring(420, hexColor(0xFFF176, 0.85f), 18));
+    addTexture(main, "bar_exp_fill", SpriteArt::bar(300, 28, hexColor(0x26C6DA), false, false));
+    addTexture(main, "Campaign1_Gameplay", SpriteArt::mapPage(2, 540, 400));
+    addTexture(main, "MapPage1", SpriteArt::mapPage(1, 768, 1124));
+    addTexture(main, "MapPage2", SpriteArt::mapPage(2, 768, 1124));
+    bundles.emplace_back("main", std::move(main));
+  }
+  {
+    BundleWriter mats("materialandshader");
+    for (const char* shader :
+         {"Sprites/Default", "Spine/Skeleton", "UI/Default", "Particles/Additive"}) {
+      std::string name = shader;
+      for (char& c : name)
+        c = c == '/' ? '_' : c;
+      mats.addText(name, AssetType::Text, dump({{"material", name}, {"shader", shader}}));
+    }
+    bundles.emplace_back("materialandshader", std::move(mats));
+  }
+  const int bossBundles = options_.bossLimit > 0
+                              ? std::min(options_.bossLimit, GameDataGenerator::kBossCount)
+                              : GameDataGenerator::kBossCount;
+  for (int id = 1; id <= bossBundles; ++id) {
+    std::string n = std::to_string(id);
+    int branch = GameDataGenerator::bossBranch(id);
+    BundleWriter boss("boss" + n);
+    auto parts = std::make_unique<AtlasBuilder>("Boss" + n + "Parts");
+    json bossSkeleton = FigureBuilder::boss(id, branch, *parts);
+    boss.addText("Boss" + n, AssetType::Skeleton, dump(bossSkeleton));
+    figures.push_back({"Boss" + n, bossSkeleton, parts.get(), {"default"}});
+    boss.addText("Boss" + n, AssetType::Template, dump(TemplateLibrary::bossTemplate(id)));
+    if (auto s = atlasBytes(*parts, &boss, nullptr); !s) return s;
+    atlases.push_back(std::move(parts));
+    auto fx = std::make_unique<AtlasBuilder>("Boss" + n + "Fx");
+    fx->add("bullet", SpriteArt::orb(80, SpriteArt::branchColor(branch)));
+    fx->add("impact", SpriteArt::burst(128, SpriteArt::branchColor(branch), 7 + id % 5));
+    if (auto s = atlasBytes(*fx, &boss, nullptr); !s) return s;
+    atlases.push_back(std::move(fx));
+    boss.addText("BulletBoss" + n, AssetType::Template,
+                 dump(TemplateLibrary::bossBullet(id, branch)));
+    boss.addText("ImpactBoss" + n, AssetType::Template,
+                 dump(TemplateLibrary::bossImpact(id, branch)));
+    addTexture(boss, "BossImage_" + n, SpriteArt::bossPortrait(id));
+    Canvas icon(160, 160);
+    icon.paste(*textures.back().second, 0, 0, 160.0 / 256.0);
+    addTexture(boss, "boss_" + n, std::move(icon));
+    bundles.emplace_back("boss" + n, std::move(boss));
+  }
+  const std::pair<const char*, const char*> scenes[] = {
+      {"homescene", "HomeScene"}, {"gameplayscene", "CampaignScene"}, {"arenascene", "ArenaScene"}};
+  for (const auto& [bundleName, sceneName] : scenes) {
+    BundleWriter scene(bundleName);
+    scene.addText(sceneName, AssetType::Scene, dump(TemplateLibrary::scene(sceneName)));
+    bundles.emplace_back(bundleName, std::move(scene));
+  }
+
+  // Pack each bundle once; every platform gets the same bytes.
+  for (const auto& [name, writer] : bundles) {
+    auto bytes = writer.build();
+    if (!bytes) return Status::failure(bytes.error());
+    hashes_[name] = Md5::hex(bytes->data(), bytes->size());
+    for (const auto& [folder, key] : platforms()) {
+      if (auto s = writeBytes(out / "AssetBundlesExport" / folder / name, *bytes); !s) return s;
+    }
+  }
+
+  // Configuration file and data files.
+  json version = json::object();
+  for (const auto& name : bundleNames(options_.bossLimit)) {
+    json hashes = json::object();
+    for (const auto& [folder, key] : platforms())
+      hashes["h_" + key] = hashes_.at(name);
+    version[name] = hashes;
+  }
+  json config = {{"version_build",
+                  {{"android", options_.minVersion},
+                   {"ios", options_.minVersion},
+                   {"linux", options_.minVersion}}},
+                 {"server",
+                  {{"ip", options_.serverHost},
+                   {"port", options_.serverPort},
+                   {"port_web", options_.serverWebPort},
+                   {"zone", options_.zone}}},
+                 {"version", version},
+                 {"game_data", GameDataGenerator::gameData()}};
+  const std::pair<const char*, json> files[] = {
+      {"gameconfig", config},
+      {"mapconfig", GameDataGenerator::mapConfig()},
+      {"bossconfig", GameDataGenerator::bossConfig()},
+      {"monsterconfig", GameDataGenerator::monsterConfig()},
+      {"skillconfig", GameDataGenerator::skillConfig()}};
+  for (const auto& [name, data] : files) {
+    if (auto s = writeText(out / "configs" / name, dump(data)); !s) return s;
+  }
+
+  if (!options_.contactSheet.empty()) {
+    std::vector<SheetItem> items;
+    for (const auto& atlas : atlases) {
+      for (const auto& sprite : atlas->spriteNames()) {
+        items.push_back({atlas->name() + "/" + sprite, atlas->find(sprite)});
+      }
+    }
+    for (const auto& [name, canvas] : textures)
+      items.push_back({name, canvas.get()});
+    std::vector<std::unique_ptr<Canvas>> poses;
+    const std::pair<const char*, double> shown[] = {
+        {"normal", 0.0}, {"attack", 0.25}, {"attack2", 0.3}, {"beaten", 0.1}, {"happy", 0.4}};
+    for (const auto& figure : figures) {
+      for (const auto& skin : figure.skins) {
+        for (const auto& [animation, time] : shown) {
+          poses.push_back(std::make_unique<Canvas>(
+              FigurePoser::pose(figure.skeleton, *figure.atlas, skin, animation, time, 128)));
+          items.push_back({figure.name + " " + (skin == "default" ? "" : skin + " ") + animation,
+                           poses.back().get()});
+        }
+      }
+    }
+    const int cell = 128, columns = 16, label = 18;
+    int rows = static_cast<int>((items.size() + columns - 1) / columns);
+    Canvas sheet(columns * cell, rows * (cell + label));
+    sheet.setColor(hexColor(0x455A64));
+    cairo_paint(sheet.cr());
+    for (size_t i = 0; i < items.size(); ++i) {
+      int cx = static_cast<int>(i % columns) * cell,
+          cy = static_cast<int>(i / columns) * (cell + label);
+      const Canvas& c = *items[i].canvas;
+      double scale =
+          std::min(1.0, std::min(double(cell - 8) / c.width(), double(cell - 8) / c.height()));
+      sheet.paste(c, cx + (cell - c.width() * scale) / 2, cy + (cell - c.height() * scale) / 2,
+                  scale);
+      sheet.setColor(Color::white());
+      std::string text = items[i].label;
+      if (text.size() > 22) text = "..." + text.substr(text.size() - 19);
+      sheet.text(text, cx + cell / 2.0, cy + cell + label / 2.0, 10, false);
+    }
+    auto png = sheet.png();
+    if (auto s = writeBytes(options_.contactSheet, png); !s) return s;
+  }
+  return success();
+}
+
+}  // namespace qv::content

@@ -1,0 +1,403 @@
+#include "tools/content/SpriteArt.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+
+namespace qv::content {
+namespace {
+
+constexpr std::array<std::uint32_t, 9> kBranchRgb = {
+    0x808080,  // unused 0
+    0xE53935,  // 1 red: flame triangle
+    0x1E88E5,  // 2 blue: drop / circle
+    0x43A047,  // 3 green: leaf diamond
+    0xFDD835,  // 4 yellow: star
+    0x8E24AA,  // 5 purple: crescent
+    0xFB8C00,  // 6 orange: plus
+    0x00ACC1,  // 7 cyan: ring
+    0xEC407A,  // 8 pink: heart
+};
+
+// Small deterministic noise for smoke and sparkles.
+double hashNoise(int a, int b) {
+  std::uint32_t h =
+      static_cast<std::uint32_t>(a) * 374761393u + static_cast<std::uint32_t>(b) * 668265263u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return double(h ^ (h >> 16)) / 4294967295.0;
+}
+
+void radialGlow(Canvas& c, double cx, double cy, double r, Color inner, Color outer) {
+  cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
+  cairo_pattern_add_color_stop_rgba(p, 0, inner.r, inner.g, inner.b, inner.a);
+  cairo_pattern_add_color_stop_rgba(p, 1, outer.r, outer.g, outer.b, outer.a);
+  cairo_set_source(c.cr(), p);
+  cairo_arc(c.cr(), cx, cy, r, 0, 2 * M_PI);
+  cairo_fill(c.cr());
+  cairo_pattern_destroy(p);
+}
+
+}  // namespace
+
+Color SpriteArt::branchColor(int branch) {
+  if (branch < 1 || branch > 8) branch = 0;
+  return hexColor(kBranchRgb[static_cast<size_t>(branch)]);
+}
+
+void SpriteArt::symbol(Canvas& c, int branch, double cx, double cy, double r, Color ink) {
+  cairo_t* cr = c.cr();
+  c.setColor(ink);
+  cairo_new_path(cr);
+  switch (branch) {
+    case 1:  // triangle
+      c.polygon(cx, cy + r * 0.15, r, 3, -M_PI / 2);
+      cairo_fill(cr);
+      break;
+    case 2:  // filled circle
+      cairo_arc(cr, cx, cy, r * 0.8, 0, 2 * M_PI);
+      cairo_fill(cr);
+      break;
+    case 3:  // diamond
+      c.polygon(cx, cy, r, 4, -M_PI / 2);
+      cairo_fill(cr);
+      break;
+    case 4: {  // five-pointed star
+      cairo_new_path(cr);
+      for (int i = 0; i < 10; ++i) {
+        double a = -M_PI / 2 + i * M_PI / 5;
+        double rr = i % 2 == 0 ? r : r * 0.42;
+        double x = cx + rr * std::cos(a), y = cy + rr * std::sin(a);
+        if (i == 0) {
+          cairo_move_to(cr, x, y);
+        } else {
+          cairo_line_to(cr, x, y);
+        }
+      }
+      cairo_close_path(cr);
+      cairo_fill(cr);
+      break;
+    }
+    case 5:  // crescent
+      cairo_arc(cr, cx, cy, r * 0.85, 0, 2 * M_PI);
+      cairo_arc_negative(cr, cx + r * 0.4, cy - r * 0.2, r * 0.7, 2 * M_PI, 0);
+      cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+      cairo_fill(cr);
+      cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+      break;
+    case 6:  // plus
+      cairo_rectangle(cr, cx - r * 0.28, cy - r * 0.9, r * 0.56, r * 1.8);
+      cairo_rectangle(cr, cx - r * 0.9, cy - r * 0.28, r * 1.8, r * 0.56);
+      cairo_fill(cr);
+      break;
+    case 7:  // ring
+      cairo_set_line_width(cr, r * 0.32);
+      cairo_arc(cr, cx, cy, r * 0.65, 0, 2 * M_PI);
+      cairo_stroke(cr);
+      break;
+    default: {  // heart
+      double s = r * 0.95;
+      cairo_move_to(cr, cx, cy + s * 0.8);
+      cairo_curve_to(cr, cx - s * 1.3, cy - s * 0.1, cx - s * 0.6, cy - s * 1.0, cx, cy - s * 0.35);
+      cairo_curve_to(cr, cx + s * 0.6, cy - s * 1.0, cx + s * 1.3, cy - s * 0.1, cx, cy + s * 0.8);
+      cairo_fill(cr);
+      break;
+    }
+  }
+}
+
+Canvas SpriteArt::tile(int branch, TileForm form) {
+  Canvas c(120, 104);
+  double cx = 60, cy = 52, r = 58;
+  Color base = branchColor(branch);
+  if (form == TileForm::Dimmed) base = mix(base, hexColor(0x303030), 0.6f);
+  if (form == TileForm::Highlighted) base = mix(base, Color::white(), 0.25f);
+  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 104);
+  Color top = mix(base, Color::white(), 0.35f), bottom = mix(base, Color::black(), 0.3f);
+  cairo_pattern_add_color_stop_rgba(p, 0, top.r, top.g, top.b, 1);
+  cairo_pattern_add_color_stop_rgba(p, 1, bottom.r, bottom.g, bottom.b, 1);
+  c.polygon(cx, cy, r, 6);
+  cairo_set_source(c.cr(), p);
+  cairo_fill_preserve(c.cr());
+  cairo_pattern_destroy(p);
+  c.setColor(form == TileForm::Highlighted ? Color::white() : mix(base, Color::black(), 0.5f));
+  cairo_set_line_width(c.cr(), form == TileForm::Highlighted ? 6 : 3);
+  cairo_stroke(c.cr());
+  Color ink = form == TileForm::Dimmed ? Color{0.75f, 0.75f, 0.75f, 0.8f} : Color::white();
+  // A dark shadow under the symbol keeps it readable on the light colours.
+  symbol(c, branch, cx + 2, cy + 3, 26, Color{0, 0, 0, 0.35f});
+  symbol(c, branch, cx, cy, 26, ink);
+  return c;
+}
+
+Canvas SpriteArt::digit(std::string_view prefix, char ch) {
+  Color fill = Color::white(), outline = hexColor(0x1A237E);
+  int h = 64;
+  if (prefix == "red") outline = hexColor(0x8B0000), fill = hexColor(0xFF5252);
+  if (prefix == "blue") outline = hexColor(0x0D47A1), fill = hexColor(0xE3F2FD);
+  if (prefix == "icon") h = 40, outline = hexColor(0x000000), fill = hexColor(0xFFF59D);
+  if (prefix.empty()) outline = hexColor(0x3E2723), fill = hexColor(0xFFFFFF);
+  int w = h * 3 / 4;
+  Canvas c(w, h);
+  c.textOutlined(std::string(1, ch), w / 2.0, h / 2.0, h * 0.78, fill, outline, h * 0.12);
+  return c;
+}
+
+Canvas SpriteArt::word(std::string_view text, Color fill, int height) {
+  int width = static_cast<int>(text.size()) * height * 6 / 10 + height;
+  Canvas c(width, height);
+  c.textOutlined(text, width / 2.0, height / 2.0, height * 0.62, fill, hexColor(0x311B92),
+                 height * 0.1);
+  return c;
+}
+
+Canvas SpriteArt::bar(int width, int height, Color fill, bool empty, bool layer) {
+  Canvas c(width, height);
+  double r = height / 2.0;
+  if (empty) {
+    c.roundedRect(1, 1, width - 2, height - 2, r);
+    c.setColor(0.1, 0.1, 0.12, 0.85);
+    cairo_fill_preserve(c.cr());
+    c.setColor(0, 0, 0, 1);
+    cairo_set_line_width(c.cr(), 2);
+    cairo_stroke(c.cr());
+    return c;
+  }
+  if (layer) fill = mix(fill, Color::white(), 0.55f);
+  c.roundedRect(3, 3, width - 6, height - 6, r - 3);
+  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, height);
+  Color top = mix(fill, Color::white(), 0.3f);
+  cairo_pattern_add_color_stop_rgba(p, 0, top.r, top.g, top.b, 1);
+  cairo_pattern_add_color_stop_rgba(p, 1, fill.r, fill.g, fill.b, 1);
+  cairo_set_source(c.cr(), p);
+  cairo_fill(c.cr());
+  cairo_pattern_destroy(p);
+  return c;
+}
+
+Canvas SpriteArt::panel(int width, int height, Color fill, Color border) {
+  Canvas c(width, height);
+  c.roundedRect(4, 4, width - 8, height - 8, std::min(width, height) * 0.12);
+  c.setColor(fill);
+  cairo_fill_preserve(c.cr());
+  c.setColor(border);
+  cairo_set_line_width(c.cr(), 6);
+  cairo_stroke(c.cr());
+  return c;
+}
+
+Canvas SpriteArt::button(int width, int height, Color fill, std::string_view label) {
+  Canvas c = panel(width, height, fill, mix(fill, Color::black(), 0.5f));
+  if (!label.empty()) {
+    c.textOutlined(label, width / 2.0, height / 2.0, height * 0.4, Color::white(),
+                   mix(fill, Color::black(), 0.6f), height * 0.06);
+  }
+  return c;
+}
+
+Canvas SpriteArt::orb(int size, Color color) {
+  Canvas c(size, size);
+  radialGlow(c, size / 2.0, size / 2.0, size / 2.0, mix(color, Color::white(), 0.7f),
+             Color{color.r, color.g, color.b, 0});
+  return c;
+}
+
+Canvas SpriteArt::burst(int size, Color color, int rays) {
+  Canvas c(size, size);
+  double cx = size / 2.0;
+  c.setColor(Color{color.r, color.g, color.b, 0.9f});
+  for (int i = 0; i < rays; ++i) {
+    double a = 2 * M_PI * i / rays;
+    cairo_move_to(c.cr(), cx + std::cos(a - 0.12) * size * 0.12,
+                  cx + std::sin(a - 0.12) * size * 0.12);
+    cairo_line_to(c.cr(), cx + std::cos(a) * size * 0.48, cx + std::sin(a) * size * 0.48);
+    cairo_line_to(c.cr(), cx + std::cos(a + 0.12) * size * 0.12,
+                  cx + std::sin(a + 0.12) * size * 0.12);
+    cairo_close_path(c.cr());
+  }
+  cairo_fill(c.cr());
+  radialGlow(c, cx, cx, size * 0.25, Color::white(), Color{color.r, color.g, color.b, 0});
+  return c;
+}
+
+Canvas SpriteArt::ring(int size, Color color, double width) {
+  Canvas c(size, size);
+  c.setColor(color);
+  cairo_set_line_width(c.cr(), width);
+  cairo_arc(c.cr(), size / 2.0, size / 2.0, size / 2.0 - width, 0, 2 * M_PI);
+  cairo_stroke(c.cr());
+  return c;
+}
+
+Canvas SpriteArt::smoke(int size, Color color, int seed) {
+  Canvas c(size, size);
+  for (int i = 0; i < 9; ++i) {
+    double x = size * (0.25 + 0.5 * hashNoise(seed, i));
+    double y = size * (0.25 + 0.5 * hashNoise(seed, i + 50));
+    double r = size * (0.12 + 0.14 * hashNoise(seed, i + 100));
+    radialGlow(c, x, y, r, Color{color.r, color.g, color.b, 0.7f},
+               Color{color.r, color.g, color.b, 0});
+  }
+  return c;
+}
+
+Canvas SpriteArt::wall(int side) {
+  // One wall picture per hex side (1 = top, clockwise), drawn on the tile's frame.
+  Canvas c(120, 104);
+  double a0 = -M_PI / 2 - M_PI / 6 + (side - 1) * M_PI / 3;
+  double cx = 60, cy = 52, r = 56;
+  double x1 = cx + r * std::cos(a0 - M_PI / 6), y1 = cy + r * std::sin(a0 - M_PI / 6);
+  double x2 = cx + r * std::cos(a0 + M_PI / 6), y2 = cy + r * std::sin(a0 + M_PI / 6);
+  cairo_set_line_cap(c.cr(), CAIRO_LINE_CAP_ROUND);
+  c.setColor(hexColor(0x4E342E));
+  cairo_set_line_width(c.cr(), 14);
+  cairo_move_to(c.cr(), x1, y1);
+  cairo_line_to(c.cr(), x2, y2);
+  cairo_stroke(c.cr());
+  c.setColor(hexColor(0xA1887F));
+  cairo_set_line_width(c.cr(), 6);
+  cairo_move_to(c.cr(), x1, y1);
+  cairo_line_to(c.cr(), x2, y2);
+  cairo_stroke(c.cr());
+  return c;
+}
+
+Canvas SpriteArt::cover(bool ice, int frame) {
+  Canvas c(120, 104);
+  double grow = 0.6 + 0.1 * frame;
+  c.polygon(60, 52, 56 * std::min(1.0, grow), 6);
+  if (ice) {
+    c.setColor(0.75, 0.92, 1.0, 0.65);
+    cairo_fill_preserve(c.cr());
+    c.setColor(1, 1, 1, 0.9);
+    cairo_set_line_width(c.cr(), 4);
+    cairo_stroke(c.cr());
+    c.setColor(1, 1, 1, 0.8);
+    cairo_set_line_width(c.cr(), 3);
+    cairo_move_to(c.cr(), 35, 30);
+    cairo_line_to(c.cr(), 55, 50);
+    cairo_line_to(c.cr(), 48, 72);
+    cairo_stroke(c.cr());
+  } else {
+    c.setColor(0.36, 0.25, 0.15, 0.92);
+    cairo_fill(c.cr());
+    for (int i = 0; i < 6; ++i) {
+      radialGlow(c, 30 + 60 * hashNoise(frame, i), 25 + 55 * hashNoise(frame, i + 9),
+                 8 + 6 * hashNoise(frame, i + 20), Color{0.5f, 0.37f, 0.22f, 1},
+                 Color{0.36f, 0.25f, 0.15f, 0});
+    }
+  }
+  return c;
+}
+
+Canvas SpriteArt::lightning(int frame) {
+  Canvas c(128, 32);
+  c.setColor(0.7, 0.9, 1.0, 0.9);
+  cairo_set_line_width(c.cr(), 5);
+  cairo_move_to(c.cr(), 0, 16);
+  for (int i = 1; i <= 8; ++i) {
+    cairo_line_to(c.cr(), i * 16, 16 + (hashNoise(frame, i) - 0.5) * 22);
+  }
+  cairo_stroke(c.cr());
+  return c;
+}
+
+Canvas SpriteArt::mapPage(int page, int width, int height) {
+  Canvas c(width, height);
+  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, height);
+  Color a = page == 1 ? hexColor(0x7CB342) : hexColor(0x5D8AA8);
+  Color b = page == 1 ? hexColor(0x33691E) : hexColor(0x263238);
+  cairo_pattern_add_color_stop_rgba(p, 0, a.r, a.g, a.b, 1);
+  cairo_pattern_add_color_stop_rgba(p, 1, b.r, b.g, b.b, 1);
+  cairo_rectangle(c.cr(), 0, 0, width, height);
+  cairo_set_source(c.cr(), p);
+  cairo_fill(c.cr());
+  cairo_pattern_destroy(p);
+  // Scenery blobs: trees on the first page, rocks on the second.
+  for (int i = 0; i < 40; ++i) {
+    double x = width * hashNoise(page, i), y = height * hashNoise(page + 7, i);
+    double r = width * (0.02 + 0.03 * hashNoise(page + 3, i));
+    Color col = page == 1 ? hexColor(0x2E7D32, 0.8f) : hexColor(0x546E7A, 0.8f);
+    c.setColor(col);
+    cairo_arc(c.cr(), x, y, r, 0, 2 * M_PI);
+    cairo_fill(c.cr());
+  }
+  // The winding path the nodes sit on.
+  c.setColor(hexColor(0xD7CCC8, 0.9f));
+  cairo_set_line_width(c.cr(), width * 0.03);
+  cairo_move_to(c.cr(), width * 0.5, height * 0.97);
+  for (int i = 1; i <= 12; ++i) {
+    double t = i / 12.0;
+    cairo_line_to(c.cr(), width * (0.5 + 0.3 * std::sin(t * 3 * M_PI)), height * (0.97 - 0.9 * t));
+  }
+  cairo_stroke(c.cr());
+  return c;
+}
+
+Canvas SpriteArt::avatar(int monsterId, int level) {
+  Canvas c(160, 160);
+  int branch = (monsterId - 1) % 5 + 1;
+  Color col = branchColor(branch);
+  c.roundedRect(4, 4, 152, 152, 24);
+  c.setColor(mix(col, Color::black(), 0.45f));
+  cairo_fill(c.cr());
+  radialGlow(c, 80, 90, 56, mix(col, Color::white(), 0.4f), col);
+  c.setColor(Color::white());
+  cairo_arc(c.cr(), 64, 80, 10, 0, 2 * M_PI);
+  cairo_arc(c.cr(), 96, 80, 10, 0, 2 * M_PI);
+  cairo_fill(c.cr());
+  c.setColor(Color::black());
+  cairo_arc(c.cr(), 66, 82, 5, 0, 2 * M_PI);
+  cairo_arc(c.cr(), 98, 82, 5, 0, 2 * M_PI);
+  cairo_fill(c.cr());
+  symbol(c, branch, 132, 28, 16, Color::white());
+  for (int i = 0; i < level; ++i) {
+    c.setColor(hexColor(0xFFD54F));
+    cairo_arc(c.cr(), 24 + i * 18, 140, 6, 0, 2 * M_PI);
+    cairo_fill(c.cr());
+  }
+  return c;
+}
+
+Canvas SpriteArt::bossPortrait(int bossId) {
+  Canvas c(256, 256);
+  int branch = (bossId - 1) % 8 + 1;
+  Color col = branchColor(branch);
+  radialGlow(c, 128, 140, 110, mix(col, Color::white(), 0.3f), mix(col, Color::black(), 0.3f));
+  // Horns count by id so every boss looks different.
+  int horns = 1 + bossId % 4;
+  c.setColor(hexColor(0xEFEBE9));
+  for (int i = 0; i < horns; ++i) {
+    double x = 60 + i * (136.0 / std::max(1, horns - 1 == 0 ? 1 : horns - 1));
+    cairo_move_to(c.cr(), x - 14, 70);
+    cairo_line_to(c.cr(), x, 12 + 10 * (i % 2));
+    cairo_line_to(c.cr(), x + 14, 70);
+    cairo_close_path(c.cr());
+  }
+  cairo_fill(c.cr());
+  c.setColor(hexColor(0xFFEB3B));
+  cairo_arc(c.cr(), 96, 128, 18, 0, 2 * M_PI);
+  cairo_arc(c.cr(), 160, 128, 18, 0, 2 * M_PI);
+  cairo_fill(c.cr());
+  c.setColor(Color::black());
+  cairo_rectangle(c.cr(), 90, 118, 10, 22);
+  cairo_rectangle(c.cr(), 154, 118, 10, 22);
+  cairo_fill(c.cr());
+  symbol(c, branch, 128, 200, 28, Color::white());
+  return c;
+}
+
+Canvas SpriteArt::hand() {
+  Canvas c(96, 128);
+  c.setColor(hexColor(0xFFE0B2));
+  c.roundedRect(30, 8, 26, 80, 13);
+  cairo_fill(c.cr());
+  c.roundedRect(18, 56, 64, 64, 20);
+  cairo_fill(c.cr());
+  c.setColor(hexColor(0x5D4037));
+  cairo_set_line_width(c.cr(), 3);
+  c.roundedRect(18, 56, 64, 64, 20);
+  cairo_stroke(c.cr());
+  return c;
+}
+
+}  // namespace qv::content
