@@ -38,6 +38,9 @@ class CodeBoardPool : public qv::Component, public BoardPool {
   void Prewarm(const std::string& name, int count);
   size_t CountOf(const std::string& name) const;
   size_t CountInUse(const std::string& name) const;
+  bool Owns(qv::GameObject* object) { return findEntry(object) != nullptr; }
+  // False: this pool serves another one and does not become the current pool.
+  bool registerAsCurrent = true;
 
  protected:
   void awake() override;
