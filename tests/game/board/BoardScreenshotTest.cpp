@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "BoardFixture.h"
 #include "engine/app/AppRunner.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
@@ -85,6 +86,7 @@ int distance(qv::PixelImage::Rgba a, qv::Color c, float k) {
 }
 
 TEST(BoardScreenshotTest, MidLinkShowsFocusHighlightAndLine) {
+  boardtest::GameStaticGuard guard;
   qv::AppOptions o;
   o.headless = true;
   o.width = 540;
