@@ -5,9 +5,14 @@
 #include "BoardFixture.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "game/battle/AppearImage.h"
 #include "game/battle/EffectHitText.h"
 #include "game/battle/ObjectMoving.h"
+#include "game/battle/PlayerController.h"
+#include "game/screens/ButtonEffect.h"
+#include "game/screens/NumberImage.h"
 #include "game/screens/NumberSprite.h"
 #include "game/screens/Rotate.h"
 #include "game/screens/RotateLooping.h"
@@ -133,6 +138,80 @@ TEST_F(PiecesTest, PopUpPictureRunsItsCallbackWhenFullyGrown) {
   EXPECT_FALSE(go->activeSelf());
   EXPECT_NEAR(img->spriteRenderer->transform().localPosition().y, 2, 1e-4);
   EXPECT_NEAR(img->spriteRenderer->color.a, 0.7f, 1e-4);
+}
+
+TEST_F(PiecesTest, InterfaceDigitRowIsCentredAndHasNoSign) {
+  auto atlas = digits("blue", 30);  // 30 interface units each
+  qv::GameObject* parent = qv::GameObject::create("Holder");
+  qv::GameObject* go = qv::GameObject::create("Number", &parent->transform());
+  auto* n = go->addComponent<NumberImage>();
+  for (int i = 0; i < 4; ++i)
+    n->rawImages.push_back(
+        qv::GameObject::create("Digit", &go->transform())->addComponent<qv::Image>());
+  n->ShowNumber(1234, NumberImage::TypeAlign::Left, atlas.get(), "blue", "-");
+  const float w = 30, d = 5;
+  for (int i = 0; i < 4; ++i)
+    EXPECT_NEAR(n->rawImages[size_t(i)]->transform().localPosition().x, i * (w + d), 1e-4);
+  EXPECT_NEAR(go->transform().localPosition().x, -1.5f * (w + d), 1e-4);
+  EXPECT_EQ(n->rawImages[0]->sprite->name, "blue_1");
+  EXPECT_EQ(n->rawImages[0]->gameObject()->getComponent<qv::RectTransform>()->sizeDelta,
+            qv::Vec2(30, 40));
+}
+
+TEST_F(PiecesTest, PlayerHealthBar) {
+  auto atlas = std::make_shared<qv::SpriteAtlas>("battle", nullptr);
+  for (const char* name : {"playerHp", "playerHpWeak"}) {
+    auto s = std::make_shared<qv::Sprite>();
+    s->name = name;
+    atlas->add(s);
+  }
+  board->GamePlayAtlas = atlas;
+  qv::GameObject* go = qv::GameObject::create("PlayerBar");
+  auto* bar = go->addComponent<PlayerController>();
+  bar->imageHpBar = qv::GameObject::create("Fill", &go->transform())->addComponent<qv::Image>();
+  bar->imageHpBar->gameObject()->getComponent<qv::RectTransform>()->sizeDelta = {400, 40};
+  int done = 0;
+  bar->HandleProcessHitPoint = [&] { ++done; };
+  bar->InitData(board, 1000, true);
+  EXPECT_FLOAT_EQ(bar->deltaWidthBar, 400);
+  struct Case {
+    int delta, hp;
+    float percent;
+    const char* sprite;
+  };
+  const Case cases[] = {{-500, 500, 50, "playerHp"},
+                        {-1, 499, 49, "playerHpWeak"},
+                        {-370, 129, 12, "playerHpWeak"},
+                        {-5000, 0, 0, "playerHpWeak"}};
+  for (const Case& c : cases) {
+    bar->UpdateHitPoint(c.delta);
+    EXPECT_EQ(bar->Hp, c.hp);
+    EXPECT_FLOAT_EQ(bar->GetPercentHp(), c.percent);
+    EXPECT_EQ(bar->imageHpBar->sprite->name, c.sprite) << c.hp;
+    stepSeconds(0.32);
+    EXPECT_NEAR(bar->imageHpBar->transform().localPosition().x, c.hp / 1000.0f * 400 - 400, 1e-3);
+  }
+  EXPECT_TRUE(bar->IsDie());
+  EXPECT_EQ(done, 4);
+}
+
+TEST_F(PiecesTest, ButtonPressAndQuickReleaseEndAtRest) {
+  qv::GameObject* go = qv::GameObject::create("Button");
+  go->setActive(false);
+  go->addComponent<qv::Image>();
+  go->transform().setLocalScale({2, 2, 1});
+  auto* fx = go->addComponent<ButtonEffect>();
+  go->setActive(true);
+  EXPECT_EQ(fx->defaultScale, qv::Vec2(2, 2));
+  fx->onPointerDown({});
+  stepSeconds(0.05);
+  EXPECT_LT(go->transform().localScale().x, 2.0f);
+  fx->onPointerUp({});
+  stepSeconds(0.11);
+  EXPECT_GT(go->transform().localScale().x, 2.0f);
+  stepSeconds(0.15);
+  EXPECT_NEAR(go->transform().localScale().x, 2.0f, 1e-5);
+  EXPECT_NEAR(go->transform().localScale().y, 2.0f, 1e-5);
 }
 
 TEST_F(PiecesTest, Rotations) {
