@@ -9,6 +9,12 @@
 
 namespace tween = qv::tween;
 
+AppearImage* appearImageOf(qv::GameObject* object) {
+  if (!object) return nullptr;
+  AppearImage* img = object->getComponent<AppearImage>();
+  return img ? img : object->addComponent<AppearImage>();
+}
+
 void AppearImage::StartEffect(std::shared_ptr<qv::Sprite> sprite, std::function<void()> callback,
                               bool showParticle, std::string spriteName) {
   spriteName_ = std::move(spriteName);

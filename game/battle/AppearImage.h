@@ -12,6 +12,13 @@ class Sprite;
 class Transform;
 }  // namespace qv
 
+namespace qv {
+class GameObject;
+}
+class AppearImage;
+// The pop-up of an object, added when its template lacks one.
+AppearImage* appearImageOf(qv::GameObject* object);
+
 // A picture that pops up over the board, grows, then rises, shrinks and fades away.
 class AppearImage : public qv::Component {
  public:

@@ -66,7 +66,7 @@ qv::Routine GameLogicBasic::runActionEatAllHexa(bool arenaOpponent) {
     qv::GameObject* go = poolGet(NamePrefabConfig::AppearImagePrefab);
     go->transform().setPosition(last->transform().position());
     go->transform().setLocalScale({1, 1, 1});
-    if (auto* img = go->getComponent<AppearImage>()) {
+    if (auto* img = appearImageOf(go)) {
       std::shared_ptr<qv::Sprite> sprite =
           GamePlayAtlas ? GamePlayAtlas->getSprite(praise) : nullptr;
       img->StartEffect(sprite, nullptr, true, praise);

@@ -13,6 +13,12 @@
 #include "game/shared/NamePrefabConfig.h"
 
 namespace {
+// Line templates without the effect component get one.
+LineP2PEffect* lineEffectOf(qv::GameObject* line) {
+  LineP2PEffect* fx = line->getComponent<LineP2PEffect>();
+  return fx ? fx : line->addComponent<LineP2PEffect>();
+}
+
 template <class T>
 bool contains(const std::vector<T>& v, const T& x) {
   return std::find(v.begin(), v.end(), x) != v.end();
@@ -240,8 +246,8 @@ void GameLogicBasic::drawLinkCell(HexaController* hexa, bool arenaOpponent) {
       qv::GameObject* line = poolGet(NamePrefabConfig::LightningLinked);
       line->transform().setLocalScale({1, 1, 1});
       line->setName("LightningLinkedLightningLinked");
-      if (auto* fx = line->getComponent<LineP2PEffect>())
-        fx->StartLine(recentHex->transform().position(), hexa->transform().position());
+      lineEffectOf(line)->StartLine(recentHex->transform().position(),
+                                    hexa->transform().position());
       pairsEffectLinked[key] = qv::ObjRef<qv::GameObject>(line);
     }
     recentHex->ScaleToDefault();
@@ -275,10 +281,9 @@ void GameLogicBasic::startShapeLines(HexaController* head) {
   const qv::Vec3 marker = head->transform().position();
   auto start = [&](Enums::TypeShapeSkill type) {
     qv::GameObject* line = poolGet(NamePrefabConfig::LightningLinked1);
-    if (auto* fx = line->getComponent<LineP2PEffect>()) {
-      fx->StartLine(getStartPositionShape(head, type), getEndPositionShape(head, type));
-      fx->UpdateParticle(marker);
-    }
+    LineP2PEffect* fx = lineEffectOf(line);
+    fx->StartLine(getStartPositionShape(head, type), getEndPositionShape(head, type));
+    fx->UpdateParticle(marker);
     return qv::ObjRef<qv::GameObject>(line);
   };
   if (currentTypeShapeSkill == Enums::TypeShapeSkill::HorAndVer) {

@@ -44,7 +44,7 @@ void GameLogicBasic::checkTrueBoard() {
   go->transform().setPosition(transformGrid ? transformGrid->position() : qv::Vec3{});
   go->transform().setLocalScale({1, 1, 1});
   qv::ObjRef<GameLogicBasic> self(this);
-  if (auto* img = go->getComponent<AppearImage>()) {
+  if (auto* img = appearImageOf(go)) {
     std::shared_ptr<qv::Sprite> sprite =
         GamePlayAtlas ? GamePlayAtlas->getSprite("word_no_more_move") : nullptr;
     img->StartEffect(

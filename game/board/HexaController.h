@@ -50,6 +50,8 @@ class HexaController : public qv::Component,
   CoverAnimation* mudAnimation = nullptr;
   qv::RoutineHandle coroutineIdleIce, coroutineIdleMud;
   qv::ObjRef<qv::GameObject> goEffectAppearIce, goEffectAppearMud;
+  // The cell label of the template; emptied every frame.
+  qv::Component* textMeshPro = nullptr;
 
   void InitData(int32_t gridX, int32_t gridY, int32_t branch, GameLogicBasic* board,
                 Enums::TypeHexa typeHexa);
