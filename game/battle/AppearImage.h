@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/Component.h"
+
+namespace qv {
+class SpriteRenderer;
+class Sprite;
+class Transform;
+}  // namespace qv
+
+// A picture that pops up over the board, grows, then rises, shrinks and fades away.
+class AppearImage : public qv::Component {
+ public:
+  qv::SpriteRenderer* spriteRenderer = nullptr;
+  qv::Transform* transformParticle = nullptr;
+
+  // spriteName names the picture in logs and tests when the atlas lacks it.
+  void StartEffect(std::shared_ptr<qv::Sprite> sprite, std::function<void()> callback,
+                   bool showParticle, std::string spriteName = {});
+  const std::string& SpriteName() const { return spriteName_; }
+
+ private:
+  std::string spriteName_;
+};
