@@ -30,7 +30,9 @@ class Figure : public BoardFigure {
 
 using Clock = std::chrono::steady_clock;
 
-double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+double micros(Clock::duration d) {
+  return std::chrono::duration<double, std::micro>(d).count();
+}
 
 struct Bench {
   qv::Engine engine;
@@ -90,7 +92,8 @@ int main() {
   b.fill(noMatch);
   volatile bool sink = false;
   auto t0 = Clock::now();
-  for (int i = 0; i < kRuns; ++i) sink = sink ^ b.board->isHaveMove();
+  for (int i = 0; i < kRuns; ++i)
+    sink = sink ^ b.board->isHaveMove();
   const double haveMove = micros(Clock::now() - t0) / kRuns;
 
   // Path search from one corner to the other over a board of one colour.
@@ -99,7 +102,8 @@ int main() {
   HexaController* to = b.board->at(8, 5);
   size_t pathLength = 0;
   t0 = Clock::now();
-  for (int i = 0; i < kRuns; ++i) pathLength += b.board->getPathLinked(from, to).size();
+  for (int i = 0; i < kRuns; ++i)
+    pathLength += b.board->getPathLinked(from, to).size();
   const double path = micros(Clock::now() - t0) / kRuns;
 
   // Settling after 9 tiles were eaten (grid only, then with the fall tweens scheduled).
@@ -107,14 +111,16 @@ int main() {
   constexpr int kDropRuns = 300;
   for (int i = 0; i < kDropRuns; ++i) {
     b.fill(noMatch);
-    for (int x = 0; x < 9; ++x) b.board->RemoveCell(x, 2 + (x % 3));
+    for (int x = 0; x < 9; ++x)
+      b.board->RemoveCell(x, 2 + (x % 3));
     b.engine.runFrame(1.0 / 60);  // the pool frees what was given back
     t0 = Clock::now();
     b.board->settleGrid();
     settle += micros(Clock::now() - t0);
     b.board->dicPathTween.clear();
     b.fill(noMatch);
-    for (int x = 0; x < 9; ++x) b.board->RemoveCell(x, 2 + (x % 3));
+    for (int x = 0; x < 9; ++x)
+      b.board->RemoveCell(x, 2 + (x % 3));
     b.engine.runFrame(1.0 / 60);
     t0 = Clock::now();
     b.board->dropCell();
@@ -138,7 +144,8 @@ int main() {
     b.board->SetAllowAction(true);
     const std::clock_t c0 = std::clock();
     b.board->HandleMouseDown(b.board->at(0, 0), false);
-    for (int y = 1; y < 6; ++y) b.board->drawLinkCell(b.board->at(0, y), false);
+    for (int y = 1; y < 6; ++y)
+      b.board->drawLinkCell(b.board->at(0, y), false);
     b.board->HandleMouseUp(b.board->at(0, 5), false);
     int n = 0;
     while ((b.board->isMoving || !b.board->AllowAction) && n < 2000) {

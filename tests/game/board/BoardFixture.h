@@ -41,6 +41,29 @@ struct Call {
   double time = 0;
 };
 
+// Puts back the run-wide board values a test changes (the screen shape picks them).
+class GameStaticGuard {
+ public:
+  GameStaticGuard()
+      : tile_(GameStatic::ScaleTile),
+        hero_(GameStatic::ScaleHero),
+        radius_(GameStatic::HeroRadius),
+        offset_(GameStatic::OffsetYByRatio),
+        ratio_(GameStatic::ScaleRatio),
+        shake_(GameStatic::RatioShakeHexagon) {}
+  ~GameStaticGuard() {
+    GameStatic::ScaleTile = tile_;
+    GameStatic::ScaleHero = hero_;
+    GameStatic::HeroRadius = radius_;
+    GameStatic::OffsetYByRatio = offset_;
+    GameStatic::ScaleRatio = ratio_;
+    GameStatic::RatioShakeHexagon = shake_;
+  }
+
+ private:
+  float tile_, hero_, radius_, offset_, ratio_, shake_;
+};
+
 class TestFigure : public BoardFigure {
  public:
   int branch = 1;
@@ -71,9 +94,7 @@ class TestFigure : public BoardFigure {
   void HeroAttack() override { ++attacks; }
   void SetAttackShowDamage(bool v) override { showDamage = v; }
   BoardFigure* GetHeroTarget() const override { return target; }
-  IBoardTargetPoint* GetTargetPoint() const override {
-    return const_cast<Gauge*>(&gauge);
-  }
+  IBoardTargetPoint* GetTargetPoint() const override { return const_cast<Gauge*>(&gauge); }
   void ShootSkill() override { ++shots; }
   void ShowEffectHitPoint(int32_t amount, qv::Vec3) override { healShown += amount; }
   void SetHeroEnemy(const std::vector<BoardFigure*>& e) override { enemies = e; }
@@ -196,7 +217,8 @@ class BoardFixture : public ::testing::Test {
       std::istringstream cells(line);
       std::string cell;
       std::vector<std::string> tokens;
-      while (cells >> cell) tokens.push_back(cell);
+      while (cells >> cell)
+        tokens.push_back(cell);
       if (tokens.empty()) continue;
       ASSERT_EQ(tokens.size(), 9u) << "row " << row << ": " << line;
       for (int x = 0; x < 9; ++x) {
@@ -207,8 +229,8 @@ class BoardFixture : public ::testing::Test {
         }
         if (t == ".") continue;
         const int colour = t[0] - '0';
-        HexaController* h = board->initHexa(x, row, UtilitiesBoard::GetCellPosition(x, row),
-                                            colour, Enums::TypeHexa::Normal);
+        HexaController* h = board->initHexa(x, row, UtilitiesBoard::GetCellPosition(x, row), colour,
+                                            Enums::TypeHexa::Normal);
         if (t.size() > 1 && t[1] == 'f') h->FreezeHex();
         if (t.size() > 1 && t[1] == 'm') h->MudHex(false);
       }
@@ -296,14 +318,16 @@ class BoardFixture : public ::testing::Test {
   void link(const std::vector<std::pair<int, int>>& cells) {
     press(cells.front().first, cells.front().second);
     step(2);
-    for (size_t i = 1; i < cells.size(); ++i) moveTo(cells[i].first, cells[i].second);
+    for (size_t i = 1; i < cells.size(); ++i)
+      moveTo(cells[i].first, cells[i].second);
     release(cells.back().first, cells.back().second);
   }
 
   void step(int frames = 1, double dt = kFrame) { engine_.runFrames(frames, dt); }
   void stepSeconds(double seconds, double dt = kFrame) {
     const double end = engine_.clock().time() + seconds;
-    while (engine_.clock().time() < end - 1e-9) engine_.runFrame(dt);
+    while (engine_.clock().time() < end - 1e-9)
+      engine_.runFrame(dt);
   }
   double now() const { return engine_.clock().time(); }
   // Runs until the board is playable again (or gives up after the given seconds).
@@ -322,10 +346,12 @@ class BoardFixture : public ::testing::Test {
 
   std::vector<std::pair<int, int>> cellsOf(const std::vector<HexaController*>& list) const {
     std::vector<std::pair<int, int>> out;
-    for (HexaController* h : list) out.push_back({h->GridX, h->GridY});
+    for (HexaController* h : list)
+      out.push_back({h->GridX, h->GridY});
     return out;
   }
 
+  GameStaticGuard staticGuard_;
   qv::Engine engine_;
   qv::Camera camera_;
   qv::EventSystem events_;

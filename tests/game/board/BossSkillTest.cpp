@@ -141,12 +141,24 @@ TEST_F(BossSkillTest, WallPositionsNameRealNeighbours) {
     ASSERT_TRUE(d >= 0 && d < 6);
     std::optional<std::string> cell;
     switch (d) {
-      case 0: cell = board->getPosCellTopMid(x, y); break;
-      case 1: cell = board->getPosCellTopRight(x, y); break;
-      case 2: cell = board->getPosCellBotRight(x, y); break;
-      case 3: cell = board->getPosCellBotMid(x, y); break;
-      case 4: cell = board->getPosCellBotLeft(x, y); break;
-      default: cell = board->getPosCellTopLeft(x, y); break;
+      case 0:
+        cell = board->getPosCellTopMid(x, y);
+        break;
+      case 1:
+        cell = board->getPosCellTopRight(x, y);
+        break;
+      case 2:
+        cell = board->getPosCellBotRight(x, y);
+        break;
+      case 3:
+        cell = board->getPosCellBotMid(x, y);
+        break;
+      case 4:
+        cell = board->getPosCellBotLeft(x, y);
+        break;
+      default:
+        cell = board->getPosCellTopLeft(x, y);
+        break;
     }
     EXPECT_TRUE(cell.has_value()) << *pos;
   }
@@ -165,9 +177,11 @@ TEST_F(BossSkillTest, HealEatsThreeToSixTilesAndRefills) {
   EXPECT_EQ(tile(0, 0)->TypeHexa, Enums::TypeHexa::Mud);
   int empty = 0;
   for (int x = 0; x < 9; ++x)
-    for (int y = 0; y < UtilitiesBoard::GetMaxGridYByGridX(x); ++y) empty += tile(x, y) == nullptr;
+    for (int y = 0; y < UtilitiesBoard::GetMaxGridYByGridX(x); ++y)
+      empty += tile(x, y) == nullptr;
   EXPECT_EQ(empty, taken);
-  while (board->isMoving && now() < 8) step(1);
+  while (board->isMoving && now() < 8)
+    step(1);
   EXPECT_EQ(boss->gauge.buffed, 50 * taken);
   EXPECT_EQ(boss->healShown, 50 * taken);
   // The refill ran the end of turn: the wall counted down and the mud spread.

@@ -6,15 +6,15 @@ namespace boardtest {
 namespace {
 
 TEST(BoardGeometry, WorkedCellPositions) {
-  const float tile = GameStatic::ScaleTile, offset = GameStatic::OffsetYByRatio;
+  GameStaticGuard guard;
   GameStatic::ScaleTile = 0.7f;
   GameStatic::OffsetYByRatio = -0.2f;
   struct Case {
     int col, row;
     float x, y;
   };
-  const Case cases[] = {{0, 0, -2.52f, 1.5325f}, {0, 5, -2.52f, -1.9325f}, {1, 0, -1.89f, 1.2175f},
-                        {1, 4, -1.89f, -1.5545f}, {4, 0, 0.0f, 1.5325f},   {8, 0, 2.52f, 1.5325f}};
+  const Case cases[] = {{0, 0, -2.52f, 1.5325f},  {0, 5, -2.52f, -1.9325f}, {1, 0, -1.89f, 1.2175f},
+                        {1, 4, -1.89f, -1.5545f}, {4, 0, 0.0f, 1.5325f},    {8, 0, 2.52f, 1.5325f}};
   for (const Case& c : cases) {
     EXPECT_NEAR(UtilitiesBoard::GetXByCol(c.col), c.x, 1e-4) << c.col;
     EXPECT_NEAR(UtilitiesBoard::GetYByRow(c.row, c.col), c.y, 1e-4) << c.col << "_" << c.row;
@@ -24,16 +24,17 @@ TEST(BoardGeometry, WorkedCellPositions) {
               1e-4);
   EXPECT_EQ(UtilitiesBoard::GetMaxGridYByGridX(0), 6);
   EXPECT_EQ(UtilitiesBoard::GetMaxGridYByGridX(7), 5);
-  GameStatic::ScaleTile = tile;
-  GameStatic::OffsetYByRatio = offset;
 }
 
 TEST(BoardGeometry, ScaleRatioRows) {
+  GameStaticGuard guard;
   struct Case {
     float ratio, tile, radius, offset;
   };
-  const Case cases[] = {{0.5f, 0.55f, 0.45f, 0.2f}, {0.6f, 0.65f, 0.5f, 0.0f},
-                        {0.65f, 0.7f, 0.6f, -0.1f}, {0.7f, 0.7f, 0.6f, -0.2f},
+  const Case cases[] = {{0.5f, 0.55f, 0.45f, 0.2f},
+                        {0.6f, 0.65f, 0.5f, 0.0f},
+                        {0.65f, 0.7f, 0.6f, -0.1f},
+                        {0.7f, 0.7f, 0.6f, -0.2f},
                         {0.8f, 0.7f, 0.6f, -0.2f}};
   for (const Case& c : cases) {
     CameraHelper::ApplyScaleRatio(c.ratio, 5 * c.ratio);
@@ -47,6 +48,7 @@ TEST(BoardGeometry, ScaleRatioRows) {
 }
 
 TEST(BoardGeometry, WideScreensKeepTheBoardInside) {
+  GameStaticGuard guard;
   for (float ratio : {0.81f, 1.0f, 1.33f, 2.0f}) {
     const float halfWidth = 5 * ratio;
     CameraHelper::ApplyScaleRatio(ratio, halfWidth);
@@ -89,15 +91,13 @@ TEST_F(NeighbourTest, EdgesAndOddColumns) {
     const char* expected;
   };
   const Case cases[] = {
-      {0, 0, "- - - 1_0 0_1 -"},
-      {1, 0, "0_0 2_0 0_1 2_1 1_1 -"},
+      {0, 0, "- - - 1_0 0_1 -"},         {1, 0, "0_0 2_0 0_1 2_1 1_1 -"},
       {1, 4, "0_4 2_4 0_5 2_5 - 1_3"},  // slot 1_5 is never filled
-      {8, 5, "7_4 - - - - 8_4"},
-      {4, 2, "3_1 5_1 3_2 5_2 4_3 4_1"},
-      {3, 2, "2_2 4_2 2_3 4_3 3_3 3_1"},
-      {8, 0, "- - 7_0 - 8_1 -"},
+      {8, 5, "7_4 - - - - 8_4"},         {4, 2, "3_1 5_1 3_2 5_2 4_3 4_1"},
+      {3, 2, "2_2 4_2 2_3 4_3 3_3 3_1"}, {8, 0, "- - 7_0 - 8_1 -"},
   };
-  for (const Case& c : cases) EXPECT_EQ(neighbours(*board, c.x, c.y, false), c.expected) << c.x << "_" << c.y;
+  for (const Case& c : cases)
+    EXPECT_EQ(neighbours(*board, c.x, c.y, false), c.expected) << c.x << "_" << c.y;
   EXPECT_EQ(board->getAllNeighbor(0, 0, false, false).size(), 6u);
   EXPECT_EQ(board->getAllNeighbor(0, 0, true, false).size(), 2u);
 }

@@ -40,10 +40,12 @@ TEST_F(GravityTest, WithoutWallsTilesFallStraightDown) {
   EXPECT_EQ(pathLength(above), 3u);
   EXPECT_EQ(pathLength(top), 3u);
   // Column 4 moved down by one row; nothing moved sideways.
-  for (int y = 1; y < 6; ++y) EXPECT_NE(tile(4, y), nullptr);
+  for (int y = 1; y < 6; ++y)
+    EXPECT_NE(tile(4, y), nullptr);
   EXPECT_EQ(tile(4, 0), nullptr);
   for (auto& [t, path] : board->dicPathTween)
-    for (const qv::Vec3& p : path) EXPECT_FLOAT_EQ(p.x, UtilitiesBoard::GetXByCol(t->GridX));
+    for (const qv::Vec3& p : path)
+      EXPECT_FLOAT_EQ(p.x, UtilitiesBoard::GetXByCol(t->GridX));
 }
 
 TEST_F(GravityTest, RefillCreatesTilesFromTheBottomUp) {
@@ -61,7 +63,8 @@ TEST_F(GravityTest, RefillCreatesTilesFromTheBottomUp) {
   }
   EXPECT_EQ(lengths, (std::vector<size_t>{3, 2, 1}));
   EXPECT_TRUE(settle());
-  for (int y = 0; y < 5; ++y) EXPECT_NE(tile(5, y), nullptr);
+  for (int y = 0; y < 5; ++y)
+    EXPECT_NE(tile(5, y), nullptr);
 }
 
 TEST_F(GravityTest, AWalledCellTakesASidewaysSlide) {
@@ -87,7 +90,8 @@ TEST_F(GravityTest, ACellNoTileCanReachStaysEmptyAndIsTolerated) {
   board->isMoving = true;
   board->dropCell();
   // Up to the end of the turn (a reshuffle that may follow deals tiles to every cell).
-  while (board->isMoving && now() < 5) step(1);
+  while (board->isMoving && now() < 5)
+    step(1);
   ASSERT_FALSE(board->isMoving);
   EXPECT_EQ(tile(2, 2), nullptr);
   int tiles = 0;
@@ -103,8 +107,10 @@ TEST_F(GravityTest, NoSidewaysSlideWithoutWalls) {
   eat(2, 1);
   eat(2, 2);
   board->settleGrid();
-  for (int y = 0; y < 3; ++y) EXPECT_EQ(tile(2, y), nullptr);
-  for (int y = 0; y < 5; ++y) EXPECT_NE(tile(1, y), nullptr);
+  for (int y = 0; y < 3; ++y)
+    EXPECT_EQ(tile(2, y), nullptr);
+  for (int y = 0; y < 5; ++y)
+    EXPECT_NE(tile(1, y), nullptr);
 }
 
 TEST_F(GravityTest, FirstFillOnNodeOneUsesTheTutorialColours) {
@@ -124,7 +130,8 @@ TEST_F(GravityTest, FirstFillOnNodeOneUsesTheTutorialColours) {
     }
   EXPECT_EQ(board->callsNamed("showTutorial").size(), 1u);
   EXPECT_TRUE(board->AllowAction);
-  board->forEachTile([](HexaController* h) { EXPECT_EQ(h->ImageName(), std::to_string(h->Branch)); });
+  board->forEachTile(
+      [](HexaController* h) { EXPECT_EQ(h->ImageName(), std::to_string(h->Branch)); });
 }
 
 TEST_F(GravityTest, AddAnimationCompletesTheTurnWhenTheLastNewTileLands) {
@@ -163,7 +170,8 @@ TEST_F(MoveSearchTest, ATriangleOfThreeLinkableTiles) {
     if (c.walls) wall(4, 2, 4, 2);  // bottom of 4_2
     EXPECT_EQ(board->isHaveMove(), c.expected) << c.what;
     board->initBasic();
-    for (auto& col : board->gridBlocker) col.fill(nullptr);
+    for (auto& col : board->gridBlocker)
+      col.fill(nullptr);
   }
 }
 
@@ -279,10 +287,10 @@ TEST_F(TileStateTest, AReusedTileComesBackCleanAndNormal) {
   HexaController* mud = tile(0, 0);
   board->initBasic();  // a replay hands every tile back as it is
   step(2);
-  HexaController* again = board->initHexa(0, 0, UtilitiesBoard::GetCellPosition(0, 0), 3,
-                                          Enums::TypeHexa::Normal);
-  HexaController* again2 = board->initHexa(1, 0, UtilitiesBoard::GetCellPosition(1, 0), 3,
-                                           Enums::TypeHexa::Normal);
+  HexaController* again =
+      board->initHexa(0, 0, UtilitiesBoard::GetCellPosition(0, 0), 3, Enums::TypeHexa::Normal);
+  HexaController* again2 =
+      board->initHexa(1, 0, UtilitiesBoard::GetCellPosition(1, 0), 3, Enums::TypeHexa::Normal);
   for (HexaController* h : {again, again2}) {
     EXPECT_EQ(h->TypeHexa, Enums::TypeHexa::Normal);
     EXPECT_FALSE(h->GoMud);

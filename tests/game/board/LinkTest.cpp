@@ -13,7 +13,8 @@ class LinkTest : public BoardFixture {
   }
   std::string selected() const {
     std::string out;
-    for (HexaController* h : board->listHexaSelect) out += (out.empty() ? "" : " ") + h->GetTrace();
+    for (HexaController* h : board->listHexaSelect)
+      out += (out.empty() ? "" : " ") + h->GetTrace();
     return out;
   }
   TestFigure *hero1 = nullptr, *hero2 = nullptr, *hero3 = nullptr;
@@ -58,7 +59,8 @@ TEST_F(LinkTest, GoingBackOverTheLinkKeepsItsLengthAndMovesTilesToTheEnd) {
   build(Picture(kColumn0));
   press(0, 0);
   step(2);
-  for (int y = 1; y <= 3; ++y) moveTo(0, y);
+  for (int y = 1; y <= 3; ++y)
+    moveTo(0, y);
   ASSERT_EQ(selected(), "0_0 0_1 0_2 0_3");
   moveTo(0, 1);
   EXPECT_EQ(selected(), "0_0 0_3 0_2 0_1");
@@ -188,7 +190,8 @@ TEST_F(LinkTest, GlowFollowsTheColoursOfTheEatenSet) {
                  {"4_2", "3"}}));
   press(0, 0);
   step(2);
-  for (auto [x, y] : Cells{{1, 0}, {2, 0}, {3, 0}, {4, 0}}) moveTo(x, y);
+  for (auto [x, y] : Cells{{1, 0}, {2, 0}, {3, 0}, {4, 0}})
+    moveTo(x, y);
   EXPECT_EQ(hero1->channeling, 1);
   EXPECT_EQ(hero2->channeling, 1);
   EXPECT_EQ(hero3->channeling, 1);

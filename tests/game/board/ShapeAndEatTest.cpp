@@ -10,7 +10,8 @@ class ShapeTest : public BoardFixture {};
 
 std::string traces(const std::vector<HexaController*>& list) {
   std::string out;
-  for (HexaController* h : list) out += (out.empty() ? "" : " ") + h->GetTrace();
+  for (HexaController* h : list)
+    out += (out.empty() ? "" : " ") + h->GetTrace();
   return out;
 }
 
@@ -39,7 +40,8 @@ TEST_F(ShapeTest, CellsOfTheThreeShapesAtEvenAndOddHeads) {
     std::vector<HexaController*> list;
     if (c.shape == Enums::TypeShapeSkill::Horizontal) list = board->getListHorizontal(head);
     if (c.shape == Enums::TypeShapeSkill::Vertial) list = board->getListVertical(head);
-    if (c.shape == Enums::TypeShapeSkill::HorAndVer) list = board->getListHorizontalAndVertical(head);
+    if (c.shape == Enums::TypeShapeSkill::HorAndVer)
+      list = board->getListHorizontalAndVertical(head);
     EXPECT_EQ(traces(list), c.cells) << c.x << "_" << c.y << " shape " << int(c.shape);
   }
 }
@@ -47,15 +49,16 @@ TEST_F(ShapeTest, CellsOfTheThreeShapesAtEvenAndOddHeads) {
 TEST_F(ShapeTest, ShapeFollowsTheLinkLengthColumnBeforeRow) {
   // Colour 1 along row 0: 0_0 1_0 2_0 ... 8_0 zig-zags through odd columns' row 0.
   std::map<std::string, std::string> row0;
-  for (int x = 0; x < 9; ++x) row0[std::to_string(x) + "_0"] = "1";
+  for (int x = 0; x < 9; ++x)
+    row0[std::to_string(x) + "_0"] = "1";
   build(Picture(row0));
   addHero(1);
   press(0, 0);
   step(2);
   const Enums::TypeShapeSkill expected[] = {
-      Enums::TypeShapeSkill::None,     Enums::TypeShapeSkill::None,
-      Enums::TypeShapeSkill::None,     Enums::TypeShapeSkill::Vertial,
-      Enums::TypeShapeSkill::Vertial,  Enums::TypeShapeSkill::Horizontal,
+      Enums::TypeShapeSkill::None,       Enums::TypeShapeSkill::None,
+      Enums::TypeShapeSkill::None,       Enums::TypeShapeSkill::Vertial,
+      Enums::TypeShapeSkill::Vertial,    Enums::TypeShapeSkill::Horizontal,
       Enums::TypeShapeSkill::Horizontal, Enums::TypeShapeSkill::HorAndVer};
   board->currentTypeShapeSkill = Enums::TypeShapeSkill::None;
   for (int x = 1; x < 9; ++x) {
@@ -64,7 +67,8 @@ TEST_F(ShapeTest, ShapeFollowsTheLinkLengthColumnBeforeRow) {
     EXPECT_EQ(board->listHexaSkill.empty(), x + 1 < 5) << "length " << x + 1;
   }
   // Nine tiles with the head on 8_0: row band of row 0 plus column 8.
-  EXPECT_EQ(traces(board->listHexaSkill), "0_0 1_0 2_0 3_0 4_0 5_0 6_0 7_0 8_0 8_1 8_2 8_3 8_4 8_5");
+  EXPECT_EQ(traces(board->listHexaSkill),
+            "0_0 1_0 2_0 3_0 4_0 5_0 6_0 7_0 8_0 8_1 8_2 8_3 8_4 8_5");
   EXPECT_TRUE(board->effectShapeSkill1);
   EXPECT_TRUE(board->effectShapeSkill2);
 }
@@ -83,7 +87,8 @@ TEST_F(ShapeTest, EatenSetCountsNeitherFrozenNorMudTiles) {
   addHero(3);
   press(0, 0);
   step(2);
-  for (auto [x, y] : Cells{{1, 0}, {2, 0}, {3, 0}, {4, 0}}) moveTo(x, y);
+  for (auto [x, y] : Cells{{1, 0}, {2, 0}, {3, 0}, {4, 0}})
+    moveTo(x, y);
   const std::vector<HexaController*> eaten = board->mergeToFinalList();
   EXPECT_EQ(traces(eaten), "0_0 1_0 2_0 3_0 4_0 4_1 4_2 4_3 4_4 4_5");
   EXPECT_EQ(board->CountInTurn(1), 4);
@@ -147,13 +152,15 @@ TEST_F(EatTest, RefillStartsOneSecondAfterTheAttack) {
   build(Picture({{"0_3", "1"}, {"0_4", "1"}, {"0_5", "1"}}));
   link({{0, 3}, {0, 4}, {0, 5}});
   ASSERT_TRUE(board->isMoving);
-  while (board->callsNamed("checkHeroAttack").empty() && now() < 5) step(1);
+  while (board->callsNamed("checkHeroAttack").empty() && now() < 5)
+    step(1);
   const double attack = board->callsNamed("checkHeroAttack")[0].time;
   stepSeconds(attack + 0.98 - now());
   EXPECT_EQ(tile(0, 5), nullptr) << "still waiting";
   stepSeconds(attack + 1.0 + 2.0 / 60 - now());
   // The column fell three rows and three new tiles came in above.
-  for (int y = 0; y < 6; ++y) EXPECT_NE(tile(0, y), nullptr) << y;
+  for (int y = 0; y < 6; ++y)
+    EXPECT_NE(tile(0, y), nullptr) << y;
   EXPECT_TRUE(settle());
   EXPECT_FALSE(board->isMoving);
 }
@@ -162,7 +169,8 @@ TEST_F(EatTest, FrozenTileInTheLinkStaysAndIsNotCounted) {
   build(Picture({{"0_3", "1"}, {"0_4", "1"}, {"0_5", "1f"}}));
   HexaController* frozen = tile(0, 5);
   link({{0, 3}, {0, 4}, {0, 5}});
-  while (board->callsNamed("checkHeroAttack").empty() && now() < 5) step(1);
+  while (board->callsNamed("checkHeroAttack").empty() && now() < 5)
+    step(1);
   EXPECT_EQ(hero->countPiece, 2);
   EXPECT_EQ(board->countHextRemove, 3);
   EXPECT_EQ(frozen->TypeHexa, Enums::TypeHexa::Normal);
@@ -190,11 +198,13 @@ TEST_F(EatTest, MudNextToALinkTileIsWashedAwayWithItsTile) {
 TEST_F(EatTest, ShapeCellsAreEatenTogetherAfterTheLightsAndPraiseShows) {
   // Seven colour-1 tiles along row 0: the shape is the row band of row 0 (head 6_0).
   std::map<std::string, std::string> cells;
-  for (int x = 0; x < 7; ++x) cells[std::to_string(x) + "_0"] = "1";
+  for (int x = 0; x < 7; ++x)
+    cells[std::to_string(x) + "_0"] = "1";
   build(Picture(cells));
   press(0, 0);
   step(2);
-  for (int x = 1; x < 7; ++x) moveTo(x, 0);
+  for (int x = 1; x < 7; ++x)
+    moveTo(x, 0);
   ASSERT_EQ(board->currentTypeShapeSkill, Enums::TypeShapeSkill::Horizontal);
   const size_t band = board->listHexaSkill.size();
   ASSERT_EQ(band, 9u);  // even head, row 0: one cell per column
@@ -221,17 +231,19 @@ TEST_F(EatTest, ShapeCellsAreEatenTogetherAfterTheLightsAndPraiseShows) {
 TEST_F(EatTest, ShapeOverLinkedCellsOnlyAttacksAfterTheExtraWait) {
   // The link fills column 0 (six tiles? no: five tiles give the column shape), so the shape
   // holds only the link's own cells plus the rest of column 0.
-  build(Picture({{"0_0", "1"}, {"0_1", "1"}, {"0_2", "1"}, {"0_3", "1"}, {"0_4", "1"},
-                 {"0_5", "1"}}));
+  build(Picture(
+      {{"0_0", "1"}, {"0_1", "1"}, {"0_2", "1"}, {"0_3", "1"}, {"0_4", "1"}, {"0_5", "1"}}));
   press(0, 0);
   step(2);
-  for (int y = 1; y < 5; ++y) moveTo(0, y);
+  for (int y = 1; y < 5; ++y)
+    moveTo(0, y);
   // Add 0_5 last: the shape (column 0) is now entirely inside the link.
   moveTo(0, 5);
   ASSERT_EQ(board->listHexaSelect.size(), 6u);
   const double released = now();
   release(0, 5);
-  while (board->callsNamed("checkHeroAttack").empty() && now() < released + 3) step(1);
+  while (board->callsNamed("checkHeroAttack").empty() && now() < released + 3)
+    step(1);
   ASSERT_EQ(board->callsNamed("checkHeroAttack").size(), 1u);
   // Six tiles (0.48 s), the lights (0.08 s) and the empty shape's wait (0.08 s): 0.64 s.
   EXPECT_NEAR(board->callsNamed("checkHeroAttack")[0].time - released, 0.64, 2.0 / 60);
@@ -239,11 +251,16 @@ TEST_F(EatTest, ShapeOverLinkedCellsOnlyAttacksAfterTheExtraWait) {
 }
 
 TEST(PraiseTable, Bounds) {
-  const std::pair<int, const char*> cases[] = {{6, ""},           {7, "text_7-9"},
-                                               {9, "text_7-9"},   {10, "text_10-12"},
-                                               {13, "text_13-15"}, {16, "text_16-20"},
-                                               {20, "text_16-20"}, {21, "text_21"}};
-  for (auto [t, sprite] : cases) EXPECT_EQ(GameLogicBasic::PraiseSprite(t), sprite) << t;
+  const std::pair<int, const char*> cases[] = {{6, ""},
+                                               {7, "text_7-9"},
+                                               {9, "text_7-9"},
+                                               {10, "text_10-12"},
+                                               {13, "text_13-15"},
+                                               {16, "text_16-20"},
+                                               {20, "text_16-20"},
+                                               {21, "text_21"}};
+  for (auto [t, sprite] : cases)
+    EXPECT_EQ(GameLogicBasic::PraiseSprite(t), sprite) << t;
 }
 
 }  // namespace
