@@ -1,0 +1,193 @@
+#include "FigureFixture.h"
+#include "engine/assets/TemplateStore.h"
+#include "game/battle/BattleFigures.h"
+
+namespace figuretest {
+namespace {
+
+using FigureTest = FigureFixture;
+
+TEST_F(FigureTest, MonsterTakesItsRecordAndTheSkinOfItsLevel) {
+  struct Case {
+    int32_t level;
+    std::string skin;
+  };
+  for (const Case& c :
+       {Case{1, "lvl1"}, Case{5, "lvl1"}, Case{6, "lvl2"}, Case{15, "lvl3"}, Case{21, "lvl5"}}) {
+    PetController* pet = makePet(3, c.level);
+    EXPECT_EQ(pet->skeletonAnimation->initialSkinName(), c.skin) << "level " << c.level;
+    EXPECT_EQ(pet->GetBranch(), 3);
+    EXPECT_EQ(pet->GetMaxHp(), 120);
+    EXPECT_FLOAT_EQ(pet->GetDamage(), 12.5f);
+    EXPECT_FLOAT_EQ(pet->GetDamageByLevel(), 12.5f * GameUtilities::CalcuBonusByLevel(c.level));
+    EXPECT_EQ(pet->GetMaxHpByLevel(), int32_t(120.0f * GameUtilities::CalcuBonusByLevel(c.level)));
+    EXPECT_EQ(current(pet), "normal");
+    EXPECT_EQ(pet->GetSortingGroup()->sortingLayerName, "Pet");
+    EXPECT_EQ(pet->GetSortingGroup()->sortingOrder, 6);
+  }
+}
+
+TEST_F(FigureTest, LevelUpSwitchesSkinOnlyAcrossABand) {
+  PetController* pet = makePet(1, 5);
+  pet->HeroLevelUp(6);
+  EXPECT_EQ(pet->skeletonAnimation->initialSkinName(), "lvl2");
+  EXPECT_EQ(current(pet), "upgrade");
+  pet->HeroLevelUp(7);
+  EXPECT_EQ(pet->skeletonAnimation->initialSkinName(), "lvl2");
+  stepSeconds(0.95);
+  EXPECT_EQ(current(pet), "normal") << "upgrade played once, then normal";
+}
+
+TEST_F(FigureTest, AnimationWithCountPlaysCountPlusOneTimesThenNormal) {
+  PetController* pet = makePet(1, 1);
+  pet->HeroHappy(false, 2);  // 0.8 s a pass
+  stepSeconds(0.5);
+  EXPECT_EQ(current(pet), "happy");
+  stepSeconds(1.0);
+  EXPECT_EQ(current(pet), "happy") << "second pass";
+  stepSeconds(0.8);
+  EXPECT_EQ(current(pet), "happy") << "third pass";
+  stepSeconds(0.3);
+  EXPECT_EQ(current(pet), "normal");
+  EXPECT_GE(pet->timeIdle, 9.5f);
+  EXPECT_LE(pet->timeIdle, 14.0f);
+}
+
+TEST_F(FigureTest, IdleFlourishAfterTheCountdownThenNormalAgain) {
+  PetController* pet = makePet(1, 1);
+  const float wait = pet->timeIdle;
+  stepSeconds(wait + 0.05);
+  EXPECT_EQ(pet->timeIdle, 10000);
+  stepSeconds(1.1);  // the current pass of normal ends, idle plays
+  EXPECT_EQ(current(pet), "idle");
+  stepSeconds(0.9);
+  EXPECT_EQ(current(pet), "normal");
+  EXPECT_LE(pet->timeIdle, 14.0f);
+}
+
+TEST_F(FigureTest, ProjectileAndImpactChosenByLinkLength) {
+  BossController* boss = makeBoss(12, 1);
+  PetController* pet = makePet(3, 1);
+  pet->SetHeroEnemy({boss});
+  struct Case {
+    int32_t count;
+    int32_t level;
+  };
+  for (const Case& c : {Case{0, 1}, Case{4, 1}, Case{5, 2}, Case{6, 2}, Case{7, 3}, Case{8, 3},
+                        Case{9, 4}, Case{30, 4}}) {
+    const std::string projectile = "Projectile_3_" + std::to_string(c.level);
+    const std::string impact = "Impact_3_" + std::to_string(c.level);
+    const size_t before = pool->CountInUse(projectile);
+    pet->SetCountPiece(c.count);
+    pet->ShootSkill();
+    EXPECT_EQ(pet->countPiece, 0);
+    EXPECT_EQ(pool->CountInUse(projectile), before + 1) << "count " << c.count;
+    stepSeconds(0.32);
+    EXPECT_EQ(pool->CountInUse(impact), 1u) << "count " << c.count;
+    stepSeconds(1.6);
+    EXPECT_EQ(pool->CountInUse(projectile), 0u);
+    EXPECT_EQ(pool->CountInUse(impact), 0u);
+  }
+  // A boss's bullet and impact carry its id at every level.
+  boss->SetHeroEnemy({pet});
+  boss->SetCountPiece(9);
+  boss->ShootSkill();
+  EXPECT_EQ(pool->CountInUse("BulletBoss12"), 1u);
+  stepSeconds(0.32);
+  EXPECT_EQ(pool->CountInUse("ImpactBoss12"), 1u);
+  EXPECT_EQ(manager->calls.back().detail, "Boss_Beat");
+}
+
+TEST_F(FigureTest, FlaggedHitLandsOnTheBossAndOnlyThen) {
+  BossController* boss = makeBoss(12, 1);
+  PetController* pet = makePet(1, 1);
+  PetController* other = makePet(3, 1, {1, -1, 0});
+  pet->SetHeroEnemy({boss});
+  other->SetHeroEnemy({boss});
+  manager->MyDamageInTurn = 30;
+  other->ShootSkill();  // not flagged: shoots and explodes only
+  pet->SetAttackShowDamage(true);
+  pet->ShootSkill();
+  stepSeconds(0.35);
+  EXPECT_EQ(boss->GetGauge()->GetHp(), 370);
+  EXPECT_EQ(boss->GetGauge()->conditionTargetPoint->ConditionValue, 1);
+  EXPECT_FALSE(pet->IsAttackToHurt);
+  EXPECT_EQ(pool->CountInUse("Impact_1_1"), 1u);
+  EXPECT_EQ(pool->CountInUse("Impact_3_1"), 1u);
+  EXPECT_EQ(current(boss), "beaten");
+  // A hit that is not flagged changes nothing.
+  boss->ActionBeAttack(-50, false);
+  EXPECT_EQ(boss->GetGauge()->GetHp(), 370);
+  EXPECT_EQ(boss->GetGauge()->conditionTargetPoint->ConditionValue, 1);
+}
+
+TEST_F(FigureTest, ChannelingEffectComesFromThePoolOnce) {
+  PetController* pet = makePet(3, 1);
+  pet->ShowEffectChanneling();
+  pet->ShowEffectChanneling();
+  EXPECT_EQ(pool->CountInUse("HexagonZone3"), 1u);
+  EXPECT_EQ(current(pet), "ready");
+  pet->DestroyEffectChanneling();
+  engine.runFrame(kFrame);
+  EXPECT_EQ(pool->CountInUse("HexagonZone3"), 0u);
+  EXPECT_FALSE(pet->EffectChanneling);
+}
+
+TEST_F(FigureTest, BossStatsComeFromItsRecordAndTheNodeOverride) {
+  BossController* first = makeBoss(12, 1);
+  EXPECT_EQ(first->GetLevel(), 4) << "boss1 override";
+  EXPECT_EQ(first->listSkill, (std::vector<int32_t>{7, 1}));
+  EXPECT_EQ(first->skillID, 7);
+  EXPECT_EQ(first->GetSortingGroup()->sortingLayerName, "Boss");
+  EXPECT_EQ(first->GetSortingGroup()->sortingOrder, 5);
+  TargetPoint* gauge = first->GetGauge();
+  ASSERT_NE(gauge, nullptr);
+  EXPECT_EQ(&gauge->transform().parent()->gameObject()->transform(), first->barTransform);
+  EXPECT_TRUE(gauge->gameObject()->activeSelf());
+  EXPECT_EQ(gauge->maxHp, 400);
+  EXPECT_EQ(gauge->conditionTargetPoint->ConstConditionValue, 3);
+  BossController* second = makeBoss(13, 2);
+  EXPECT_EQ(second->GetLevel(), 1);
+  EXPECT_EQ(second->GetGauge()->maxHp, 100);
+}
+
+TEST_F(FigureTest, UnownedPartyMonsterFightsAtLevelOneAndIsLogged) {
+  qv::LogCapture log;
+  EXPECT_EQ(PetController::PartyLevelOf(1), 6);
+  EXPECT_FALSE(log.contains("not owned"));
+  EXPECT_EQ(PetController::PartyLevelOf(4), 1);
+  EXPECT_TRUE(log.contains("Party monster 4 is not owned"));
+  UserInfo::ListMonster.reset();
+  EXPECT_EQ(PetController::PartyLevelOf(1), 1);
+}
+
+TEST_F(FigureTest, MissingFigureTemplateIsSkippedWithAnError) {
+  qv::LogCapture log;
+  qv::TemplateStore store;
+  EXPECT_EQ(BattleFigures::CreateFigure(store, nullptr, "Boss99", nullptr), nullptr);
+  EXPECT_TRUE(log.contains("no figure template Boss99"));
+  ASSERT_TRUE(store.addJson(R"({"name":"Plain","root":{"name":"Plain"}})", "plain.json").ok());
+  EXPECT_EQ(BattleFigures::CreateFigure(store, store.find("Plain"), "Plain", nullptr), nullptr);
+  EXPECT_TRUE(log.contains("Plain has no figure component"));
+  engine.runFrame(kFrame);
+  EXPECT_EQ(qv::GameObject::find("Plain"), nullptr) << "the half-made figure is removed";
+}
+
+TEST_F(FigureTest, BossWithoutLandingPointsGetsAGaugeOnItselfAndCanBeBeaten) {
+  BossController* boss = makeBoss(13, 1, /*landing=*/false);
+  TargetPoint* gauge = boss->GetGauge();
+  ASSERT_NE(gauge, nullptr);
+  EXPECT_EQ(gauge->transform().parent(), &boss->transform());
+  PetController* pet = makePet(1, 1);
+  pet->SetHeroEnemy({boss});
+  manager->MyDamageInTurn = 100;
+  pet->SetAttackShowDamage(true);
+  pet->ShootSkill();
+  stepSeconds(0.35);
+  EXPECT_TRUE(boss->IsDie());
+  stepSeconds(2.0);
+  EXPECT_EQ(manager->count("CallNextBoss"), 1);
+}
+
+}  // namespace
+}  // namespace figuretest
