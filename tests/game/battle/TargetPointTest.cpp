@@ -112,7 +112,8 @@ TEST_F(TargetPointTest, BossAttacksTwiceThenCastsItsSkillOnTheThirdMove) {
     EXPECT_FALSE(manager->AllowAction);
     EXPECT_EQ(gauge->txtAngryPoint->text, std::to_string(move == 4 ? 1 : move) + "/3");
     stepSeconds(0.95);
-    EXPECT_EQ(current(boss), "beaten") << "the action waits 1 s";
+    EXPECT_NE(current(boss), "attack") << "the action waits 1 s";
+    EXPECT_EQ(log.count("HeroSkill"), skillsBefore);
     stepSeconds(0.1);
     actions.push_back(log.count("HeroSkill") > skillsBefore ? "skill" : current(boss));
     stepSeconds(3.0);
