@@ -1,4 +1,5 @@
 #include "FigureFixture.h"
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/TemplateStore.h"
 #include "game/battle/BattleFigures.h"
 
@@ -188,6 +189,38 @@ TEST_F(FigureTest, BossWithoutLandingPointsGetsAGaugeOnItselfAndCanBeBeaten) {
   EXPECT_TRUE(boss->IsDie());
   stepSeconds(2.0);
   EXPECT_EQ(manager->count("CallNextBoss"), 1);
+}
+
+}  // namespace
+}  // namespace figuretest
+
+namespace figuretest {
+namespace {
+
+TEST_F(FigureTest, BossTemplateFieldsReachTheFigure) {
+  qv::ComponentRegistry registry;
+  BattleFigures::RegisterComponents(registry);
+  qv::TemplateStore store(registry);
+  const char* json = R"({"name": "Boss12", "root": {"name": "Boss12",
+    "components": [{"type": "BossController", "fields": {
+      "sourceProject": {"object": "SourceProject"},
+      "sourceProjectSkill": {"object": "SourceProjectSkill"},
+      "targetTransform": [{"object": "T1"}, {"object": "T2"}, {"object": "T3"}],
+      "barTransform": {"object": "BarTransform"}}}],
+    "children": [{"name": "SourceProject", "position": [-0.6, 0.9, 0]},
+                 {"name": "SourceProjectSkill"}, {"name": "T1"}, {"name": "T2"}, {"name": "T3"},
+                 {"name": "BarTransform", "position": [0, 2.1, 0]}]}})";
+  ASSERT_TRUE(store.addJson(json, "Boss12.json").ok());
+  HeroController* figure =
+      BattleFigures::CreateFigure(store, store.find("Boss12"), "Boss12", nullptr);
+  auto* boss = dynamic_cast<BossController*>(figure);
+  ASSERT_NE(boss, nullptr);
+  EXPECT_EQ(boss->targetTransform.size(), 3u);
+  ASSERT_NE(boss->sourceProject, nullptr);
+  EXPECT_FLOAT_EQ(boss->GetTransformSourceProject().x, -0.6f);
+  boss->InitData(manager, 12, false, 1, 1);
+  ASSERT_NE(boss->GetGauge(), nullptr);
+  EXPECT_EQ(boss->GetGauge()->transform().parent(), boss->barTransform);
 }
 
 }  // namespace
