@@ -154,7 +154,7 @@ class FigureFixture : public ::testing::Test {
         {{"node", 1},
          {"list_boss_id", "12_13_13"},
          {"gift", R"({"exp_storage":10,"gold":50})"},
-         {"override_config", R"({"boss1":{"level":4}})"}},
+         {"override_config", R"({"boss1":{"level":4},"boss4":{"hp":300,"damage":9,"level":"x"}})"}},
         {{"node", 2}, {"list_boss_id", "13"}, {"gift", R"({"gold":50})"}},
     }));
     UserInfo::ExpStorage = 0;

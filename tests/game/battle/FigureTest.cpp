@@ -121,6 +121,28 @@ TEST_F(FigureTest, FlaggedHitLandsOnTheBossAndOnlyThen) {
   boss->ActionBeAttack(-50, false);
   EXPECT_EQ(boss->GetGauge()->GetHp(), 370);
   EXPECT_EQ(boss->GetGauge()->conditionTargetPoint->ConditionValue, 1);
+
+  // The boss's flagged shot lands on a member of the party and hits the player's health.
+  boss->SetHeroEnemy({pet, other});
+  manager->OpponentDamageInTurn = 7;
+  boss->SetAttackShowDamage(true);
+  boss->ShootSkill();
+  stepSeconds(0.35);
+  EXPECT_EQ(manager->count("UpdateHitPoint"), 1);
+  EXPECT_EQ(manager->first("UpdateHitPoint")->detail, "-7 mine");
+  EXPECT_TRUE(current(pet) == "beaten" || current(other) == "beaten");
+}
+
+TEST_F(FigureTest, TargetDefaultsToTheFirstOfTheOtherSide) {
+  BossController* a = makeBoss(12, 1);
+  BossController* b = makeBoss(13, 2);
+  PetController* pet = makePet(1, 1);
+  pet->SetHeroEnemy({a, b});
+  EXPECT_EQ(pet->GetHeroTarget(), a);
+  pet->SetHeroTarget(b);
+  EXPECT_EQ(pet->GetHeroTarget(), b);
+  pet->SetHeroTarget(nullptr);
+  EXPECT_EQ(pet->GetHeroTarget(), a);
 }
 
 TEST_F(FigureTest, ChannelingEffectComesFromThePoolOnce) {
@@ -151,6 +173,12 @@ TEST_F(FigureTest, BossStatsComeFromItsRecordAndTheNodeOverride) {
   BossController* second = makeBoss(13, 2);
   EXPECT_EQ(second->GetLevel(), 1);
   EXPECT_EQ(second->GetGauge()->maxHp, 100);
+  BossController* fourth = makeBoss(12, 4);
+  EXPECT_EQ(fourth->GetMaxHp(), 400) << "the record's value";
+  EXPECT_EQ(fourth->hp, 300);
+  EXPECT_EQ(fourth->GetGauge()->maxHp, 300) << "the gauge is built from the override";
+  EXPECT_FLOAT_EQ(fourth->GetDamage(), 9.0f);
+  EXPECT_EQ(fourth->GetLevel(), 0) << "a level that is no number reads as 0";
 }
 
 TEST_F(FigureTest, UnownedPartyMonsterFightsAtLevelOneAndIsLogged) {
