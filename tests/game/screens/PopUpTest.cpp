@@ -15,6 +15,7 @@
 #include "game/screens/MaskHandleEvent.h"
 #include "game/screens/PopUpAlert.h"
 #include "game/screens/PopUpController.h"
+#include "game/services/SceneController.h"
 
 namespace {
 
@@ -153,6 +154,18 @@ TEST_F(PopUpTest, CallbackMayRaiseTheNextAlert) {
   EXPECT_EQ(second, 0);
   tap(button());
   EXPECT_EQ(second, 1);
+}
+
+TEST_F(PopUpTest, AlertIsAboveTheLoadingScreen) {
+  // A failed reconnect raises its retry alert while the loading screen is up.
+  SceneController::Create()->ShowLoading();
+  int retries = 0;
+  PopUpController::DataPopUp data;
+  data.Callback = [&] { ++retries; };
+  data.CanClose = false;
+  controller->ShowAlert(data);
+  tap(button());
+  EXPECT_EQ(retries, 1);
 }
 
 TEST_F(PopUpTest, AlertIsReachableFromEveryScene) {

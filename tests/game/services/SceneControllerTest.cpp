@@ -13,6 +13,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/render/PixelImage.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -224,6 +227,16 @@ TEST_F(SceneControllerTest, FailedFetchStillOpensTheSceneAndTheNextLoadRetries) 
   EXPECT_NE(main->GetAssetBundleByKey("ArenaScene"), nullptr);
 }
 
+TEST_F(SceneControllerTest, HeldSceneWaitsForItsBundle) {
+  server.hang(bundlePath("arenascene"));
+  controller->LoadScene("ArenaScene");
+  for (int i = 0; i < 60; ++i)
+    engine.runFrame(1.0 / 60);
+  EXPECT_EQ(engine.scenes().activeScene().name(), "EmptyScene");
+  EXPECT_NEAR(progressShown(), 0.5f, 1e-4f);
+  EXPECT_TRUE(controller->LoadingScreen()->activeSelf());
+}
+
 TEST_F(SceneControllerTest, EmptySceneNeitherRunsTheCallbackNorHidesTheScreen) {
   auto bytes = bundleBytes("homescene");
   main->AddAssetBundle("HomeScene",
@@ -270,6 +283,28 @@ TEST_F(SceneControllerTest, ProgressSlidesTheFillAndClampsAtFull) {
         << c.progress;
     EXPECT_NEAR(controller->rawImageSlider->transform().localPosition().y, 0.0f, 1e-6f);
   }
+}
+
+TEST_F(SceneControllerTest, DrawnBarShowsOnlyTheFilledPartInsideItsFrame) {
+  std::string error;
+  auto renderer = qv::SdlRenderer::createOffscreen(1536, 2248, &error);
+  ASSERT_TRUE(renderer) << error;
+  controller->LoadingScreen()->setActive(true);
+  controller->ShowLoadProgress(0.5f);
+  renderer->beginFrame(qv::Color::black());
+  qv::Canvas::renderAll(*renderer);
+  qv::PixelImage frame;
+  ASSERT_TRUE(renderer->readPixels(frame, &error)) << error;
+  // The bar spans x 218..1318 around y 405 (y up); the fill is green, the frame grey-blue.
+  auto at = [&](int x, int yUp) { return frame.at(x, 2248 - 1 - yUp); };
+  auto green = [](qv::PixelImage::Rgba p) { return p.g > 150 && p.r < 120; };
+  EXPECT_TRUE(green(at(300, 405)));
+  EXPECT_TRUE(green(at(760, 405)));
+  EXPECT_FALSE(green(at(780, 405)));
+  EXPECT_FALSE(green(at(1300, 405)));
+  // Left of the bar: the slid fill must not show outside its frame.
+  EXPECT_FALSE(green(at(150, 405)));
+  EXPECT_FALSE(green(at(20, 405)));
 }
 
 TEST_F(SceneControllerTest, ShowLoadingHidesTheBarAndStatusUntilTheNextLoad) {
