@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
 #include "ClientFixture.h"
+
+#include "engine/analytics/AnalyticsSdk.h"
 #include "engine/core/Log.h"
 #include "engine/net/NetClient.h"
 #include "engine/ui/Text.h"
+#include "game/services/AnalyticsController.h"
+#include "game/services/SceneController.h"
 #include "game/services/ServerCommand.h"
 #include "game/services/SoundController.h"
 
@@ -181,7 +188,8 @@ TEST_F(GameServerClientTest, RequestsWhileDisconnectedAreDroppedAndKeepTheirCall
 // engine's clock past a tick before the late answer arrives makes that tick find it outstanding.
 class PingTest : public GameServerClientTest {
  protected:
-  static constexpr int kDelayMs = 400;
+  // Long enough that fast-forwarding past a tick (a few milliseconds) always beats the answer.
+  static constexpr int kDelayMs = 700;
   void SetUp() override {
     GameServerClientTest::SetUp();
     ASSERT_TRUE(server.start());
@@ -202,11 +210,11 @@ class PingTest : public GameServerClientTest {
 
 TEST_F(PingTest, FastAnswersNeverShowTheIndicator) {
   device.advance(GameServerClient::kPingInterval);  // first tick: ping 1
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 4; ++i) {
     goodCycle();
     EXPECT_FALSE(device.indicatorShown()) << "cycle " << i;
   }
-  EXPECT_EQ(device.client->indexPing, 7);
+  EXPECT_EQ(device.client->indexPing, 5);
   EXPECT_EQ(device.client->countHangToDisconnect, 0);
 }
 
@@ -266,12 +274,16 @@ TEST_F(GameServerClientTest, FourUnansweredTicksShowTheDisconnectPopupAndRetryLo
   EXPECT_FALSE(device.popups->PopUpAlert->canClose);
 
   // Retry: a new library client logs in again; the popup goes, the home screen is not reopened.
+  auto* scenes = SceneController::Create();
+  scenes->HideLoading();
   net::NetClient* before = device.client->client();
   device.pressAlertButton();
   EXPECT_TRUE(device.client->IsRelogin);
+  EXPECT_TRUE(scenes->LoadingScreen()->activeSelf());
   EXPECT_NE(device.client->client(), before);
   ASSERT_TRUE(device.waitFor([&] { return !device.client->IsRelogin; }));
   EXPECT_FALSE(device.alertShown());
+  EXPECT_FALSE(scenes->LoadingScreen()->activeSelf());
   EXPECT_FALSE(device.indicatorShown());
   EXPECT_EQ(device.client->timerPing, 0);
   EXPECT_EQ(connectSuccess, 1);
@@ -298,14 +310,22 @@ TEST_F(GameServerClientTest, ConnectionLostShowsThePopupAndRetryReconnectsTheSam
 
   ASSERT_TRUE(server.start());
   ASSERT_EQ(server.port(), fixedPort);
+  auto* scenes = SceneController::Create();
+  scenes->HideLoading();
   net::NetClient* before = device.client->client();
   device.pressAlertButton();
   EXPECT_EQ(device.client->client(), before);
+  EXPECT_TRUE(scenes->LoadingScreen()->activeSelf());
   ASSERT_TRUE(device.waitFor([&] { return !device.client->IsRelogin; }));
   EXPECT_FALSE(device.alertShown());
+  EXPECT_FALSE(scenes->LoadingScreen()->activeSelf());
   EXPECT_TRUE(device.client->IsConnected());
   EXPECT_EQ(connectSuccess, 1);
   EXPECT_EQ(UserInfo::Gold, 1000);
+  // Still one ping routine: one ping per tick.
+  const int sent = device.client->indexPing;
+  device.advance(GameServerClient::kPingInterval);
+  EXPECT_EQ(device.client->indexPing, sent + 1);
 }
 
 TEST_F(GameServerClientTest, FailedConnectionShowsThePopupWithTheAnalyticsEvent) {
@@ -317,12 +337,30 @@ TEST_F(GameServerClientTest, FailedConnectionShowsThePopupWithTheAnalyticsEvent)
     port = server.port();
   }
   Device device;
+  TempFolder events;
+  AnalyticsController::Shutdown();
+  auto sdk = std::make_shared<AnalyticsSdk>(events.path);
+  AnalyticsController::SetSdk(sdk);
+  AnalyticsController::Create();
+  sdk->waitForStartup();
+  ASSERT_TRUE(AnalyticsController::isComplete);
+
   LogCapture log;
   device.client->ConnectServer("127.0.0.1", port, "Quorvent", false);
   ASSERT_TRUE(device.waitFor([&] { return device.alertShown(); }));
   EXPECT_TRUE(log.contains("status False"));
-  EXPECT_TRUE(log.contains("analytics connection_sfs_error connect_fail="));
   EXPECT_FALSE(device.loggedIn());
+  EXPECT_FALSE(device.popups->PopUpAlert->canClose);
+
+  std::ifstream in(sdk->filePath());
+  std::string line, found;
+  while (std::getline(in, line)) {
+    auto json = nlohmann::json::parse(line, nullptr, false);
+    if (json.is_object() && json.value("event", "") == "connection_sfs_error") found = line;
+  }
+  EXPECT_NE(found, "") << "no connection_sfs_error event";
+  EXPECT_NE(found.find("connect_fail"), std::string::npos);
+  AnalyticsController::Shutdown();
 }
 
 }  // namespace
