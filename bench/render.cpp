@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/anim/SkeletonAnimation.h"
+#include "engine/anim/SkeletonData.h"
 #include "engine/app/AppRunner.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -17,6 +19,11 @@
 #include "engine/render/SpriteAtlas.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/sample/SampleScene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 namespace {
 
@@ -36,6 +43,7 @@ struct Figures {
   double fps;
   int triangles;
   int drawCalls;
+  int directQuads;
 };
 
 Figures measure(qv::AppRunner& app, int warmup, int frames) {
@@ -45,7 +53,8 @@ Figures measure(qv::AppRunner& app, int warmup, int frames) {
   for (int i = 0; i < frames; ++i)
     app.runFrame();
   double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / frames;
-  return {ms, 1000.0 / ms, app.renderer().stats().triangles, app.renderer().stats().drawCalls};
+  const auto& st = app.renderer().stats();
+  return {ms, 1000.0 / ms, st.triangles, st.drawCalls, st.directQuads};
 }
 
 qv::SpriteRenderer* addSprite(const std::shared_ptr<qv::Sprite>& sprite, qv::Vec2 at, float scale,
@@ -64,8 +73,10 @@ qv::SpriteRenderer* addSprite(const std::shared_ptr<qv::Sprite>& sprite, qv::Vec
 }
 
 void spriteCounts() {
-  std::printf("sprites per frame, 540x960 software renderer off screen, 58x58-pixel sprites\n");
-  std::printf("  %-8s %-9s %10s %10s %10s\n", "sprites", "kind", "ms/frame", "fps", "batches");
+  std::printf(
+      "sprites per frame, 540x960 software renderer off screen, 58x58-pixel tinted hexagons\n");
+  std::printf("  %-8s %-9s %10s %10s %8s %8s\n", "sprites", "kind", "ms/frame", "fps", "direct",
+              "via SDL");
   for (bool rotated : {false, true}) {
     for (int count : {350, 1000, 2000, 5000}) {
       qv::AppRunner app(headless());
@@ -74,16 +85,16 @@ void spriteCounts() {
       app.engine().scenes().loadScene("B");
       auto atlas = qv::SampleScene::makeAtlas(app.renderer());
       auto hex = atlas->getSprite("hex");
-      auto circle = atlas->getSprite("circle");
       qv::Random random(11);
       for (int i = 0; i < count; ++i) {
-        addSprite(i % 2 ? hex : circle, {random.rangeFloat(-2.8f, 2.8f), random.rangeFloat(-5, 5)},
-                  0.6f, rotated ? random.rangeFloat(0, 360) : 0, i % 3 ? "Default" : "Pet", i % 7,
+        // Hexagons: a grey fill (the full tint-and-blend path) inside a white rim.
+        addSprite(hex, {random.rangeFloat(-2.8f, 2.8f), random.rangeFloat(-5, 5)}, 0.6f,
+                  rotated ? random.rangeFloat(0, 360) : 0, i % 3 ? "Default" : "Pet", i % 7,
                   {random.rangeFloat(0.3f, 1), random.rangeFloat(0.3f, 1), 1, 1});
       }
       Figures f = measure(app, 10, count >= 5000 ? 40 : 120);
-      std::printf("  %-8d %-9s %10.3f %10.1f %10d%s\n", count, rotated ? "rotated" : "upright",
-                  f.msPerFrame, f.fps, f.drawCalls,
+      std::printf("  %-8d %-9s %10.3f %10.1f %8d %8d%s\n", count, rotated ? "rotated" : "upright",
+                  f.msPerFrame, f.fps, f.directQuads, f.drawCalls,
                   count == 1000 ? (f.msPerFrame < 16.7 ? "   (target < 16.7 ms: met)"
                                                        : "   (target < 16.7 ms: NOT met)")
                                 : "");
@@ -91,9 +102,34 @@ void spriteCounts() {
   }
 }
 
-// A battle frame: 50 tiles, 10 figures standing in for skeletons (8 rotated parts each in a
-// sorting group), 20 effects (particles), 5 link lines, and an interface of 60 screen quads (bars,
-// buttons, icons, digit strips) drawn in the interface pass.
+std::string figureJson() {
+  // Eight parts on eight bones swinging about the root, like a monster figure.
+  std::string bones = R"({"name": "root"})", slots, skin, keys;
+  for (int i = 0; i < 8; ++i) {
+    std::string b = "b" + std::to_string(i);
+    bones += R"(, {"name": ")" + b + R"(", "parent": "root", "x": )" +
+             std::to_string((i % 3 - 1) * 0.2) + R"(, "y": )" + std::to_string(i * 0.1) + "}";
+    slots += std::string(i ? ", " : "") + R"({"name": ")" + b + R"(", "bone": ")" + b +
+             R"(", "attachment": "p"})";
+    skin += std::string(i ? ", " : "") + R"(")" + b + R"(": {"p": {"region": ")" +
+            (i % 2 ? "circle" : "square") + R"(", "width": 0.5, "height": 0.5}})";
+    keys += std::string(i ? ", " : "") + R"(")" + b +
+            R"(": {"rotate": [{"time": 0, "angle": 0}, {"time": 0.5, "angle": 30},
+                              {"time": 1, "angle": 0}]})";
+  }
+  return R"({"bones": [)" + bones + R"(], "slots": [)" + slots + R"(], "skins": {"default": {)" +
+         skin + R"(}}, "animations": {"idle": {"duration": 1, "bones": {)" + keys + "}}}}";
+}
+
+qv::GameObject* uiElement(qv::Transform& parent, qv::Rect r) {
+  auto* go = qv::GameObject::create("E", &parent);
+  go->addComponent<qv::RectTransform>()->setFixed({0, 0}, {r.w, r.h}, {r.x, r.y});
+  return go;
+}
+
+// A battle frame: a full-screen background, 50 tiles, 10 animated skeletons (8 parts each, in
+// sorting groups), 20 particle effects, 5 scrolling link lines, and a battle interface on a
+// canvas (top bar, two health bars, 8 colour-tagged texts, 5 portraits, 4 buttons with captions).
 void battleFrame() {
   qv::AppRunner app(headless());
   if (!app.init()) return;
@@ -108,21 +144,26 @@ void battleFrame() {
   for (int col = 0; col < 9; ++col) {
     int rows = col % 2 ? 5 : 6;
     for (int row = 0; row < rows; ++row) {
-      float x = (float(col) - 4) * 0.6f, y = -2.2f - float(row) * 0.62f - (col % 2 ? 0.31f : 0);
+      float x = (float(col) - 4) * 0.6f, y = -1.6f - float(row) * 0.62f - (col % 2 ? 0.31f : 0);
       addSprite(hex, {x, y}, 0.62f, 0, "Default", 1, {random.rangeFloat(0.4f, 1), 0.6f, 0.8f, 1});
     }
   }
+  std::string error;
+  auto figure = qv::SkeletonData::loadFromJson(figureJson(), &error);
+  if (!figure) {
+    std::printf("bad skeleton: %s\n", error.c_str());
+    return;
+  }
   for (int f = 0; f < 10; ++f) {
     qv::GameObject* fig = qv::GameObject::create("Figure");
-    fig->transform().setLocalPosition({float(f % 5) - 2, f < 5 ? -0.6f : 2.5f, 0});
+    fig->transform().setLocalPosition({float(f % 5) - 2, f < 5 ? -0.6f : 2.2f, 0});
     auto* g = fig->addComponent<qv::SortingGroup>();
     g->sortingLayerName = f < 5 ? "Pet" : "Boss";
     g->sortingOrder = 6;
-    for (int part = 0; part < 8; ++part)
-      addSprite(part % 2 ? circle : square,
-                {random.rangeFloat(-0.3f, 0.3f), random.rangeFloat(-0.4f, 0.4f)},
-                part % 2 ? 0.5f : 1.2f, random.rangeFloat(0, 360), "Default", part, {1, 1, 1, 1},
-                &fig->transform());
+    auto* anim = fig->addComponent<qv::SkeletonAnimation>();
+    anim->atlas = atlas;
+    anim->setSkeletonData(figure);
+    anim->state().setAnimation("idle", true);
   }
   for (int e = 0; e < 20; ++e) {
     qv::GameObject* go = qv::GameObject::create("Effect");
@@ -138,34 +179,53 @@ void battleFrame() {
   }
   for (int l = 0; l < 5; ++l) {
     auto* lr = qv::GameObject::create("Link")->addComponent<qv::LineRenderer>();
-    lr->setPositions({-2.4f + float(l) * 0.6f, -2.2f, 0}, {-1.8f + float(l) * 0.6f, -2.8f, 0});
+    lr->setPositions({-2.4f + float(l) * 0.6f, -1.6f, 0}, {-1.8f + float(l) * 0.6f, -2.2f, 0});
     lr->width = 0.2f;
     lr->texture = stripes;
     lr->textureTilesPerUnit = 3;
     lr->scrollSpeed = 8;
     lr->setSortingLayerName("Effect");
   }
-  const qv::Texture* page = atlas->page().get();
-  app.pipeline().addPass(qv::RenderPipeline::kInterfacePass, "interface",
-                         [page, bar, circle](qv::Renderer& r, const qv::Camera& cam) {
-                           float w = float(cam.pixelWidth());
-                           r.fillRect({0, 0, w, 90}, {0, 0, 0, 0.6f});
-                           for (int i = 0; i < 60; ++i) {
-                             const qv::Sprite& s = i % 3 ? *bar : *circle;
-                             float x = float(i % 10) * w / 10, y = 10 + float(i / 10) * 40;
-                             if (i >= 30) y += 700;
-                             qv::Vec2 c[4] = {{x, y}, {x + 48, y}, {x + 48, y + 30}, {x, y + 30}};
-                             float u0 = float(s.x) / 256, u1 = float(s.x + s.w) / 256;
-                             float v0 = float(s.y) / 128, v1 = float(s.y + s.h) / 128;
-                             qv::Vec2 uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-                             r.drawQuad(page, c, uv, {1, 1, 1, 1});
-                           }
-                         });
+  qv::GameObject* root = qv::GameObject::create("Canvas");
+  root->addComponent<qv::Canvas>();
+  root->addComponent<qv::RectTransform>()->setStretch();
+  auto* top = uiElement(root->transform(), {0, 2450, 1536, 280})->addComponent<qv::Image>();
+  top->color = {0, 0, 0, 0.6f};
+  for (int i = 0; i < 2; ++i) {
+    auto* hp = uiElement(root->transform(), {60.f + float(i) * 760, 2480, 660, 60})
+                   ->addComponent<qv::Image>();
+    hp->sprite = bar;
+    hp->type = qv::Image::Type::Sliced;
+    hp->color = i ? qv::Color{0.9f, 0.2f, 0.2f, 1} : qv::Color{0.2f, 0.9f, 0.3f, 1};
+  }
+  for (int i = 0; i < 8; ++i) {
+    auto* t = uiElement(root->transform(),
+                        {60.f + float(i % 4) * 370, 2560.f + float(i / 4) * 80, 360, 70})
+                  ->addComponent<qv::Text>();
+    t->fontSize = 56;
+    t->setText(i == 0 ? "<color=#FFFF00>Your Turn</color>"
+                      : "Moves <color=#00FF00>" + std::to_string(i) + "</color>");
+  }
+  for (int i = 0; i < 5; ++i) {
+    auto* p = uiElement(root->transform(), {60.f + float(i) * 290, 60, 240, 240})
+                  ->addComponent<qv::Image>();
+    p->sprite = circle;
+  }
+  for (int i = 0; i < 4; ++i) {
+    auto* b = uiElement(root->transform(), {60.f + float(i) * 370, 330, 330, 120});
+    b->addComponent<qv::Image>()->color = {0.2f, 0.5f, 0.8f, 1};
+    b->addComponent<qv::Button>();
+    auto* caption = uiElement(b->transform(), {0, 0, 330, 120})->addComponent<qv::Text>();
+    caption->fontSize = 56;
+    caption->align = qv::Text::Align::Center;
+    caption->setText("Skill");
+  }
   Figures f = measure(app, 60, 300);
   std::printf(
-      "battle frame (50 tiles, 10 figures x 8 parts, 20 particle effects, 5 lines, 60 interface "
-      "quads): %.3f ms/frame, %.1f fps, %d triangles, %d batches (target < 4 ms: %s)\n",
-      f.msPerFrame, f.fps, f.triangles, f.drawCalls, f.msPerFrame < 4 ? "met" : "NOT met");
+      "battle frame (background, 50 tiles, 10 skeletons x 8 parts, 20 particle effects, 5 lines, "
+      "interface: bar, 2 health bars, 8 texts, 5 portraits, 4 buttons): %.3f ms/frame, %.1f fps "
+      "(target < 4 ms: %s)\n",
+      f.msPerFrame, f.fps, f.msPerFrame < 4 ? "met" : "NOT met");
 }
 
 void sampleScene() {
@@ -179,10 +239,13 @@ void sampleScene() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   qv::Log::setMinLevel(qv::LogLevel::Warning);
-  spriteCounts();
+  // "battle" runs only the battle frame (for profiling).
+  bool battleOnly = argc > 1 && std::string(argv[1]) == "battle";
+  if (!battleOnly) spriteCounts();
   battleFrame();
+  if (battleOnly) return 0;
   sampleScene();
   return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <filesystem>
+
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/NullRenderer.h"
@@ -199,6 +201,10 @@ bool AppRunner::capture(PixelImage& out, std::string* error) {
 }
 
 bool AppRunner::saveScreenshot(const std::string& path, std::string* error) {
+  // --screenshot out/shot.png works on a fresh checkout too.
+  std::error_code ec;
+  auto parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty() && renderer_->hasPixels()) std::filesystem::create_directories(parent, ec);
   return renderer_->saveScreenshot(path, error);
 }
 

@@ -49,6 +49,7 @@ class AppRunner {
   RenderPipeline& pipeline() { return pipeline_; }
   WorldRenderer& world() { return world_; }
   InterfaceLayer& interface() { return *interface_; }
+  Window* window() { return window_.get(); }  // null unless windowed
   Color clearColor = Color::black();
 
   // One frame. False once the app should stop (quit asked, or the frame budget is spent).

@@ -1,6 +1,7 @@
 #include "engine/assets/AssetLibrary.h"
 
 #include "engine/anim/SkeletonData.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/SpriteAtlas.h"
 
 namespace qv {
@@ -12,6 +13,15 @@ void AssetLibrary::addAtlas(const std::string& name, std::shared_ptr<SpriteAtlas
 void AssetLibrary::addSkeleton(const std::string& name,
                                std::shared_ptr<const SkeletonData> skeleton) {
   skeletons_[name] = std::move(skeleton);
+}
+
+void AssetLibrary::addTexture(const std::string& name, std::shared_ptr<Texture> texture) {
+  textures_[name] = std::move(texture);
+}
+
+std::shared_ptr<Texture> AssetLibrary::texture(std::string_view name) const {
+  auto it = textures_.find(name);
+  return it == textures_.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<SpriteAtlas> AssetLibrary::atlas(std::string_view name) const {
@@ -60,6 +70,13 @@ Status AssetLibrary::loadBundle(Renderer& renderer, const ContentBundle& bundle)
       if (auto s = addAtlasBytes(renderer, entry.name, json->text(), page->bytes, origin); !s) {
         return s;
       }
+    } else if (entry.type == AssetType::Texture && !bundle.contains(entry.name, AssetType::Atlas)) {
+      auto png = bundle.load(entry.name, AssetType::Texture);
+      if (!png) return Status::failure(png.error());
+      std::string error;
+      auto tex = renderer.loadTextureMemory(png->bytes.data(), png->bytes.size(), origin, &error);
+      if (!tex) return Status::failure(origin + ": " + error);
+      addTexture(entry.name, std::move(tex));
     } else if (entry.type == AssetType::Skeleton) {
       auto text = bundle.load(entry.name, AssetType::Skeleton);
       if (!text) return Status::failure(text.error());
@@ -77,6 +94,15 @@ Status AssetLibrary::loadFolder(Renderer& renderer, const ResourceFolder& folder
     if (!json || !page) return Status::failure("atlas " + file + " or its page is missing");
     std::string name = file.substr(file.find_last_of('/') + 1);
     if (auto s = addAtlasBytes(renderer, name, json->text(), page->bytes, file); !s) return s;
+  }
+  for (const auto& file : folder.list(path, AssetType::Texture)) {
+    if (folder.load(file, AssetType::Atlas)) continue;  // an atlas page
+    auto png = folder.load(file, AssetType::Texture);
+    if (!png) return Status::failure(png.error());
+    std::string error;
+    auto tex = renderer.loadTextureMemory(png->bytes.data(), png->bytes.size(), file, &error);
+    if (!tex) return Status::failure(file + ": " + error);
+    addTexture(file.substr(file.find_last_of('/') + 1), std::move(tex));
   }
   for (const auto& file : folder.list(path, AssetType::Skeleton)) {
     auto text = folder.load(file, AssetType::Skeleton);

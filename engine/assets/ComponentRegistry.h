@@ -52,8 +52,9 @@ class ComponentRegistry {
       return *this;
     }
     // A plain data member; its C++ type picks the field type.
-    template <class M>
-    Builder& member(std::string name, M T::*ptr) {
+    template <class M, class C>
+    Builder& member(std::string name, M C::*ptr) {
+      static_assert(std::is_base_of_v<C, T>, "a member of the component or of its base");
       if constexpr (std::is_same_v<M, bool>) {
         return field(std::move(name), FieldType::Bool,
                      [ptr](T& c, const FieldValue& v) { c.*ptr = v.flag; });

@@ -10,6 +10,13 @@
 #include "engine/render/SpriteAtlas.h"
 #include "engine/render/SpriteMask.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 namespace qv {
 namespace {
@@ -131,6 +138,50 @@ void registerEngineComponents(ComponentRegistry& registry, const AssetLibrary& l
         }
       });
   sorting(skeleton);
+
+  // Interface: layout, pictures, texts, groups.
+  registry.add<RectTransform>("RectTransform")
+      .member("anchorMin", &RectTransform::anchorMin)
+      .member("anchorMax", &RectTransform::anchorMax)
+      .member("pivot", &RectTransform::pivot)
+      .member("size", &RectTransform::sizeDelta)
+      .member("position", &RectTransform::anchoredPosition);
+  registry.add<Image>("Image")
+      .field("sprite", FieldType::Sprite,
+             [lib](Image& c, const FieldValue& v) { c.sprite = findSprite(*lib, v); })
+      .member("color", &Image::color)
+      .member("raycastTarget", &Image::raycastTarget)
+      .member("fillAmount", &Image::fillAmount);
+  registry.add<RawImage>("RawImage")
+      .field("texture", FieldType::Text,
+             [lib](RawImage& c, const FieldValue& v) {
+               c.texture = lib->texture(v.text);
+               if (!c.texture) Log::error("no texture " + v.text);
+             })
+      .member("color", &RawImage::color)
+      .member("raycastTarget", &RawImage::raycastTarget);
+  registry.add<Text>("Text")
+      .field("text", FieldType::Text, [](Text& c, const FieldValue& v) { c.setText(v.text); })
+      .member("font", &Text::font)
+      .member("fontSize", &Text::fontSize)
+      .member("color", &Text::color)
+      .field("align", FieldType::Text,
+             [](Text& c, const FieldValue& v) {
+               c.align = v.text == "Center"  ? Text::Align::Center
+                         : v.text == "Right" ? Text::Align::Right
+                                             : Text::Align::Left;
+             })
+      .member("outline", &Text::outline)
+      .member("outlineColor", &Text::outlineColor)
+      .member("raycastTarget", &Text::raycastTarget);
+  registry.add<Button>("Button").member("pressScale", &Button::pressScale);
+  registry.add<CanvasGroup>("CanvasGroup")
+      .member("alpha", &CanvasGroup::alpha)
+      .member("interactable", &CanvasGroup::interactable)
+      .member("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+  registry.add<Canvas>("Canvas")
+      .member("referenceResolution", &Canvas::referenceResolution)
+      .member("sortingOrder", &Canvas::sortingOrder);
 }
 
 }  // namespace qv

@@ -25,6 +25,20 @@ Result<std::shared_ptr<const SceneDescription>> SceneDescription::parse(std::str
   return std::shared_ptr<const SceneDescription>(std::move(scene));
 }
 
+Result<std::vector<std::shared_ptr<const SceneDescription>>> SceneDescription::fromBundle(
+    const ContentBundle& bundle) {
+  using R = Result<std::vector<std::shared_ptr<const SceneDescription>>>;
+  auto assets = bundle.loadAllOfType(AssetType::Scene);
+  if (!assets) return R::failure(assets.error());
+  std::vector<std::shared_ptr<const SceneDescription>> out;
+  for (const auto& asset : *assets) {
+    auto scene = parse(asset.text(), bundle.name() + "/" + asset.name);
+    if (!scene) return R::failure(scene.error());
+    out.push_back(*scene);
+  }
+  return out;
+}
+
 Status SceneDescription::validate(const TemplateStore& store) const {
   for (const auto& root : roots_) {
     if (auto s = store.validateNode(root, file_); !s) return s;

@@ -18,6 +18,9 @@ class SceneDescription {
  public:
   static Result<std::shared_ptr<const SceneDescription>> parse(std::string_view text,
                                                                std::string file);
+  // Every scene entry of a bundle (a scene bundle usually holds one).
+  static Result<std::vector<std::shared_ptr<const SceneDescription>>> fromBundle(
+      const ContentBundle& bundle);
 
   const std::string& name() const { return name_; }
   const std::string& file() const { return file_; }

@@ -112,6 +112,19 @@ void SdlRenderer::beginFrame(Color clear) {
   stats_ = {};
   clip_.reset();
   SDL_RenderSetClipRect(renderer_, nullptr);
+  if (directDrawing()) {
+    // A plain fill of our own surface is several times faster than SDL's clear.
+    SDL_RenderFlush(renderer_);
+    sdlPending_ = false;
+    uint32_t argb = uint32_t(channel(clear.a)) << 24 | uint32_t(channel(clear.r)) << 16 |
+                    uint32_t(channel(clear.g)) << 8 | uint32_t(channel(clear.b));
+    auto* row = static_cast<uint8_t*>(surface_->pixels);
+    for (int y = 0; y < surface_->h; ++y, row += surface_->pitch) {
+      auto* p = reinterpret_cast<uint32_t*>(row);
+      std::fill(p, p + surface_->w, argb);
+    }
+    return;
+  }
   SDL_SetRenderDrawColor(renderer_, channel(clear.r), channel(clear.g), channel(clear.b),
                          channel(clear.a));
   SDL_RenderClear(renderer_);
@@ -139,9 +152,9 @@ std::shared_ptr<Texture> SdlRenderer::createTexture(SDL_Surface* surface, const 
 void SdlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount,
                                 const int* indices, int indexCount) {
   if (vertexCount <= 0) return;
-  if (directDrawing() && vertexCount == 4 && indexCount == 6 && indices &&
-      indices[0] == 0 && indices[1] == 1 && indices[2] == 2 && indices[3] == 0 && indices[4] == 2 &&
-      indices[5] == 3 && (!texture || texture->pixels()) && drawDirect(texture, vertices))
+  if (directDrawing() && vertexCount == 4 && indexCount == 6 && indices && indices[0] == 0 &&
+      indices[1] == 1 && indices[2] == 2 && indices[3] == 0 && indices[4] == 2 && indices[5] == 3 &&
+      (!texture || texture->pixels()) && drawDirect(texture, vertices))
     return;
   if (texture != batchTexture_) {
     flush();

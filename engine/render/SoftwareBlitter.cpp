@@ -17,8 +17,9 @@ inline bool same(const Color& a, const Color& b) {
          channel(a.b) == channel(b.b) && channel(a.a) == channel(b.a);
 }
 
+// 16.16 fixed point; truncation is enough, indices are clamped to the frame anyway.
 inline int fixed(float v) {
-  return int(std::lround(v * 65536.f));
+  return static_cast<int>(v * 65536.f);
 }
 
 inline int clampi(int v, int lo, int hi) {
@@ -39,12 +40,18 @@ struct Span {
   int pitch, uMin, uMax, vMin, vMax;
   // Tint as factors 1..256 (256 leaves a channel as it is).
   uint32_t kr, kg, kb, ka;
+  uint32_t tintArgb;  // an opaque white texel under an opaque tint: the tint itself
 };
 
 template <bool Tinted>
 inline void shade(uint32_t& out, uint32_t p, const Span& sp) {
   uint32_t a = p >> 24;
   if constexpr (Tinted) {
+    // White textures tinted (plain shapes, backgrounds) are common enough to skip the sums.
+    if (p == 0xffffffffu && sp.ka == 256) {
+      out = sp.tintArgb;
+      return;
+    }
     a = (a * sp.ka) >> 8;
     if (a == 0) return;
     uint32_t r = ((((p >> 16) & 255) * sp.kr) >> 8), g = ((((p >> 8) & 255) * sp.kg) >> 8),
@@ -129,7 +136,17 @@ bool SoftwareBlitter::drawQuad(SDL_Surface* target, const SDL_Rect& clip, SDL_Su
   }
 
   const bool plain = tr == 255 && tg == 255 && tb == 255 && ta == 255;
-  const Span sp{texels, texPitch, uMin, uMax, vMin, vMax, tr + 1, tg + 1, tb + 1, ta + 1};
+  const Span sp{texels,
+                texPitch,
+                uMin,
+                uMax,
+                vMin,
+                vMax,
+                tr + 1,
+                tg + 1,
+                tb + 1,
+                ta + 1,
+                0xff000000u | (tr << 16) | (tg << 8) | tb};
   auto* dstPixels = static_cast<uint32_t*>(target->pixels);
   const int dstPitch = target->pitch / 4;
   for (int y = y0; y < y1; ++y) {

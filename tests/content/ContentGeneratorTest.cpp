@@ -13,12 +13,15 @@
 #include "engine/assets/Md5.h"
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/assets/ResourceFolder.h"
+#include "engine/assets/SceneDescription.h"
 #include "engine/assets/TemplateStore.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "game/shared/GameConstant.h"
 #include "game/shared/GameStatic.h"
 #include "game/shared/GameUtilities.h"
@@ -389,7 +392,10 @@ TEST_F(GeneratedContent, EveryAssetNameTheGameAsksForExists) {
                                           std::pair{"arenascene", GameConstant::SCENE_ARENA}}) {
     auto b = bundle(bundleName);
     ASSERT_TRUE(b);
-    EXPECT_TRUE(b->contains(scene, qv::AssetType::Scene)) << scene;
+    auto scenes = qv::SceneDescription::fromBundle(*b);
+    ASSERT_TRUE(scenes) << scenes.error();
+    ASSERT_EQ(scenes->size(), 1u);
+    EXPECT_EQ((*scenes)[0]->name(), scene);
   }
 }
 
@@ -551,4 +557,11 @@ TEST_F(GeneratedContent, EngineOnlyTemplatesInstantiateWithTheirArt) {
   ASSERT_NE(cover, nullptr);
   EXPECT_TRUE(cover->valid());
   EXPECT_EQ(cover->currentAnimationName(), "appear");
+  auto map = store.instantiate(NamePrefabConfig::MapView1);
+  ASSERT_TRUE(map) << map.error();
+  auto* image = (*map)->getComponent<qv::Image>();
+  ASSERT_NE(image, nullptr);
+  EXPECT_NE(image->sprite, nullptr);
+  EXPECT_EQ((*map)->getComponent<qv::RectTransform>()->sizeDelta.x, 1536.0f);
+  EXPECT_NE(library.texture("avatar_pet3-lvl2"), nullptr);
 }

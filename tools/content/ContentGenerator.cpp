@@ -134,7 +134,7 @@ void buildMainAtlas(AtlasBuilder& a) {
 
 const std::vector<std::pair<std::string, std::string>>& ContentGenerator::platforms() {
   static const std::vector<std::pair<std::string, std::string>> kPlatforms = {
-      {"android", "android"}, {"ios", "ios"}, {"linux", "linux"}};
+      {"Android", "android"}, {"iOS", "ios"}, {"Linux", "linux"}};
   return kPlatforms;
 }
 
@@ -152,7 +152,8 @@ ContentGenerator::ContentGenerator(ContentOptions options) : options_(std::move(
 
 Status ContentGenerator::run() {
   const fs::path out(options_.out);
-  const fs::path resources = out / "resources";
+  const fs::path resources =
+      options_.resourcesOut.empty() ? out / "resources" : fs::path(options_.resourcesOut);
   std::error_code ec;
   fs::create_directories(out, ec);
   if (ec) return Status::failure("cannot create " + out.string() + ": " + ec.message());

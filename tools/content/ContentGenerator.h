@@ -18,6 +18,7 @@ struct ContentOptions {
   // as a decimal number with its own version text, which counts as 0 when it is not one.
   std::string minVersion = "0";
   std::string contactSheet;  // empty: none
+  std::string resourcesOut;  // the built-in resource folder; empty: <out>/resources
   std::string fontDir = "/usr/share/fonts/truetype/dejavu";
   // Writes only the first N boss bundles (0: all); the rest of the content is unchanged. Lets
   // tests run the whole generator quickly.

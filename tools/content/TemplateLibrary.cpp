@@ -41,6 +41,13 @@ T particles(const std::string& name, const std::string& sprite, const std::strin
   return t;
 }
 
+// An interface object: its rectangle (canvas units) and its place in the parent's.
+T ui(const std::string& name, double width, double height, double x = 0, double y = 0) {
+  T t(name);
+  t.component("RectTransform", {{"size", {width, height}}, {"position", {x, y}}});
+  return t;
+}
+
 T flash(const std::string& name, const std::string& sprite, const std::string& color) {
   T t(name);
   t.sprite(sprite, "Effect", 30, color);
@@ -237,46 +244,36 @@ std::map<std::string, json> TemplateLibrary::gamePlayTemplates() {
   }
 
   // Screens.
-  put(T("MonsterIcon")
+  put(ui("MonsterIcon", 180, 220)
           .component("MonsterIcon", {{"numberImage", T::ref("Level", "NumberImage")},
                                      {"imageIcon", T::ref("Icon", "RawImage")},
                                      {"imageFrame", T::ref("Frame", "Image")},
                                      {"rawImageFill", T::ref("Exp/Fill", "RawImage")},
                                      {"deltaWidthBar", 150.0}})
-          .component("RectTransform", {{"width", 180}, {"height", 220}})
-          .child(T("Frame").component(
-              "Image", {{"sprite", kMain + "frame_icon"}, {"width", 180}, {"height", 180}}))
-          .child(T("Icon").component(
-              "RawImage", {{"texture", "avatar_pet1-lvl1"}, {"width", 160}, {"height", 160}}))
-          .child(T("Level").at(0, -70).component("NumberImage", {{"slots", 2}}))
+          .child(ui("Frame", 180, 180).component("Image", {{"sprite", kMain + "frame_icon"}}))
+          .child(ui("Icon", 160, 160).component("RawImage", {{"texture", "avatar_pet1-lvl1"}}))
+          .child(ui("Level", 120, 40, 0, -70).component("NumberImage", {{"slots", 2}}))
           .child(
-              T("Exp")
-                  .at(0, -100)
-                  .component("Image",
-                             {{"sprite", kMain + "bar_exp_empty"}, {"width", 150}, {"height", 18}})
-                  .child(T("Fill").component(
-                      "RawImage", {{"texture", "bar_exp_fill"}, {"width", 150}, {"height", 18}}))));
-  put(T("BossIcon")
+              ui("Exp", 150, 18, 0, -100)
+                  .component("Image", {{"sprite", kMain + "bar_exp_empty"}})
+                  .child(
+                      ui("Fill", 150, 18).component("RawImage", {{"texture", "bar_exp_fill"}}))));
+  put(ui("BossIcon", 180, 180)
           .component("BossIcon", {{"imageIcon", T::ref("Icon", "RawImage")},
                                   {"imageFrame", T::ref("Frame", "Image")},
                                   {"numberImage", T::ref("Level", "NumberImage")}})
-          .child(T("Frame").component(
-              "Image", {{"sprite", kMain + "frame_icon"}, {"width", 180}, {"height", 180}}))
-          .child(T("Icon").component("RawImage",
-                                     {{"texture", "boss_1"}, {"width", 160}, {"height", 160}}))
-          .child(T("Level").at(0, -70).component("NumberImage", {{"slots", 2}})));
+          .child(ui("Frame", 180, 180).component("Image", {{"sprite", kMain + "frame_icon"}}))
+          .child(ui("Icon", 160, 160).component("RawImage", {{"texture", "boss_1"}}))
+          .child(ui("Level", 120, 40, 0, -70).component("NumberImage", {{"slots", 2}})));
   out["SpinScrollMonster"] = spinScrollMonster();
-  put(T("MapView 1")
-          .component("Image",
-                     {{"sprite", kMain + "map_frame"}, {"width", 1536}, {"height", 2248}}));
+  put(ui("MapView 1", 1536, 2248).component("Image", {{"sprite", kMain + "map_frame"}}));
   return out;
 }
 
 json TemplateLibrary::spinScrollMonster() {
-  return T("SpinScrollMonster")
-      .component("RectTransform", {{"width", 900}, {"height", 240}})
+  return ui("SpinScrollMonster", 900, 240)
       .component("ScrollRect", {{"horizontal", true}, {"vertical", false}})
-      .child(T("Content").component("HorizontalLayout", {{"spacing", 20}}))
+      .child(ui("Content", 900, 240).component("HorizontalLayout", {{"spacing", 20}}))
       .file();
 }
 
@@ -344,8 +341,8 @@ json TemplateLibrary::bossImpact(int bossId, int branch) {
 }
 
 json TemplateLibrary::focusBoss() {
-  return T("FocusBoss")
-      .component("RawImage", {{"texture", "focus_ring"}, {"width", 420}, {"height", 420}})
+  return ui("FocusBoss", 420, 420)
+      .component("RawImage", {{"texture", "focus_ring"}})
       .component("ReApplyShaders", {{"IsFocusBoss", true}, {"rawImage", T::ref(".", "RawImage")}})
       .component("RotateLooping", {{"RotateSpeed", 40.0}})
       .file();
@@ -362,57 +359,51 @@ json TemplateLibrary::scene(const std::string& sceneName) {
     root(T("SoundController").component("SoundController"));
     root(T("AdsController").component("AdsController"));
     root(T("AnalyticsController").component("AnalyticsController"));
-    root(T("Canvas")
-             .component("Canvas", {{"width", 1536}, {"height", 2248}})
-             .child(
-                 T("Loading")
-                     .component("CanvasGroup", {{"alpha", 1.0}})
-                     .child(T("Background")
-                                .component("Image", {{"sprite", kMain + "panel"},
-                                                     {"width", 1536},
-                                                     {"height", 2248}}))
-                     .child(T("BarHolder")
-                                .at(0, -800)
-                                .child(T("Bar")
-                                           .component("RectMask", {{"width", 1000}, {"height", 60}})
-                                           .child(T("Fill").component("RawImage",
-                                                                      {{"texture", "bar_exp_fill"},
-                                                                       {"width", 1000},
-                                                                       {"height", 60}}))))
-                     .child(T("Status").at(0, -900).component(
-                         "Text", {{"text", ""}, {"fontSize", 48}, {"color", "#FFFFFFFF"}}))
-                     .child(T("Memory").at(650, 1080).component(
-                         "Text", {{"text", ""}, {"fontSize", 28}, {"color", "#FFFFFF80"}}))));
+    root(
+        T("Canvas")
+            .component("Canvas", {{"referenceResolution", {1536, 2248}}})
+            .child(ui("Loading", 1536, 2248)
+                       .component("CanvasGroup", {{"alpha", 1.0}})
+                       .child(ui("Background", 1536, 2248)
+                                  .component("Image", {{"sprite", kMain + "panel"}}))
+                       .child(ui("BarHolder", 1000, 60, 0, -800)
+                                  .child(ui("Bar", 1000, 60)
+                                             .component("RectMask")
+                                             .child(ui("Fill", 1000, 60)
+                                                        .component("RawImage",
+                                                                   {{"texture", "bar_exp_fill"}}))))
+                       .child(ui("Status", 1200, 80, 0, -900)
+                                  .component("Text", {{"text", ""},
+                                                      {"fontSize", 48},
+                                                      {"align", "Center"},
+                                                      {"color", "#FFFFFFFF"}}))
+                       .child(ui("Memory", 200, 40, 650, 1080)
+                                  .component(
+                                      "Text",
+                                      {{"text", ""}, {"fontSize", 28}, {"color", "#FFFFFF80"}}))));
   } else if (sceneName == "EmptyScene") {
     // Nothing but the camera: the old scene is released before the next one loads.
   } else if (sceneName == "HomeScene") {
     root(T("HomeController").component("HomeController"));
+    auto tab = [](const std::string& name, const std::string& sprite, double x) {
+      return ui(name, 300, 120, x, 0)
+          .component("Image", {{"sprite", kMain + sprite}})
+          .component("Button", {{"pressScale", 0.9}});
+    };
     root(T("Canvas")
-             .component("Canvas", {{"width", 1536}, {"height", 2248}})
-             .child(T("Campaign")
+             .component("Canvas", {{"referenceResolution", {1536, 2248}}})
+             .child(ui("Campaign", 1536, 2248)
                         .component("MapController")
-                        .child(T("MapPage1")
-                                   .component("RawImage", {{"texture", "MapPage1"},
-                                                           {"width", 1536},
-                                                           {"height", 2248}}))
-                        .child(T("MapPage2")
-                                   .at(0, 2248)
-                                   .component("RawImage", {{"texture", "MapPage2"},
-                                                           {"width", 1536},
-                                                           {"height", 2248}})))
-             .child(T("Monsters").at(1536, 0).component("MonstersController"))
-             .child(T("Arena").at(-1536, 0).component("ArenaView"))
-             .child(
-                 T("Tabs")
-                     .at(0, -1040)
-                     .child(T("TabMonsters")
-                                .at(-400, 0)
-                                .component("Button", {{"sprite", kMain + "tab_monsters"}}))
-                     .child(
-                         T("TabCampaign").component("Button", {{"sprite", kMain + "tab_campaign"}}))
-                     .child(T("TabArena")
-                                .at(400, 0)
-                                .component("Button", {{"sprite", kMain + "tab_arena"}}))));
+                        .child(ui("MapPage1", 1536, 2248)
+                                   .component("RawImage", {{"texture", "MapPage1"}}))
+                        .child(ui("MapPage2", 1536, 2248, 0, 2248)
+                                   .component("RawImage", {{"texture", "MapPage2"}})))
+             .child(ui("Monsters", 1536, 2248, 1536, 0).component("MonstersController"))
+             .child(ui("Arena", 1536, 2248, -1536, 0).component("ArenaView"))
+             .child(ui("Tabs", 1536, 140, 0, -1040)
+                        .child(tab("TabMonsters", "tab_monsters", -400))
+                        .child(tab("TabCampaign", "tab_campaign", 0))
+                        .child(tab("TabArena", "tab_arena", 400))));
   } else if (sceneName == "CampaignScene" || sceneName == "ArenaScene") {
     bool arena = sceneName == "ArenaScene";
     root(T(arena ? "ArenaGameManager" : "GameManager")

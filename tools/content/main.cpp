@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -19,7 +20,8 @@ void usage(std::FILE* to) {
       "  --server-web-port N  web-build port written into gameconfig (default 9934)\n"
       "  --zone NAME          server zone (default Quorvent)\n"
       "  --min-version V      lowest app version allowed, a decimal number (default 0)\n"
-      "  --contact-sheet PNG  also draw every sprite and texture onto one sheet\n"
+      "  --resources DIR      where the client's resource folder goes (default DIR/resources)\n"
+      "  --contact-sheet PNG  also draw every sprite, texture and figure pose on one sheet\n"
       "  --help               this text\n",
       to);
 }
@@ -35,6 +37,10 @@ bool parsePort(const char* text, int& port) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Zip entries carry local DOS times; a fixed zone keeps the bytes (and hashes) the same
+  // wherever and whenever the generator runs.
+  setenv("TZ", "UTC", 1);
+  tzset();
   qv::content::ContentOptions options;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -63,6 +69,8 @@ int main(int argc, char** argv) {
       options.zone = value();
     } else if (arg == "--min-version") {
       options.minVersion = value();
+    } else if (arg == "--resources") {
+      options.resourcesOut = value();
     } else if (arg == "--contact-sheet") {
       options.contactSheet = value();
     } else {

@@ -5,6 +5,10 @@
 #include "engine/app/AppRunner.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/render/Window.h"
+#include "engine/ui/InterfaceLayer.h"
+
+#include <SDL.h>
 
 namespace qv {
 namespace {
@@ -76,6 +80,43 @@ TEST(AppRunnerTest, InterfacePassDrawsAboveTheWorldAndFramesEndWhenAsked) {
   EXPECT_FALSE(app.runFrame()) << "the third of three frames is the last";
   EXPECT_FALSE(app.runFrame());
   EXPECT_EQ(app.framesRun(), 3);
+}
+
+// A real window (SDL's dummy video driver in tests): resizing it reaches the camera and the
+// input queue on the next frame.
+TEST(AppRunnerTest, WindowResizeChangesTheCamera) {
+  AppOptions o;
+  o.width = 540;
+  o.height = 960;
+  o.frames = 10;
+  o.softwareRenderer = true;
+  AppRunner app(o);
+  std::string error;
+  if (!app.init(&error)) GTEST_SKIP() << "no video driver here: " << error;
+  ASSERT_TRUE(app.window());
+  EXPECT_EQ(app.camera().pixelWidth(), 540);
+  // This test reads the queue itself, in place of the interface's event system.
+  app.interface().events().detach();
+  std::vector<InputEvent> resizes;
+  app.engine().addFrameHook(FramePhase::Input, [&] {
+    for (const InputEvent& e : InputQueue::main().take())
+      if (e.type == InputEventType::Resize) resizes.push_back(e);
+  });
+  Vec2 before = app.camera().viewportToWorld({1, 1});
+  SDL_SetWindowSize(app.window()->native(), 960, 540);
+  ASSERT_TRUE(app.runFrame());
+  EXPECT_EQ(app.camera().pixelWidth(), 960);
+  EXPECT_EQ(app.camera().pixelHeight(), 540);
+  Vec2 after = app.camera().viewportToWorld({1, 1});
+  EXPECT_NEAR(before.x, 2.8125f, 1e-4);
+  EXPECT_NEAR(after.x, 5 * 960.f / 540.f, 1e-3);
+  EXPECT_NEAR(after.y, 5, 1e-5);
+  ASSERT_EQ(resizes.size(), 1u);
+  EXPECT_EQ(resizes[0].width, 960);
+  EXPECT_EQ(resizes[0].height, 540);
+  PixelImage img;
+  ASSERT_TRUE(app.capture(img));
+  EXPECT_EQ(img.width(), 960);
 }
 
 TEST(AppRunnerTest, BadSizeFailsToStartWithAMessage) {

@@ -172,8 +172,9 @@ TEST(SampleSceneTest, ButtonTapsAndSkeletonMoves) {
 }
 
 TEST(SampleSceneTest, ScreenshotFileHoldsTheFrame) {
-  auto path =
-      std::filesystem::temp_directory_path() / ("qv_sample_" + std::to_string(::getpid()) + ".png");
+  // Into a folder that does not exist yet: the run makes it.
+  auto dir = std::filesystem::temp_directory_path() / ("qv_sample_" + std::to_string(::getpid()));
+  auto path = dir / "shots" / "sample.png";
   AppOptions o = Headless::options(540, 960, 5);
   o.screenshot = path.string();
   {
@@ -195,7 +196,7 @@ TEST(SampleSceneTest, ScreenshotFileHoldsTheFrame) {
   auto* p = static_cast<uint8_t*>(rgba32->pixels) + int(o2.y) * rgba32->pitch + int(o2.x) * 4;
   EXPECT_LE(distance({p[0], p[1], p[2], p[3]}, rgba(SampleScene::kBoss)), 6);
   SDL_FreeSurface(rgba32);
-  std::filesystem::remove(path);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

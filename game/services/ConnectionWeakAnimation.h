@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 
 #include "engine/core/Component.h"
@@ -10,22 +9,23 @@ class SpriteAtlas;
 class SpriteRenderer;
 }  // namespace qv
 
-// Cycles the numbered sprites min..max of an atlas, one every targetFrame frames.
+// The weak-connection indicator's frame animation: sprites named by the numbers min..max, one
+// step every targetFrame frames, back to min after max; starts over from min when hidden.
 class ConnectionWeakAnimation : public qv::Component {
  public:
-  int32_t countFrame = 0;
-  int32_t targetFrame = 5;
-  int32_t min = 10001;
-  int32_t max = 10011;
-  int32_t countSprite = 0;
+  int targetFrame = 5;
+  int min = 10001;
+  int max = 10011;
+  int countFrame = 0;
+  int countSprite = 10001;
   std::shared_ptr<qv::SpriteAtlas> spriteAtlas;
   qv::SpriteRenderer* spriteRenderer = nullptr;
 
  protected:
-  void start() override;
+  void onEnable() override;
   void update() override;
   void onDisable() override;
 
  private:
-  void show();
+  void showSprite();
 };
