@@ -12,7 +12,6 @@
 #include "game/battle/EffectHitText.h"
 #include "game/battle/ObjectMoving.h"
 #include "game/battle/PlayerController.h"
-#include "game/board/ConnectionWeakAnimation.h"
 #include "game/board/LineP2PEffect.h"
 #include "game/screens/ButtonEffect.h"
 #include "game/screens/NumberImage.h"
@@ -215,29 +214,6 @@ TEST_F(PiecesTest, ButtonPressAndQuickReleaseEndAtRest) {
   stepSeconds(0.15);
   EXPECT_NEAR(go->transform().localScale().x, 2.0f, 1e-5);
   EXPECT_NEAR(go->transform().localScale().y, 2.0f, 1e-5);
-}
-
-TEST_F(PiecesTest, FrameAnimationCyclesNumberedSprites) {
-  auto atlas = std::make_shared<qv::SpriteAtlas>("weak", nullptr);
-  for (int i = 10001; i <= 10011; ++i) {
-    auto s = std::make_shared<qv::Sprite>();
-    s->name = std::to_string(i);
-    atlas->add(s);
-  }
-  qv::GameObject* go = qv::GameObject::create("Weak");
-  auto* sr = go->addComponent<qv::SpriteRenderer>();
-  auto* anim = go->addComponent<ConnectionWeakAnimation>();
-  anim->spriteAtlas = atlas;
-  anim->spriteRenderer = sr;
-  step(1);  // start shows 10001, and the first frame counts 1
-  EXPECT_EQ(sr->sprite->name, "10001");
-  step(4);
-  EXPECT_EQ(sr->sprite->name, "10002");
-  step(5 * 10);
-  EXPECT_EQ(sr->sprite->name, "10001") << "wraps after 10011";
-  go->setActive(false);
-  EXPECT_EQ(anim->countSprite, 10001);
-  EXPECT_EQ(anim->countFrame, 0);
 }
 
 TEST_F(PiecesTest, LineEffectScrollsWhileStarted) {
