@@ -14,6 +14,7 @@
 #include "game/arena/ArenaGameStatic.h"
 #include "game/screens/DataPopUp.h"
 #include "game/screens/PopUpController.h"
+#include "game/services/AnalyticsController.h"
 #include "game/services/SceneController.h"
 #include "game/services/ServerCommand.h"
 #include "game/services/ServerKey.h"
@@ -44,10 +45,6 @@ void showLoading() {
 
 void hideLoading() {
   if (auto* scenes = SceneController::Instance()) scenes->HideLoading();
-}
-
-void logAnalytics(const std::string& event, const std::string& param, const std::string& value) {
-  qv::Log::info("analytics " + event + " " + param + "=" + value);
 }
 
 std::string withoutQuotes(std::string text) {
@@ -156,7 +153,8 @@ void GameServerClient::OnConnection(const qv::net::ConnectionEvent& event) {
   qv::Log::info(std::string("status ") + (event.success ? "True" : "False"));
   qv::Log::info("message " + event.errorMessage);
   if (!event.success) {
-    logAnalytics(GameConstant::CONNECTION_SFS_ERROR, "connect_fail", event.errorMessage);
+    AnalyticsController::LogEvent(GameConstant::CONNECTION_SFS_ERROR,
+                                  {"connect_fail", event.errorMessage});
     showAlert(ConnectionPopup([self = qv::ObjRef<GameServerClient>(this)] {
       if (auto* client = self.get()) client->RetryWithNewClient();
     }));

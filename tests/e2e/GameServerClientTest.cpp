@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
 #include "ClientFixture.h"
+
+#include "engine/analytics/AnalyticsSdk.h"
 #include "engine/core/Log.h"
 #include "engine/net/NetClient.h"
 #include "engine/ui/Text.h"
+#include "game/services/AnalyticsController.h"
 #include "game/services/SceneController.h"
 #include "game/services/ServerCommand.h"
 #include "game/services/SoundController.h"
@@ -331,12 +337,30 @@ TEST_F(GameServerClientTest, FailedConnectionShowsThePopupWithTheAnalyticsEvent)
     port = server.port();
   }
   Device device;
+  TempFolder events;
+  AnalyticsController::Shutdown();
+  auto sdk = std::make_shared<AnalyticsSdk>(events.path);
+  AnalyticsController::SetSdk(sdk);
+  AnalyticsController::Create();
+  sdk->waitForStartup();
+  ASSERT_TRUE(AnalyticsController::isComplete);
+
   LogCapture log;
   device.client->ConnectServer("127.0.0.1", port, "Quorvent", false);
   ASSERT_TRUE(device.waitFor([&] { return device.alertShown(); }));
   EXPECT_TRUE(log.contains("status False"));
-  EXPECT_TRUE(log.contains("analytics connection_sfs_error connect_fail="));
   EXPECT_FALSE(device.loggedIn());
+  EXPECT_FALSE(device.popups->PopUpAlert->canClose);
+
+  std::ifstream in(sdk->filePath());
+  std::string line, found;
+  while (std::getline(in, line)) {
+    auto json = nlohmann::json::parse(line, nullptr, false);
+    if (json.is_object() && json.value("event", "") == "connection_sfs_error") found = line;
+  }
+  EXPECT_NE(found, "") << "no connection_sfs_error event";
+  EXPECT_NE(found.find("connect_fail"), std::string::npos);
+  AnalyticsController::Shutdown();
 }
 
 }  // namespace
