@@ -6,7 +6,6 @@
 #include "game/battle/AppearImage.h"
 #include "game/battle/EffectHitText.h"
 #include "game/battle/ObjectMoving.h"
-#include "game/board/ConnectionWeakAnimation.h"
 #include "game/board/CoverAnimation.h"
 #include "game/board/HexBlocker.h"
 #include "game/board/HexaController.h"
@@ -14,6 +13,7 @@
 #include "game/screens/NumberSprite.h"
 #include "game/screens/Rotate.h"
 #include "game/screens/RotateLooping.h"
+#include "game/services/ConnectionWeakAnimation.h"
 
 using qv::FieldType;
 using qv::FieldValue;
