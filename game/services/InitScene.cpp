@@ -11,13 +11,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/screens/PopUpController.h"
-#include "game/services/AdvertisingController.h"
-#include "game/services/AnalyticsController.h"
 #include "game/services/ConstantUrl.h"
 #include "game/services/GameServerClient.h"
+#include "game/services/LongLivedServices.h"
 #include "game/services/MainGameController.h"
-#include "game/services/SceneController.h"
 #include "game/services/SoundController.h"
 #include "game/services/UserInfo.h"
 #include "game/shared/GameConstant.h"
@@ -83,13 +80,10 @@ void InitScene::Register(qv::SceneManager& scenes, Settings settings) {
 
 void InitScene::Build(qv::Scene& /*scene*/, const Settings& settings) {
   ConstantUrl::UrlPath = NormalizeUrl(settings.urlPath);
-  // Order matters: the alert and the scene loader exist before start-up shows anything, and
-  // the game server client before start-up connects (start-up begins on its first frame).
-  if (!PopUpController::Instance()) PopUpController::Create();
-  if (!SceneController::Instance()) SceneController::Create(settings.http, settings.cache);
+  // The start-up controller is made first so it shares the download client and cache; it
+  // begins on its first frame, when the others below exist.
+  if (!MainGameController::Instance()) MainGameController::Create(settings.http, settings.cache);
+  LongLivedServices::Create(settings.http, settings.cache);
   if (!GameServerClient::Instance()) GameServerClient::Create();
   if (!SoundController::Instance()) SoundController::Create();
-  if (!AdvertisingController::Instance()) AdvertisingController::Create();
-  if (!AnalyticsController::Instance()) AnalyticsController::Create();
-  if (!MainGameController::Instance()) MainGameController::Create(settings.http, settings.cache);
 }

@@ -25,10 +25,13 @@
 #include "engine/ui/Text.h"
 #include "game/screens/PopUpAlert.h"
 #include "game/screens/PopUpController.h"
+#include "game/services/AdvertisingController.h"
 #include "game/services/AnalyticsController.h"
 #include "game/services/GameServerClient.h"
 #include "game/services/InitScene.h"
 #include "game/services/MainGameController.h"
+#include "game/services/SceneController.h"
+#include "game/services/SoundController.h"
 #include "game/services/UserInfo.h"
 #include "game/shared/GameStatic.h"
 #include "game/shared/GameUtilities.h"
@@ -171,6 +174,14 @@ TEST_F(Startup, FirstStartDownloadsAllLogsInOnHomeAndARestartUsesTheCache) {
               (std::vector<std::string>{"Bundle main Downloading: 1/3",
                                         "Bundle materialandshader Downloading: 2/3",
                                         "Bundle boss1 Downloading: 3/3"}));
+    // The start scene's controllers outlive the change to the home scene.
+    EXPECT_EQ(MainGameController::Instance(), app.main);
+    EXPECT_TRUE(SceneController::Instance());
+    EXPECT_TRUE(GameServerClient::Instance());
+    EXPECT_TRUE(SoundController::Instance());
+    EXPECT_TRUE(AdvertisingController::Instance());
+    EXPECT_TRUE(AnalyticsController::Instance());
+    EXPECT_TRUE(PopUpController::Instance());
     EXPECT_EQ(app.main->countNewAsset, 3);
     EXPECT_EQ(bundleText(app.main, "boss1"), "revision 1");
     EXPECT_TRUE(app.main->MainAssetBundle);
