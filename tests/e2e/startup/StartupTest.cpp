@@ -193,6 +193,10 @@ TEST_F(Startup, FirstStartDownloadsAllLogsInOnHomeAndARestartUsesTheCache) {
     auto events = app.events();
     EXPECT_EQ(std::count(events.begin(), events.end(), "first_download_res"), 1);
     EXPECT_EQ(std::count(events.begin(), events.end(), "first_download_res_complete"), 1);
+    // The power timer runs from the login on: below the maximum it counts down.
+    EXPECT_EQ(app.main->TextTimerPower, "");
+    UserInfo::Power = 50;
+    EXPECT_TRUE(app.waitFor([&] { return !app.main->TextTimerPower.empty(); }, 500));
   }
   std::filesystem::remove(device.path / "analytics_events.jsonl");
   resetGameState();
@@ -258,6 +262,10 @@ TEST_F(Startup, AnOlderAppStopsAtTheOutOfDatePopup) {
   ASSERT_TRUE(app.alertOpen());
   EXPECT_EQ(app.alert().textTitle ? std::string(app.alert().textTitle->text()) : std::string(),
             "Out of date");
+  ASSERT_TRUE(app.alert().callBackClose);
+  auto openStore = app.alert().callBackClose;
+  openStore();  // no store page is set in tests
+  EXPECT_TRUE(log.contains("no store page set"));
   app.waitFor([] { return false; }, 100);
   EXPECT_EQ(app.main->stage(), Stage::OutOfDate);
   EXPECT_FALSE(log.contains("Bundle "));
