@@ -3,6 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "game/services/ConstantUrl.h"
 #include "game/services/InitScene.h"
 #include "game/services/MainGameController.h"
@@ -30,6 +33,29 @@ TEST(MainGameControllerVersion, ContentAddressAndBundleSettingName) {
   EXPECT_EQ(ConstantUrl::UrlPath, "http://host:81/");
   EXPECT_EQ(InitScene::NormalizeUrl(""), InitScene::kDefaultUrlPath);
   EXPECT_EQ(MainGameController::getCacheAsset("boss3"), "Asset_boss3");
+}
+
+TEST(MainGameControllerEditor, EditingANodeHidesTheEditorsPanelsThenShowsTheEditorOnIt) {
+  qv::Engine engine;
+  qv::LogCapture log;
+  auto* main = qv::GameObject::create("MainGameController")->addComponent<MainGameController>();
+  auto* canvas = qv::GameObject::create("CanvasEditor");
+  canvas->setActive(false);
+  auto* panelA = qv::GameObject::create("PanelA", &canvas->transform());
+  auto* panelB = qv::GameObject::create("PanelB", &canvas->transform());
+  main->canvasEditor = canvas;
+  int editedNode = -1, editedMode = -1;
+  main->EditNode = [&](int32_t node, int32_t mode) {
+    editedNode = node;
+    editedMode = mode;
+  };
+  main->OnEditNodeCampaign(7);
+  EXPECT_TRUE(log.contains("OnEditNodeCampaign"));
+  EXPECT_EQ(editedNode, 7);
+  EXPECT_EQ(editedMode, 1);
+  EXPECT_FALSE(panelA->activeSelf());
+  EXPECT_FALSE(panelB->activeSelf());
+  EXPECT_TRUE(canvas->activeSelf());
 }
 
 }  // namespace
