@@ -293,6 +293,37 @@ TEST_F(Startup, AnUnreachableConfigurationOffersTryAgainWhichCarriesOn) {
   ASSERT_TRUE(app.waitForHome());
 }
 
+TEST_F(Startup, ABrokenConfigurationStopsWithTheLoadingScreenUp) {
+  const std::string serverEntry = R"("server":{"ip":"127.0.0.1","port":1,"zone":"Quorvent"})";
+  const std::string build = R"("version_build":{")" + platformKey() + R"(":"1.0"})";
+  const std::string version = R"("version":{"main":{}})";
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"not JSON", "<html>"},
+      {"a list", "[1,2]"},
+      {"no entry for the platform",
+       R"({"version_build":{"elsewhere":"1.0"},)" + serverEntry + "," + version + "}"},
+      {"server without a port",
+       "{" + build + R"(,"server":{"ip":"127.0.0.1","zone":"Quorvent"},)" + version + "}"},
+      {"no bundle list", "{" + build + "," + serverEntry + "}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetGameState();
+    server.files().write("configs/gameconfig", c.text);
+    TempFolder folder;
+    LogCapture log;
+    Install app(folder.path, url());
+    ASSERT_TRUE(app.waitFor([&] { return app.main->stage() == Stage::BadConfig; }));
+    EXPECT_TRUE(log.contains("gameconfig: "));
+    EXPECT_FALSE(log.contains("Bundle "));
+    EXPECT_FALSE(app.alertOpen());
+  }
+}
+
 TEST_F(Startup, ADataFileThatIsNotAListStopsBeforeConnecting) {
   publish({{"main", 1}});
   server.files().write("configs/bossconfig", R"({"id":1})");
