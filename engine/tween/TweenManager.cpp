@@ -25,20 +25,23 @@ TweenManager& TweenManager::global() {
 void TweenManager::attach(Engine& engine) {
   if (engine_ == &engine) return;
   detach();
-  // Lives inside the hook: when the engine is destroyed its hooks go, and this forgets it.
+  // Lives inside the hook: when the engine is destroyed its hooks go, and this forgets it. The
+  // manager may be gone first (statics at exit), hence the weak check.
   struct Link {
     TweenManager* manager;
+    std::weak_ptr<int> managerAlive;
     uint64_t attachment;
+    bool current() const { return !managerAlive.expired() && manager->attachment_ == attachment; }
     ~Link() {
-      if (manager->attachment_ == attachment) manager->engine_ = nullptr;
+      if (current()) manager->engine_ = nullptr;
     }
   };
-  auto link = std::make_shared<Link>(Link{this, ++attachment_});
+  auto link = std::make_shared<Link>(this, alive_, ++attachment_);  // no temporary Link
   engine_ = &engine;
   hookId_ = engine.addFrameHook(FramePhase::AfterUpdate, [link, e = &engine] {
-    TweenManager* m = link->manager;
-    if (m->attachment_ != link->attachment) return;
-    m->update(e->clock().deltaTime(), e->clock().unscaledDeltaTime());
+    if (link->current()) {
+      link->manager->update(e->clock().deltaTime(), e->clock().unscaledDeltaTime());
+    }
   });
 }
 

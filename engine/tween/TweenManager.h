@@ -57,6 +57,7 @@ class TweenManager {
   Engine* engine_ = nullptr;
   int hookId_ = 0;
   uint64_t attachment_ = 0;  // which attach() the live hook belongs to
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace qv
