@@ -103,6 +103,11 @@ void MainGameController::start() {
   if (started_) return;
   started_ = true;
   ShowStatus("");
+  // The start scene sets the address; a controller made elsewhere (tools, tests) has none.
+  if (ConstantUrl::UrlPath.empty()) {
+    qv::Log::warning("MainGameController: no content server address, nothing loaded");
+    return;
+  }
   startRoutine(LoadingFromServer());
 }
 

@@ -33,6 +33,7 @@ TEST(MainGameControllerVersion, ContentAddressAndBundleSettingName) {
   EXPECT_EQ(ConstantUrl::UrlPath, "http://host:81/");
   EXPECT_EQ(InitScene::NormalizeUrl(""), InitScene::kDefaultUrlPath);
   EXPECT_EQ(MainGameController::getCacheAsset("boss3"), "Asset_boss3");
+  ConstantUrl::UrlPath.clear();
 }
 
 TEST(MainGameControllerEditor, EditingANodeHidesTheEditorsPanelsThenShowsTheEditorOnIt) {
