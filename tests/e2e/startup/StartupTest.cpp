@@ -290,6 +290,8 @@ TEST_F(Startup, AnUnreachableConfigurationOffersTryAgainWhichCarriesOn) {
   auto press = app.alert().callBackClose;
   press();
   EXPECT_FALSE(app.alertOpen());
+  ASSERT_TRUE(SceneController::Instance()->txtStatus);
+  EXPECT_EQ(std::string(SceneController::Instance()->txtStatus->text()), "Retry");
   ASSERT_TRUE(app.waitForHome());
 }
 
