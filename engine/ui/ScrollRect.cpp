@@ -175,7 +175,9 @@ void ScrollRect::onBeginDrag(const PointerEventData& data) {
   if (!rt) return;
   stopMovement();
   dragging_ = true;
-  pointerStart_ = data.position;
+  // From the press, not from where the drag threshold was crossed: what was under the finger
+  // stays under it.
+  pointerStart_ = data.pressPosition;
   contentStart_ = rt->anchoredPosition;
 }
 
