@@ -25,5 +25,6 @@ class PopUpController : public qv::Singleton<PopUpController> {
   qv::GameObject* canvasPopup = nullptr;
   ::PopUpAlert* PopUpAlert = nullptr;
 
-  static constexpr int kAlertSortingOrder = 900;
+  // Above the loading screen: a failed reconnect raises its alert while that screen is up.
+  static constexpr int kAlertSortingOrder = 1100;
 };

@@ -6,19 +6,26 @@
 #include <cmath>
 #include <thread>
 
+#include "engine/assets/AssetLibrary.h"
 #include "engine/assets/BundleCache.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/assets/ContentBundle.h"
+#include "engine/assets/EngineComponents.h"
 #include "engine/assets/HttpClient.h"
+#include "engine/assets/TemplateStore.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/render/PixelImage.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/services/ConstantUrl.h"
 #include "game/services/MainGameController.h"
+#include "game/services/ServiceComponents.h"
 #include "game/services/VersionAsset.h"
 #include "game/shared/GameUtilities.h"
 #include "tests/engine/assets/TempDir.h"
@@ -224,6 +231,16 @@ TEST_F(SceneControllerTest, FailedFetchStillOpensTheSceneAndTheNextLoadRetries) 
   EXPECT_NE(main->GetAssetBundleByKey("ArenaScene"), nullptr);
 }
 
+TEST_F(SceneControllerTest, HeldSceneWaitsForItsBundle) {
+  server.hang(bundlePath("arenascene"));
+  controller->LoadScene("ArenaScene");
+  for (int i = 0; i < 60; ++i)
+    engine.runFrame(1.0 / 60);
+  EXPECT_EQ(engine.scenes().activeScene().name(), "EmptyScene");
+  EXPECT_NEAR(progressShown(), 0.5f, 1e-4f);
+  EXPECT_TRUE(controller->LoadingScreen()->activeSelf());
+}
+
 TEST_F(SceneControllerTest, EmptySceneNeitherRunsTheCallbackNorHidesTheScreen) {
   auto bytes = bundleBytes("homescene");
   main->AddAssetBundle("HomeScene",
@@ -272,6 +289,28 @@ TEST_F(SceneControllerTest, ProgressSlidesTheFillAndClampsAtFull) {
   }
 }
 
+TEST_F(SceneControllerTest, DrawnBarShowsOnlyTheFilledPartInsideItsFrame) {
+  std::string error;
+  auto renderer = qv::SdlRenderer::createOffscreen(1536, 2248, &error);
+  ASSERT_TRUE(renderer) << error;
+  controller->LoadingScreen()->setActive(true);
+  controller->ShowLoadProgress(0.5f);
+  renderer->beginFrame(qv::Color::black());
+  qv::Canvas::renderAll(*renderer);
+  qv::PixelImage frame;
+  ASSERT_TRUE(renderer->readPixels(frame, &error)) << error;
+  // The bar spans x 218..1318 around y 405 (y up); the fill is green, the frame grey-blue.
+  auto at = [&](int x, int yUp) { return frame.at(x, 2248 - 1 - yUp); };
+  auto green = [](qv::PixelImage::Rgba p) { return p.g > 150 && p.r < 120; };
+  EXPECT_TRUE(green(at(300, 405)));
+  EXPECT_TRUE(green(at(760, 405)));
+  EXPECT_FALSE(green(at(780, 405)));
+  EXPECT_FALSE(green(at(1300, 405)));
+  // Left of the bar: the slid fill must not show outside its frame.
+  EXPECT_FALSE(green(at(150, 405)));
+  EXPECT_FALSE(green(at(20, 405)));
+}
+
 TEST_F(SceneControllerTest, ShowLoadingHidesTheBarAndStatusUntilTheNextLoad) {
   controller->ShowTextStatus("Connect Server...");
   EXPECT_EQ(controller->txtStatus->text(), "Connect Server...");
@@ -293,6 +332,49 @@ TEST_F(SceneControllerTest, MemoryLineShowsWholeMegabytes) {
   const std::string& text = controller->textMemory->text();
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.find_first_not_of("0123456789"), std::string::npos) << text;
+}
+
+}  // namespace
+
+namespace {
+
+// The loading screen described as a template, with a raw-image fill.
+constexpr const char* kLoadingTemplate = R"({"name": "SceneController", "root": {
+  "name": "SceneController",
+  "components": [{"type": "SceneController", "fields": {
+    "txtStatus": {"object": "Loading/Status", "component": "Text"},
+    "textMemory": {"object": "Loading/Memory", "component": "Text"},
+    "rawImageSlider": {"object": "Loading/BarHolder/Bar/Fill", "component": "RawImage"},
+    "canvasGroup": {"object": "Loading", "component": "CanvasGroup"}}}],
+  "children": [{"name": "Loading", "active": false,
+    "components": [{"type": "Canvas"}, {"type": "CanvasGroup"}],
+    "children": [
+      {"name": "BarHolder", "children": [{"name": "Bar", "children": [
+        {"name": "Fill", "components": [
+          {"type": "RectTransform", "fields": {"size": [1000, 60]}}, {"type": "RawImage"}]}]}]},
+      {"name": "Status", "components": [{"type": "Text"}]},
+      {"name": "Memory", "components": [{"type": "Text"}]}]}]}})";
+
+TEST(SceneControllerTemplateTest, LoadingScreenFromATemplateTakesTheFillWidth) {
+  qv::Engine engine;
+  qv::AssetLibrary library;
+  qv::ComponentRegistry registry;
+  qv::registerEngineComponents(registry, library);
+  ServiceComponents::Register(registry);
+  qv::TemplateStore store(registry);
+  ASSERT_TRUE(store.addJson(kLoadingTemplate, "SceneController.template.json").ok());
+  auto made = store.instantiate("SceneController");
+  ASSERT_TRUE(made.ok()) << made.error();
+  SceneController* controller = SceneController::Instance();
+  ASSERT_NE(controller, nullptr);
+  EXPECT_FLOAT_EQ(controller->deltaWidthBar, 1000.0f);
+  controller->ShowLoadProgress(0.25f);
+  EXPECT_FLOAT_EQ(controller->rawImageSlider->transform().localPosition().x, -750.0f);
+  controller->ShowLoading();
+  EXPECT_FALSE(made.value()->findChild("Loading/BarHolder")->activeSelf());
+  EXPECT_TRUE(controller->LoadingScreen()->activeSelf());
+  engine.runFrame(1.0 / 60);
+  EXPECT_FALSE(controller->textMemory->text().empty());
 }
 
 }  // namespace

@@ -1,0 +1,126 @@
+#include "game/services/SoundController.h"
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/SilentAudioBackend.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/tween/Tweens.h"
+#include "game/services/GameServerClient.h"
+#include "game/services/ServerKey.h"
+#include "game/services/UserInfo.h"
+#include "game/shared/GameConstant.h"
+
+SoundController::SoundController() = default;
+SoundController::~SoundController() = default;
+
+SoundController* SoundController::Create() {
+  qv::GameObject* go = qv::GameObject::create("SoundController");
+  auto* sound = go->addComponent<SoundController>();
+  if (auto* audio = qv::AudioSystem::current()) {
+    for (const std::string* name :
+         {&GameConstant::SOUND_HOME, &GameConstant::SOUND_GAMEPLAY, &GameConstant::SFX_EAT_HEX,
+          &GameConstant::SFX_ATTACK_BOSS, &GameConstant::SFX_BOSS_ATTACK,
+          &GameConstant::SFX_BOSS_SKILL, &GameConstant::SFX_VICTORY_BOSS,
+          &GameConstant::SFX_DEFEAT_BOSS}) {
+      if (auto clip = audio->clips().find(*name)) sound->listSound.push_back(std::move(clip));
+    }
+  }
+  return sound;
+}
+
+void SoundController::awake() {
+  Singleton<SoundController>::awake();
+  instance = qv::ObjRef<SoundController>(this);
+  qv::AudioBackend* backend = nullptr;
+  if (auto* audio = qv::AudioSystem::current()) {
+    backend = &audio->backend();
+  } else {
+    ownBackend_ = std::make_unique<qv::SilentAudioBackend>();
+    backend = ownBackend_.get();
+  }
+  soundMusic = std::make_unique<qv::AudioSource>(*backend);
+  soundMusic->setLoop(true);
+  soundMusic->setVolume(MAX_VOL);
+  soundEffect = std::make_unique<qv::AudioSource>(*backend);
+  soundEffect->setVolume(MAX_VOL);
+}
+
+void SoundController::InitSound() {
+  const auto& config = UserInfo::UserConfig;
+  const bool mute =
+      config && config->tryGetInt(ServerKey::MUTE) && config->getInt(ServerKey::MUTE) == 1;
+  if (mute) {
+    MuteSound();
+  } else {
+    UnMuteSound();
+  }
+}
+
+qv::TweenHandle SoundController::fadeMusic(float seconds) {
+  qv::AudioSource* music = soundMusic.get();
+  // Real time: a paused game still finishes its music changes.
+  return qv::tween::to([music] { return music->volume(); },
+                       [music](const float& v) { music->setVolume(v); }, 0.0f, seconds, lifeToken())
+      .setEase(qv::Ease::Linear)
+      .setUnscaled();
+}
+
+void SoundController::MuteSound() {
+  IsMute = true;
+  soundEffect->setVolume(0);
+  tweenerMute.kill();
+  tweenerMute = fadeMusic(kMuteFadeSeconds);
+}
+
+void SoundController::UnMuteSound() {
+  IsMute = false;
+  tweenerMute.kill();
+  soundMusic->setVolume(MAX_VOL);
+  soundEffect->setVolume(MAX_VOL);
+}
+
+void SoundController::ChangeSoundState() {
+  if (IsMute) {
+    UnMuteSound();
+  } else {
+    MuteSound();
+  }
+  if (!UserInfo::UserConfig) UserInfo::UserConfig = qv::proto::Object();
+  UserInfo::UserConfig->putInt(ServerKey::MUTE, IsMute ? 1 : 0);
+  if (auto* server = GameServerClient::Instance()) server->UpdateUserConfig();
+}
+
+void SoundController::PlaySoundMusic(const std::string& name) {
+  musicFade_.kill();
+  qv::ObjRef<SoundController> self(this);
+  musicFade_ = fadeMusic(kSwapFadeSeconds).onComplete([self, name] {
+    SoundController* sound = self.get();
+    if (!sound) return;
+    sound->soundMusic->setClip(sound->getSoundByName(name));
+    sound->soundMusic->setVolume(sound->IsMute ? 0.0f : MAX_VOL);
+    sound->soundMusic->setLoop(true);
+    sound->soundMusic->play();
+  });
+}
+
+void SoundController::StopSoundMusic() {
+  qv::Log::info("StopSoundMusic ");
+  musicFade_.kill();
+  qv::ObjRef<SoundController> self(this);
+  musicFade_ = fadeMusic(kStopFadeSeconds).onComplete([self] {
+    if (SoundController* sound = self.get()) sound->soundMusic->stop();
+  });
+}
+
+void SoundController::PlaySoundEffect(const std::string& name) {
+  if (auto clip = getSoundByName(name)) soundEffect->playOneShot(clip);
+}
+
+std::shared_ptr<qv::AudioClip> SoundController::getSoundByName(const std::string& name) const {
+  for (const auto& clip : listSound) {
+    if (clip && clip->name() == name) return clip;
+  }
+  return nullptr;
+}
