@@ -154,3 +154,37 @@ TEST_F(ScrollRectTest, ScrollsToANormalizedPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+class VerticalScrollTest : public qvtest::CanvasFixture {};
+
+// A column: 0 at the bottom end, 1 at the top end, and content shorter than the view stays at
+// the view's top.
+TEST_F(VerticalScrollTest, ReadsFromTheTopAndKeepsShortContentThere) {
+  auto* view = element("View", {100, 500, 200, 600});
+  auto* scroll = view->addComponent<qv::ScrollRect>();
+  scroll->horizontal = false;
+  scroll->movementType = qv::ScrollRect::MovementType::Clamped;
+  scroll->inertia = false;
+  auto* content = qv::GameObject::create("Content", &view->transform());
+  auto* rt = content->addComponent<qv::RectTransform>();
+  rt->setFixed({0, 1}, {200, 1800});  // hangs from the view's top-left corner
+  layout();
+  EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 1);
+  down({200, 800});
+  for (int i = 1; i <= 10; ++i) {
+    move({200, 800 + 30.f * i});
+    frames(1);
+  }
+  up({200, 1100});
+  EXPECT_FLOAT_EQ(rt->anchoredPosition.y, 300);
+  EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0.75f, 1e-5);
+
+  rt->sizeDelta.y = 400;
+  frames(1);
+  layout();
+  qvtest::expectRect(rt->canvasRect(), {100, 700, 200, 400}, "short content at the top");
+}
+
+}  // namespace
