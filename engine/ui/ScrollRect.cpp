@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/tween/Ease.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
@@ -179,6 +180,10 @@ void ScrollRect::onBeginDrag(const PointerEventData& data) {
   // stays under it.
   pointerStart_ = data.pressPosition;
   contentStart_ = rt->anchoredPosition;
+  // The pressed item does not stay pushed in while its list scrolls.
+  if (GameObject* pressed = data.pointerPress.get()) {
+    if (auto* button = pressed->getComponent<Button>()) button->cancelPress();
+  }
 }
 
 void ScrollRect::onDrag(const PointerEventData& data) {

@@ -116,8 +116,18 @@ TEST_F(ScrollRectTest, ElasticContentFollowsLessPastTheEdgeAndSpringsBack) {
 }
 
 TEST_F(ScrollRectTest, ATapAfterAScrollIsNotAClick) {
-  // The release that ends a drag over a button does not click it.
-  drag({500, 1100}, {-150, 0}, 10);
+  // The pressed button lets go of its pushed look once the list scrolls; the release that ends
+  // the drag over it does not click it.
+  down({500, 1100});
+  auto* pressed = events_.topmostAt({500, 1100})->getComponent<qv::Button>();
+  ASSERT_NE(pressed, nullptr);
+  EXPECT_TRUE(pressed->isPressedLook());
+  for (int i = 1; i <= 10; ++i) {
+    move({500.f - 15.f * i, 1100});
+    frames(1);
+  }
+  EXPECT_FALSE(pressed->isPressedLook());
+  up({350, 1100});
   EXPECT_EQ(clicks_, 0);
   // The content is still gliding: the tap stops it and is not a click either.
   frames(2);
