@@ -37,6 +37,11 @@ void Button::setPressedLook(bool pressed) {
   }
 }
 
+void Button::cancelPress() {
+  held_ = false;
+  setPressedLook(false);
+}
+
 void Button::onPointerDown(const PointerEventData&) {
   held_ = true;
   inside_ = true;

@@ -35,6 +35,8 @@ class Button : public Component,
   // Own flag and every canvas group above.
   bool isInteractable() const;
   bool isPressedLook() const { return pressedLook_; }
+  // The gesture became something else (a scroll): back to the rest look until the next press.
+  void cancelPress();
 
   void onPointerDown(const PointerEventData& data) override;
   void onPointerUp(const PointerEventData& data) override;

@@ -48,6 +48,35 @@ T ui(const std::string& name, double width, double height, double x = 0, double 
   return t;
 }
 
+// A digit row for the game's NumberSprite: one empty sprite slot per digit, which the widget
+// fills and spaces itself. `path` is the row's path from the template's root.
+T digitRow(const std::string& name, const std::string& path, int slots, const std::string& layer,
+           int order) {
+  T row(name);
+  json renderers = json::array();
+  for (int i = 1; i <= slots; ++i) {
+    std::string digit = "Digit" + std::to_string(i);
+    row.child(
+        T(digit).component("SpriteRenderer", {{"sortingLayer", layer}, {"sortingOrder", order}}));
+    renderers.push_back(T::ref(path + "/" + digit, "SpriteRenderer"));
+  }
+  row.component("NumberSprite", {{"distance", 0.05}, {"spriteRenderers", renderers}});
+  return row;
+}
+
+// The interface digit row for the game's NumberImage: hidden image slots it fills and shows.
+T digitImages(const std::string& path, int slots) {
+  T row = ui("Level", 120, 40, 0, -70);
+  json images = json::array();
+  for (int i = 1; i <= slots; ++i) {
+    std::string digit = "Digit" + std::to_string(i);
+    row.child(ui(digit, 40, 40).inactive().component("Image"));
+    images.push_back(T::ref(path + "/" + digit, "Image"));
+  }
+  row.component("NumberImage", {{"distance", 5.0}, {"rawImages", images}});
+  return row;
+}
+
 T flash(const std::string& name, const std::string& sprite, const std::string& color) {
   T t(name);
   t.sprite(sprite, "Effect", 30, color);
@@ -76,7 +105,7 @@ std::map<std::string, json> TemplateLibrary::gamePlayTemplates() {
   put(T("HexaTile")
           .component("HexaController", {{"transformSprite", T::ref("Sprite")},
                                         {"textMeshPro", T::ref("Label", "TextMesh")}})
-          .component("CircleCollider", {{"radius", 0.5}})
+          .component("CircleCollider2D", {{"radius", 0.5}})
           .child(T("Sprite").sprite(kBattle + "1", "Default", 10))
           .child(T("Label").inactive().component("TextMesh", {{"text", ""},
                                                               {"fontSize", 0.3},
@@ -180,12 +209,10 @@ std::map<std::string, json> TemplateLibrary::gamePlayTemplates() {
                                                                {"color", "#FFFFFFFF"},
                                                                {"sortingLayer", "Boss"},
                                                                {"sortingOrder", 34}})));
-    gauge.child(
-        T("Level")
-            .at(-1.47, 0)
-            .sprite(kBattle + "badge_level", "Boss", 33)
-            .child(T("Digits").component(
-                "NumberSprite", {{"slots", 3}, {"sortingLayer", "Boss"}, {"sortingOrder", 34}})));
+    gauge.child(T("Level")
+                    .at(-1.47, 0)
+                    .sprite(kBattle + "badge_level", "Boss", 33)
+                    .child(digitRow("Digits", "Level/Digits", 3, "Boss", 34)));
     gauge.child(T("HitPoint")
                     .at(0, 0.35)
                     .component("TextMesh", {{"text", ""},
@@ -197,8 +224,7 @@ std::map<std::string, json> TemplateLibrary::gamePlayTemplates() {
   }
   put(T("EffectHitText")
           .component("EffectHitText", {{"numberSprite", T::ref("Digits", "NumberSprite")}})
-          .child(T("Digits").component(
-              "NumberSprite", {{"slots", 6}, {"sortingLayer", "Popup"}, {"sortingOrder", 60}})));
+          .child(digitRow("Digits", "Digits", 6, "Popup", 60)));
   for (int b = 0; b <= 8; ++b) {
     std::string name = b == 0 ? "HexagonZone" : "HexagonZone" + std::to_string(b);
     std::string color = branchHex(b == 0 ? 7 : b);
@@ -252,7 +278,7 @@ std::map<std::string, json> TemplateLibrary::gamePlayTemplates() {
                                      {"deltaWidthBar", 150.0}})
           .child(ui("Frame", 180, 180).component("Image", {{"sprite", kMain + "frame_icon"}}))
           .child(ui("Icon", 160, 160).component("RawImage", {{"texture", "avatar_pet1-lvl1"}}))
-          .child(ui("Level", 120, 40, 0, -70).component("NumberImage", {{"slots", 2}}))
+          .child(digitImages("Level", 2))
           .child(
               ui("Exp", 150, 18, 0, -100)
                   .component("Image", {{"sprite", kMain + "bar_exp_empty"}})
@@ -264,7 +290,7 @@ std::map<std::string, json> TemplateLibrary::gamePlayTemplates() {
                                   {"numberImage", T::ref("Level", "NumberImage")}})
           .child(ui("Frame", 180, 180).component("Image", {{"sprite", kMain + "frame_icon"}}))
           .child(ui("Icon", 160, 160).component("RawImage", {{"texture", "boss_1"}}))
-          .child(ui("Level", 120, 40, 0, -70).component("NumberImage", {{"slots", 2}})));
+          .child(digitImages("Level", 2)));
   out["SpinScrollMonster"] = spinScrollMonster();
   put(ui("MapView 1", 1536, 2248).component("Image", {{"sprite", kMain + "map_frame"}}));
   return out;
@@ -284,7 +310,7 @@ json TemplateLibrary::heroTemplate(int monsterId) {
       .component("PetController", {{"sourceProject", T::ref("SourceProject")},
                                    {"sourceProjectSkill", T::ref("SourceProjectSkill")},
                                    {"skeletonAnimation", T::ref("Spine", "SkeletonAnimation")}})
-      .component("BoxCollider", {{"width", 1.0}, {"height", 1.2}, {"offsetY", 0.6}})
+      .component("BoxCollider2D", {{"width", 1.0}, {"height", 1.2}, {"offsetY", 0.6}})
       .child(T("Spine").component("SkeletonAnimation", {{"skeleton", name},
                                                         {"skin", "lvl1"},
                                                         {"animation", "normal"},
@@ -312,7 +338,7 @@ json TemplateLibrary::bossTemplate(int bossId) {
                                     {"targetTransform", landing},
                                     {"barTransform", T::ref("BarTransform")},
                                     {"skeletonAnimation", T::ref("Spine", "SkeletonAnimation")}})
-      .component("BoxCollider", {{"width", 1.6}, {"height", 1.8}, {"offsetY", 0.9}})
+      .component("BoxCollider2D", {{"width", 1.6}, {"height", 1.8}, {"offsetY", 0.9}})
       .child(T("Spine").component("SkeletonAnimation", {{"skeleton", name},
                                                         {"animation", "normal"},
                                                         {"loop", true},
