@@ -1,0 +1,13 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/input/PointerHandlers.h"
+
+class Node;
+
+// The node editor's button on a map node; shown only for editor builds.
+class NodeEditButton : public qv::Component, public qv::IPointerClickHandler {
+ public:
+  Node* owner = nullptr;
+  void onPointerClick(const qv::PointerEventData& data) override;
+};
