@@ -118,21 +118,23 @@ void CampaignController::start() {
   moveToPresent(true);
 
   if (n == 1 && !tutorialNewbie && prefabTutorialNewbie) {
-    TutorialNewbie* tutorial = prefabTutorialNewbie();
-    if (tutorial) {
+    if (TutorialNewbie* tutorial = prefabTutorialNewbie()) {
       tutorial->transform().setPosition({0, 0, 0});
       tutorialNewbie = qv::ObjRef<TutorialNewbie>(tutorial);
-      Node* first = (!mapViews.empty() && !mapViews[0]->ListNodes.empty())
-                        ? mapViews[0]->ListNodes[0]
-                        : nullptr;
-      if (first) {
-        const qv::Vec3 at = first->transform().position();
-        if (tutorial->TransformHand) tutorial->TransformHand->setPosition({at.x, at.y + 1, at.z});
-        if (tutorial->SpriteMaskBoss) tutorial->SpriteMaskBoss->transform().setPosition(at);
-      }
+      placeTutorial();
       UserInfo::IsNewbie = true;
     }
   }
+}
+
+void CampaignController::placeTutorial() {
+  TutorialNewbie* tutorial = tutorialNewbie.get();
+  Node* first =
+      (!mapViews.empty() && !mapViews[0]->ListNodes.empty()) ? mapViews[0]->ListNodes[0] : nullptr;
+  if (!tutorial || !first) return;
+  const qv::Vec3 at = first->transform().position();
+  if (tutorial->TransformHand) tutorial->TransformHand->setPosition({at.x, at.y + 1, at.z});
+  if (tutorial->SpriteMaskBoss) tutorial->SpriteMaskBoss->transform().setPosition(at);
 }
 
 void CampaignController::setRange() {
@@ -197,6 +199,8 @@ void CampaignController::moveToPresent(bool force) {
       [this, centre] {
         nodeToCenter = centre;
         showNodeToCenter();
+        // The map has only now moved to its place: point the tutorial at the node again.
+        placeTutorial();
       },
       0.0f);
 }

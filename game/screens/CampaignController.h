@@ -132,6 +132,7 @@ class CampaignController : public qv::Singleton<CampaignController>,
 
  private:
   void buildDefaultMap();
+  void placeTutorial();
   void placeContainer();
   float percentOfRange() const;
   MapView* currentView() const;
