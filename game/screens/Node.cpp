@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/input/BoxCollider2D.h"
+#include "engine/input/EventSystem.h"
 #include "engine/input/PointerEventData.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/TextMesh.h"
@@ -189,7 +190,9 @@ void Node::onPointerDown(const qv::PointerEventData& data) {
 }
 
 void Node::onPointerUp(const qv::PointerEventData& data) {
-  if (isInside(data.pointerEnter.get(), transform())) handleTap();
+  // Released over this node: ask what is under the pointer now (hover may lag behind).
+  const qv::EventSystem* events = qv::EventSystem::current();
+  if (events && isInside(events->topmostAt(data.position), transform())) handleTap();
   if (auto* map = CampaignController::Instance()) map->mapPointerUp();
 }
 
