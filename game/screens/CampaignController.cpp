@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/assets/AssetLibrary.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/input/BoxCollider2D.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteAtlas.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/TextMesh.h"
@@ -18,6 +21,7 @@
 #include "game/screens/TutorialNewbie.h"
 #include "game/services/MainGameController.h"
 #include "game/services/SceneController.h"
+#include "game/services/TemplatePoolFactory.h"
 #include "game/services/UserInfo.h"
 #include "game/shared/GameConstant.h"
 #include "game/shared/GameStatic.h"
@@ -67,7 +71,7 @@ void CampaignController::buildDefaultMap() {
     auto* back = qv::GameObject::create("BackImage", &page->transform());
     auto* backSprite = back->addComponent<qv::SpriteRenderer>();
     backSprite->setSortingOrder(-10);
-    backSprite->sprite = loadSprite("", "mapPage" + std::to_string(p + 1));
+    backSprite->sprite = loadSprite("", "MapPage" + std::to_string(p + 1));
     view->backImage = &back->transform();
     view->deltaSize = 512.0f;
     auto* points = qv::GameObject::create("Points", &page->transform());
@@ -78,7 +82,7 @@ void CampaignController::buildDefaultMap() {
     }
     auto* mask = qv::GameObject::create("Mask", &page->transform());
     auto* shade = mask->addComponent<qv::SpriteRenderer>();
-    shade->sprite = loadSprite("", "maskMap");
+    shade->sprite = loadSprite("", "mask");
     shade->color = qv::Color{0, 0, 0, 0.6f};
     shade->setSortingOrder(20);
     mask->setActive(false);
@@ -425,4 +429,20 @@ qv::Vec3 CampaignController::dockTutorialPosition() const {
 std::shared_ptr<qv::Sprite> CampaignController::loadSprite(const std::string& bundle,
                                                            const std::string& name) const {
   return spriteLoader ? spriteLoader(bundle, name) : nullptr;
+}
+
+std::function<std::shared_ptr<qv::Sprite>(const std::string&, const std::string&)>
+CampaignController::SpritesFrom(std::shared_ptr<const qv::AssetLibrary> library) {
+  return [library](const std::string&, const std::string& name) -> std::shared_ptr<qv::Sprite> {
+    if (!library) return nullptr;
+    if (auto frame = library->sprite("MainSpriteAtlas", name)) return frame;
+    if (auto frame = library->sprite("GamePlayAtlas", name)) return frame;
+    if (auto texture = library->texture(name)) return qv::Sprite::fromTexture(texture, 100);
+    return nullptr;
+  };
+}
+
+TemplatePoolFactory& CampaignController::bossTemplates() {
+  if (!bossTemplates_) bossTemplates_ = std::make_shared<TemplatePoolFactory>();
+  return *bossTemplates_;
 }

@@ -11,7 +11,9 @@
 #include "engine/core/Singleton.h"
 #include "engine/input/PointerHandlers.h"
 
+class TemplatePoolFactory;
 namespace qv {
+class AssetLibrary;
 class GameObject;
 class Sprite;
 class SpriteRenderer;
@@ -78,6 +80,11 @@ class CampaignController : public qv::Singleton<CampaignController>,
   // Finds a picture by bundle key ("" = main atlas) and name; none: pictures stay empty.
   std::function<std::shared_ptr<qv::Sprite>(const std::string& bundle, const std::string& name)>
       spriteLoader;
+  // Reads pictures from a loaded asset library: the main atlas by frame, else textures by name.
+  static std::function<std::shared_ptr<qv::Sprite>(const std::string&, const std::string&)>
+  SpritesFrom(std::shared_ptr<const qv::AssetLibrary> library);
+  // Copies boss figures out of their bundles for the nodes.
+  TemplatePoolFactory& bossTemplates();
   // Name of the badge picture chosen last.
   std::string iconBlockSpriteName;
 
@@ -137,4 +144,5 @@ class CampaignController : public qv::Singleton<CampaignController>,
   float percentOfRange() const;
   MapView* currentView() const;
   qv::GameObject* badge_ = nullptr;
+  std::shared_ptr<TemplatePoolFactory> bossTemplates_;
 };

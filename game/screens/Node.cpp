@@ -10,9 +10,11 @@
 #include "engine/input/PointerEventData.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/TextMesh.h"
+#include "game/battle/HeroController.h"
 #include "game/screens/CampaignController.h"
 #include "game/screens/NodeEditButton.h"
 #include "game/services/MainGameController.h"
+#include "game/services/TemplatePoolFactory.h"
 #include "game/shared/GameUtilities.h"
 
 namespace {
@@ -65,7 +67,7 @@ Node* Node::CreateDefault(qv::Transform* parent) {
   editArea->setSize({90.0f, 90.0f});
   editArea->setSorting("Default", 6);
   auto* editSprite = edit->addComponent<qv::SpriteRenderer>();
-  editSprite->sprite = picture("", "btnEdit");
+  editSprite->sprite = picture("", "button_edit");
   editSprite->setSortingOrder(6);
   edit->addComponent<NodeEditButton>()->owner = node;
   node->btnEditNode = edit;
@@ -120,9 +122,10 @@ void Node::InitNode(int32_t number, StatusNode status) {
         glow->sprite = picture("", focusMaterial);
         glow->setSortingOrder(0);
       }
+      animatedBoss = loadAnimatedBoss(bundle, keyBoss);
       // The still picture stands in for the animated figure; without either the node would
       // have no tap area at all and the player could never start the next battle.
-      if (spriteBoss) {
+      if (spriteBoss && !animatedBoss) {
         if (auto still = picture(bundle, "BossImage_" + std::to_string(keyBoss))) {
           spriteBoss->sprite = still;
           spriteBoss->color = qv::Color{1, 1, 1, 1};
@@ -152,6 +155,11 @@ void Node::InitNode(int32_t number, StatusNode status) {
     const int m = it == bosses.end() ? 0 : static_cast<int>(it - bosses.begin());
     bossScale = record->GetOverrideScale(m + 1);
   }
+  if (bossShape) {
+    if (qv::Transform* spine = bossShape->transform().find("Spine")) {
+      spine->setLocalScale({bossScale, bossScale, bossScale});
+    }
+  }
   if (spriteBoss) {
     spriteBoss->transform().setLocalScale({-kBossSpriteScale * bossScale,
                                            kBossSpriteScale * bossScale,
@@ -159,6 +167,35 @@ void Node::InitNode(int32_t number, StatusNode status) {
   }
   const qv::Transform* point = transform().parent();
   sortLayer(point && point->localPosition().y == kFrontPointY ? 2 : 1);
+}
+
+bool Node::loadAnimatedBoss(const std::string& bundleKey, int32_t keyBoss) {
+  bossShape = nullptr;
+  auto* main = MainGameController::Instance();
+  auto* map = CampaignController::Instance();
+  auto bundle = main ? main->GetAssetBundleByKey(bundleKey) : nullptr;
+  if (!bundle || !map || !bossContainer) return false;
+  auto prefab = map->bossTemplates().LoadFromBundle(*bundle, "Boss" + std::to_string(keyBoss));
+  if (!prefab) return false;
+  for (int i = bossContainer->childCount() - 1; i >= 0; --i) {
+    qv::destroy(bossContainer->child(i)->gameObject());
+  }
+  qv::GameObject* figure = map->bossTemplates().Instantiate(*prefab, bossContainer);
+  if (!figure) return false;
+  figure->transform().setLocalPosition({0, 0, 0});
+  figure->transform().setLocalScale({kBossFigureScale, kBossFigureScale, kBossFigureScale});
+  bossShape = figure->getComponentInChildren<HeroController>(true);
+  if (!bossShape) return false;
+  qv::ObjRef<Node> self(this);
+  bossShape->ForceInitAnimation(
+      [self] {
+        if (Node* n = self.get()) n->handleTap();
+      },
+      [self] {
+        if (Node* n = self.get()) n->handleDown();
+      },
+      "", 1);
+  return true;
 }
 
 void Node::sortLayer(int order) {

@@ -68,6 +68,7 @@ class Node : public qv::Component,
 
  private:
   void sortLayer(int order);
+  bool loadAnimatedBoss(const std::string& bundleKey, int32_t keyBoss);
   bool mapUnmoved() const;
   bool tapHandled_ = false;
 };

@@ -20,13 +20,13 @@ qv::SpriteRenderer* addPicture(qv::GameObject* object, const std::string& name, 
 TutorialNewbie* TutorialNewbie::CreateDefault() {
   auto* go = qv::GameObject::create("TutorialNewbie");
   auto* tutorial = go->addComponent<TutorialNewbie>();
-  auto* shade = addPicture(go, "maskTutorial", 60);
+  auto* shade = addPicture(go, "mask", 60);
   shade->color = qv::Color{0, 0, 0, 0.6f};
   auto* boss = qv::GameObject::create("SpriteMaskBoss", &go->transform());
-  addPicture(boss, "maskCircle", 61);
+  addPicture(boss, "ring", 61);
   tutorial->SpriteMaskBoss = boss;
   auto* button = qv::GameObject::create("SpriteMaskButton", &go->transform());
-  addPicture(button, "maskCircle", 61);
+  addPicture(button, "ring", 61);
   button->setActive(false);
   tutorial->SpriteMaskButton = button;
   auto* hand = qv::GameObject::create("Hand", &go->transform());
