@@ -114,14 +114,7 @@ void Node::InitNode(int32_t number, StatusNode status) {
         spriteBoss->sprite = nullptr;
         spriteBoss->color = qv::Color{1, 1, 1, 0};
       }
-      if (bossEffect) {
-        auto* focus = qv::GameObject::create("FocusBoss", bossEffect);
-        focus->transform().setLocalScale({1, 1, 1});
-        focus->transform().setLocalPosition({0, 0, 0});
-        auto* glow = focus->addComponent<qv::SpriteRenderer>();
-        glow->sprite = picture("", focusMaterial);
-        glow->setSortingOrder(0);
-      }
+      if (bossEffect) makeFocus();
       animatedBoss = loadAnimatedBoss(bundle, keyBoss);
       // The still picture stands in for the animated figure; without either the node would
       // have no tap area at all and the player could never start the next battle.
@@ -167,6 +160,26 @@ void Node::InitNode(int32_t number, StatusNode status) {
   }
   const qv::Transform* point = transform().parent();
   sortLayer(point && point->localPosition().y == kFrontPointY ? 2 : 1);
+}
+
+void Node::makeFocus() {
+  // The glow from the main bundle's template when there is one, else a plain ring picture.
+  auto* main = MainGameController::Instance();
+  auto* map = CampaignController::Instance();
+  qv::GameObject* focus = nullptr;
+  if (main && map && main->MainAssetBundle) {
+    if (auto prefab = map->bossTemplates().LoadFromBundle(*main->MainAssetBundle, "FocusBoss")) {
+      focus = map->bossTemplates().Instantiate(*prefab, bossEffect);
+    }
+  }
+  if (!focus) {
+    focus = qv::GameObject::create("FocusBoss", bossEffect);
+    auto* glow = focus->addComponent<qv::SpriteRenderer>();
+    glow->sprite = picture("", focusMaterial);
+    glow->setSortingOrder(0);
+  }
+  focus->transform().setLocalScale({1, 1, 1});
+  focus->transform().setLocalPosition({0, 0, 0});
 }
 
 bool Node::loadAnimatedBoss(const std::string& bundleKey, int32_t keyBoss) {

@@ -35,7 +35,8 @@ class Node : public qv::Component,
   HeroController* bossShape = nullptr;
   qv::Transform* bossContainer = nullptr;
   qv::Transform* bossEffect = nullptr;
-  std::string focusMaterial = "FocusBoss";
+  // Picture of the focus glow when the main bundle has no "FocusBoss" template.
+  std::string focusMaterial = "focus_ring";
   StatusNode statusNode = StatusNode::Future;
   int32_t node = 0;
   qv::Vec2 checkPositionDragMap;
@@ -68,6 +69,7 @@ class Node : public qv::Component,
 
  private:
   void sortLayer(int order);
+  void makeFocus();
   bool loadAnimatedBoss(const std::string& bundleKey, int32_t keyBoss);
   bool mapUnmoved() const;
   bool tapHandled_ = false;

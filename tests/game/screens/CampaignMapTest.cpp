@@ -13,10 +13,12 @@
 #include "engine/input/EventSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/TextMesh.h"
 #include "game/screens/CampaignController.h"
 #include "game/screens/MapView.h"
 #include "game/screens/Node.h"
+#include "game/screens/PopUpController.h"
 #include "game/screens/TutorialNewbie.h"
 #include "game/services/MainGameController.h"
 #include "game/services/UserInfo.h"
@@ -240,6 +242,22 @@ TEST_F(CampaignMapTest, TapOpensThePopupButNotAfterTheMapScrolled) {
   engine.runFrames(120, 1.0 / 60);  // inertia dies out
   tap(screenOf(node(6)));
   EXPECT_EQ(map->popupNodeFilled, 0);
+}
+
+TEST_F(CampaignMapTest, TapsWaitWhileAnAlertIsOpen) {
+  qv::Canvas::setScreenSize(1536, 2248);
+  auto* popups = PopUpController::Create();
+  open(5);
+  PopUpController::DataPopUp alert;
+  alert.Title = "Network";
+  alert.Info = "Connect fail";
+  popups->ShowAlert(alert);
+  map->OnClickNode(4);  // the alert layer may also catch a real tap; the map must refuse too
+  EXPECT_EQ(map->popupNodeFilled, 0);
+  popups->HidePopUp();
+  tap(screenOf(node(4)));
+  EXPECT_EQ(map->popupNodeFilled, 4);
+  qv::Canvas::setScreenSize(0, 0);
 }
 
 TEST_F(CampaignMapTest, DragScrollsWithInertiaInsideTheRange) {
