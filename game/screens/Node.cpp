@@ -8,6 +8,7 @@
 #include "engine/input/BoxCollider2D.h"
 #include "engine/input/EventSystem.h"
 #include "engine/input/PointerEventData.h"
+#include "engine/render/SortingGroup.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/TextMesh.h"
 #include "game/battle/HeroController.h"
@@ -213,6 +214,11 @@ bool Node::loadAnimatedBoss(const std::string& bundleKey, int32_t keyBoss) {
 
 void Node::sortLayer(int order) {
   if (spriteBoss) spriteBoss->setSortingOrder(order);
+  if (bossShape) {
+    if (auto* group = bossShape->gameObject()->getComponent<qv::SortingGroup>()) {
+      group->sortingOrder = order;
+    }
+  }
 }
 
 bool Node::mapUnmoved() const {

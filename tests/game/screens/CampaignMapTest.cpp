@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "engine/app/InputEvent.h"
+#include "engine/assets/BundleWriter.h"
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ContentBundle.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -15,6 +18,8 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/TextMesh.h"
+#include "game/battle/BattleFigures.h"
+#include "game/battle/HeroController.h"
 #include "game/screens/CampaignController.h"
 #include "game/screens/MapView.h"
 #include "game/screens/Node.h"
@@ -174,6 +179,39 @@ TEST_F(CampaignMapTest, BossPictureAndScaleFromTheNodesRecord) {
   // Future bosses are dark silhouettes.
   EXPECT_FLOAT_EQ(node(4)->spriteBoss->color.a, 0.7f);
   EXPECT_FLOAT_EQ(node(4)->spriteBoss->color.r, 0.0f);
+}
+
+TEST_F(CampaignMapTest, PresentNodeShowsItsAnimatedBossAndTakesTapsThroughIt) {
+  static bool registered = false;
+  if (!registered) {
+    BattleFigures::RegisterComponents(qv::ComponentRegistry::global());
+    registered = true;
+  }
+  qv::BundleWriter writer("boss5");
+  writer.addText("Boss5", qv::AssetType::Template,
+                 R"({"name": "Boss5", "root": {"name": "Boss5", "components": [
+                      {"type": "BossController", "fields": {}}],
+                    "children": [{"name": "Spine"}]}})");
+  auto bytes = writer.build();
+  ASSERT_TRUE(bytes.ok()) << bytes.error();
+  auto bundle = qv::ContentBundle::fromBytes(std::move(*bytes), "test");
+  ASSERT_TRUE(bundle.ok()) << bundle.error();
+  auto* holder = qv::GameObject::create("Main");
+  holder->setActive(false);
+  holder->addComponent<MainGameController>()->AddAssetBundle("boss5", *bundle);
+  GameStatic::ConfigMap->at(4) = record(5, "2,5", 5, R"({"boss2":{"scale":1.2}})");
+
+  open(5);
+  Node* present = node(5);
+  ASSERT_NE(present->bossShape, nullptr);
+  EXPECT_FLOAT_EQ(present->bossShape->transform().localScale().x, Node::kBossFigureScale);
+  EXPECT_FLOAT_EQ(present->bossShape->transform().find("Spine")->localScale().x, 1.2f);
+  EXPECT_FALSE(present->collider2DNode->enabled());  // the figure takes the taps
+  EXPECT_EQ(present->spriteBoss->color.a, 0.0f);
+  EXPECT_EQ(present->bossEffect->childCount(), 1);  // the focus glow
+  present->bossShape->handleMouseDown();
+  present->bossShape->handleMouseClick();
+  EXPECT_EQ(map->popupNodeFilled, 5);
 }
 
 TEST_F(CampaignMapTest, OpensOnThePresentNodeCentredOrAtThePageEnd) {
