@@ -37,6 +37,7 @@ constexpr float kInertiaClamp = 50.0f;
 constexpr float kDragToTurnPage = 10.0f;
 constexpr float kInertiaDecay = 65.0f;
 constexpr int kMaxCentreSteps = 200;
+constexpr float kPageHeight = 2400.0f;
 
 }  // namespace
 
@@ -85,6 +86,14 @@ void CampaignController::buildDefaultMap() {
     shade->sprite = loadSprite("", "mask");
     shade->color = qv::Color{0, 0, 0, 0.6f};
     shade->setSortingOrder(20);
+    // Stretched over its own page only, whatever the picture's size.
+    if (shade->sprite) {
+      const qv::Vec2 size = shade->sprite->worldSize();
+      if (size.x > 0 && size.y > 0) {
+        mask->transform().setLocalScale(
+            {static_cast<float>(maxWidth) / size.x, kPageHeight / size.y, 1.0f});
+      }
+    }
     mask->setActive(false);
     view->gameObjectMask = mask;
     mapViews.push_back(view);
