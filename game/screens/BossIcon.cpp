@@ -16,7 +16,13 @@
 
 namespace {
 constexpr int kDigitSlots = 3;
+
+void setSize(qv::GameObject* go, qv::Vec2 size) {
+  auto* rect = go->getComponent<qv::RectTransform>();
+  if (!rect) rect = go->addComponent<qv::RectTransform>();
+  rect->sizeDelta = size;
 }
+}  // namespace
 
 void BossIcon::InitIcon(int32_t bossId, int32_t level) {
   BossId = bossId;
@@ -48,10 +54,10 @@ BossIcon* BossIcon::CreateDefault(qv::Transform& parent) {
   auto* icon = root->addComponent<BossIcon>();
   qv::GameObject* picture = qv::GameObject::create("Icon", &root->transform());
   icon->imageIcon = picture->addComponent<qv::RawImage>();
-  picture->getComponent<qv::RectTransform>()->sizeDelta = {220, 220};
+  setSize(picture, {220, 220});
   qv::GameObject* frame = qv::GameObject::create("Frame", &root->transform());
   icon->imageFrame = frame->addComponent<qv::Image>();
-  frame->getComponent<qv::RectTransform>()->sizeDelta = {240, 240};
+  setSize(frame, {240, 240});
   qv::GameObject* level = qv::GameObject::create("Level", &root->transform());
   level->transform().setLocalPosition({0, -100, 0});
   icon->numberImage = level->addComponent<NumberImage>();

@@ -118,6 +118,7 @@ void HomeScene::Build(qv::Scene&, const Settings& settings) {
   qv::GameObject* top = element("TopBar", canvas, {1536, 140}, {0, 1040});
   auto* home = root->addComponent<HomeController>();
   home->mainAtlas = settings.mainAtlas;
+  home->imageHome = imageHome;
   home->txtGem = text("txtGem", top->transform(), {-500, 0});
   home->txtGold = text("txtGold", top->transform(), {-100, 0});
   home->txtPower = text("txtPower", top->transform(), {300, 0});
