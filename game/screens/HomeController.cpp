@@ -13,6 +13,7 @@
 #include "game/screens/MainViewController.h"
 #include "game/screens/MaskHandleEvent.h"
 #include "game/screens/MonstersController.h"
+#include "game/services/MainGameController.h"
 #include "game/services/SceneController.h"
 #include "game/services/SoundController.h"
 #include "game/services/UserInfo.h"
@@ -101,7 +102,17 @@ void HomeController::ShowGem() {
 }
 
 void HomeController::ShowPower() {
+  shownPower_ = UserInfo::Power;
+  shownMaxPower_ = UserInfo::MaxPower;
   if (txtPower) txtPower->setText(UserInfo::GetStringPower());
+}
+
+void HomeController::update() {
+  if (UserInfo::Power != shownPower_ || UserInfo::MaxPower != shownMaxPower_) ShowPower();
+  if (!TxtPowerTimer) return;
+  auto* main = MainGameController::Instance();
+  const std::string& timer = main ? main->TextTimerPower : std::string();
+  if (TxtPowerTimer->text() != timer) TxtPowerTimer->setText(timer);
 }
 
 void HomeController::ShowGold() {

@@ -69,10 +69,15 @@ class HomeController : public qv::Singleton<HomeController> {
  protected:
   void awake() override;
   void start() override;
+  // Follows the start-up controller's power timer: its countdown text and the power count.
+  void update() override;
 
  private:
   bool blockedByTutorial() const;
   void showDefaultAllButton(qv::Button* focused);
   void showSpriteSound();
   void setSprite(qv::Button* button, const std::string& spriteName);
+
+  int32_t shownPower_ = -1;
+  int32_t shownMaxPower_ = -1;
 };

@@ -111,6 +111,15 @@ TEST_F(HomeSceneTest, CountersShowTheProfile) {
   home->ShowPower();
   EXPECT_EQ(home->txtGold->text(), "10");
   EXPECT_EQ(home->txtPower->text(), "8/60");
+
+  // The power timer changes the profile and its countdown text; the screen follows.
+  auto* mainGo = qv::GameObject::create("MainGameController");
+  mainGo->setActive(false);  // its start-up sequence is not wanted here
+  mainGo->addComponent<MainGameController>()->TextTimerPower = "04:59";
+  UserInfo::Power = 9;
+  engine.runFrame(kFrame);
+  EXPECT_EQ(home->txtPower->text(), "9/60");
+  EXPECT_EQ(home->TxtPowerTimer->text(), "04:59");
 }
 
 TEST_F(HomeSceneTest, TabButtonsSwitchViewsAndIgnoreTheCurrentTab) {
