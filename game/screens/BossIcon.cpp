@@ -44,7 +44,17 @@ void BossIcon::InitIcon(int32_t bossId, int32_t level) {
   }
   if (imageFrame) imageFrame->sprite = atlas ? atlas->getSprite("frameMonster1") : nullptr;
   if (numberImage) {
+    EnsureDigitSlots(*numberImage, level);
     numberImage->ShowNumber(level, NumberImage::TypeAlign::Center, atlas.get(), "icon", "");
+  }
+}
+
+void BossIcon::EnsureDigitSlots(NumberImage& display, int32_t number) {
+  const size_t length = std::to_string(number).size();
+  while (display.rawImages.size() < length) {
+    qv::GameObject* digit = qv::GameObject::create(
+        "Digit" + std::to_string(display.rawImages.size()), &display.transform());
+    display.rawImages.push_back(digit->addComponent<qv::Image>());
   }
 }
 

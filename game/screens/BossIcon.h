@@ -30,6 +30,10 @@ class BossIcon : public qv::Component {
 
   void InitIcon(int32_t bossId, int32_t level);
 
+  // Adds digit slots to the display until the number's text fits (levels and turn limits come
+  // from the data files, so their length is not known in advance).
+  static void EnsureDigitSlots(NumberImage& display, int32_t number);
+
   // The icon built in code: picture, frame and three digit slots.
   static BossIcon* CreateDefault(qv::Transform& parent);
 };

@@ -33,6 +33,7 @@ void PopupNode::InitPopup(int32_t nodeNumber) {
   if (txtExpBonus) txtExpBonus->setText(std::to_string(expBonus));
   if (txtGoldBonus) txtGoldBonus->setText(std::to_string(goldBonus));
   if (numberImage) {
+    BossIcon::EnsureDigitSlots(*numberImage, turnOfGame);
     numberImage->ShowNumber(turnOfGame, NumberImage::TypeAlign::Left, atlas.get(), "blue", "");
   }
   listBoss = record->GetListBossId();

@@ -19,6 +19,7 @@
 #include "game/screens/HomeController.h"
 #include "game/screens/HomeScene.h"
 #include "game/screens/MainViewController.h"
+#include "game/screens/NumberImage.h"
 #include "game/screens/PopupNode.h"
 #include "game/services/ConstantUrl.h"
 #include "game/services/MainGameController.h"
@@ -46,6 +47,8 @@ class PopupNodeTest : public ::testing::Test {
         record(1, "5", 12, R"({"exp_storage": 40, "gold": 150})", R"({"boss1": {"level": 4}})"),
         record(2, "3,7", 20, R"({"gold": 90})", "{}"),
         record(3, "11,12,13", 25, "{}", R"({"boss2": {"level": "9"}, "boss3": 5})"),
+        // Longer numbers than the displays were made for.
+        record(4, "8", 1500, R"({"gold": "7"})", R"({"boss1": {"level": 12345}})"),
     };
     SceneController::EnumTabMenuHome = TabMenuHome::Campaign;
     HomeScene::Register(engine.scenes());
@@ -77,6 +80,7 @@ TEST_F(PopupNodeTest, BossIconsSitInARowOfOneSlotMoreWithTheirLevels) {
       {1, {5}, {-150}, {4}, 150, 12, "40", "150"},
       {2, {3, 7}, {-300, 0}, {0, 0}, 300, 20, "0", "90"},
       {3, {11, 12, 13}, {-450, -150, 150}, {0, 9, 0}, 450, 25, "0", "0"},
+      {4, {8}, {-150}, {12345}, 150, 1500, "0", "7"},
       // Refilled after a larger node: the old icons are gone.
       {1, {5}, {-150}, {4}, 150, 12, "40", "150"},
   };
@@ -98,9 +102,11 @@ TEST_F(PopupNodeTest, BossIconsSitInARowOfOneSlotMoreWithTheirLevels) {
       EXPECT_EQ(icon->Level, c.levels[k]);
       EXPECT_FLOAT_EQ(icon->transform().localPosition().x, c.xs[k]);
       EXPECT_EQ(icon->transform().parent(), popup->transformBossIcon);
+      EXPECT_GE(icon->numberImage->rawImages.size(), std::to_string(c.levels[k]).size());
     }
     EXPECT_FLOAT_EQ(popup->transformMove->localPosition().x, c.moveX);
     EXPECT_FLOAT_EQ(popup->transformMove->localPosition().y, 200);
+    EXPECT_GE(popup->numberImage->rawImages.size(), std::to_string(c.turns).size());
     engine.runFrame(kFrame);
     size_t live = 0;
     for (int i = 0; i < popup->transformBossIcon->childCount(); ++i)
