@@ -34,14 +34,22 @@ qv::Text* text(const std::string& name, qv::Transform& parent, qv::Vec2 position
   qv::GameObject* go = element(name, parent, {300, 80}, position);
   auto* t = go->addComponent<qv::Text>();
   t->fontSize = 48;
+  t->align = qv::Text::Align::Center;
+  t->valign = qv::Text::VAlign::Middle;
   return t;
 }
 
-qv::Button* button(const std::string& name, qv::Transform& parent, qv::Vec2 size,
-                   qv::Vec2 position) {
+// Without the main atlas the buttons are plain rectangles: a caption says what they do.
+qv::Button* button(const std::string& name, qv::Transform& parent, qv::Vec2 size, qv::Vec2 position,
+                   const std::string& caption) {
   qv::GameObject* go = element(name, parent, size, position);
-  go->addComponent<qv::Image>();
-  return go->addComponent<qv::Button>();
+  go->addComponent<qv::Image>()->color = qv::Color{0.85f, 0.75f, 0.4f, 1};
+  auto* b = go->addComponent<qv::Button>();
+  qv::Text* label = text("Caption", go->transform(), {0, 0});
+  label->setText(caption);
+  label->color = qv::Color{0.1f, 0.1f, 0.1f, 1};
+  label->raycastTarget = false;
+  return b;
 }
 
 NumberImage* digits(const std::string& name, qv::Transform& parent, qv::Vec2 position) {
@@ -67,7 +75,7 @@ PopupNode* buildPopup(qv::Transform& parent, const HomeScene::Settings& settings
       &element("BossIcons", go->transform(), {1100, 300}, {0, 50})->transform();
   popup->transformMove =
       &element("Move", *popup->transformBossIcon, {100, 100}, {0, 0})->transform();
-  popup->btnPlay = button("btnPlay", go->transform(), {400, 140}, {0, -380});
+  popup->btnPlay = button("btnPlay", go->transform(), {400, 140}, {0, -380}, "Play");
   return popup;
 }
 
@@ -122,13 +130,16 @@ void HomeScene::Build(qv::Scene&, const Settings& settings) {
   home->txtGem = text("txtGem", top->transform(), {-500, 0});
   home->txtGold = text("txtGold", top->transform(), {-100, 0});
   home->txtPower = text("txtPower", top->transform(), {300, 0});
-  home->TxtPowerTimer = text("TxtPowerTimer", top->transform(), {300, -70});
-  home->btnMuteSound = button("btnMuteSound", top->transform(), {120, 120}, {650, 0});
+  home->TxtPowerTimer = text("TxtPowerTimer", top->transform(), {300, -130});
+  text("LabelGem", top->transform(), {-500, -70})->setText("Gems");
+  text("LabelGold", top->transform(), {-100, -70})->setText("Gold");
+  text("LabelPower", top->transform(), {300, -70})->setText("Power");
+  home->btnMuteSound = button("btnMuteSound", top->transform(), {160, 120}, {650, 0}, "Sound");
 
   qv::GameObject* bar = element("TabBar", canvas, {1536, 160}, {0, -1040});
-  home->btnMonsters = button("btnMonster", bar->transform(), {300, 140}, {-400, 0});
-  home->btnCampaign = button("btnCampaign", bar->transform(), {300, 140}, {0, 0});
-  home->btnArena = button("btnArena", bar->transform(), {300, 140}, {400, 0});
+  home->btnMonsters = button("btnMonster", bar->transform(), {300, 140}, {-400, 0}, "Monsters");
+  home->btnCampaign = button("btnCampaign", bar->transform(), {300, 140}, {0, 0}, "Campaign");
+  home->btnArena = button("btnArena", bar->transform(), {300, 140}, {400, 0}, "Arena");
   home->TransformBar = &bar->transform();
   home->TransformBot = &element("Bot", canvas, {10, 10}, {0, 0})->transform();
   home->DockTutorial = &element("DockTutorial", canvas, {10, 10}, {0, -380})->transform();
