@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/sample/SampleScene.h"
+#include "game/screens/HomeScene.h"
 #include "game/services/InitScene.h"
 
 int main(int argc, char** argv) {
@@ -35,6 +36,10 @@ int main(int argc, char** argv) {
   auto& scenes = app.engine().scenes();
   qv::SampleScene::registerScene(scenes, app.renderer());
   // The game starts in its start scene, which loads from the content server at --url.
+  // Before the start scene, so its stand-in home screen is not used.
+  HomeScene::Settings home;
+  home.renderer = &app.renderer();
+  HomeScene::Register(scenes, home);
   InitScene::Settings init;
   init.urlPath = options.url;
   InitScene::Register(scenes, init);

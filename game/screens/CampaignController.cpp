@@ -14,10 +14,12 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/TextMesh.h"
+#include "game/screens/HomeController.h"
 #include "game/screens/MapView.h"
 #include "game/screens/MaskHandleEvent.h"
 #include "game/screens/Node.h"
 #include "game/screens/PopUpController.h"
+#include "game/screens/PopupNode.h"
 #include "game/screens/TutorialNewbie.h"
 #include "game/services/MainGameController.h"
 #include "game/services/SceneController.h"
@@ -48,7 +50,11 @@ void CampaignController::awake() {
   if (!prefabTutorialNewbie) prefabTutorialNewbie = [] { return TutorialNewbie::CreateDefault(); };
   if (!playGame) {
     playGame = [] {
-      if (auto* scenes = SceneController::Instance()) scenes->LoadScene("CampaignScene");
+      if (auto* home = HomeController::Instance()) {
+        home->PlayGame();
+      } else if (auto* scenes = SceneController::Instance()) {
+        scenes->LoadScene("CampaignScene");
+      }
     };
   }
 }
@@ -112,9 +118,6 @@ void CampaignController::buildDefaultMap() {
   textStatus->outline = true;
   textStatus->setSortingOrder(31);
   badge_->setActive(false);
-
-  popupNode = qv::GameObject::create("PopupNode", &transform());
-  popupNode->setActive(false);
 }
 
 void CampaignController::start() {
@@ -270,6 +273,7 @@ void CampaignController::HideIconBlock() {
 }
 
 qv::GameObject* CampaignController::iconBlockParent() const {
+  if (objLockChapter) return objLockChapter;
   if (badge_) return badge_;
   if (iconBlock && iconBlock->transform().parent()) {
     return iconBlock->transform().parent()->gameObject();
@@ -388,23 +392,24 @@ void CampaignController::OnClickNode(int32_t node) {
   MapView* view = currentView();
   if (!view || !view->CanClick()) return;
   showPopupNode(node);
-  if (node == 1 && tutorialNewbie) tutorialNewbie->CheckMaskButton(popupNode);
+  if (node == 1 && tutorialNewbie) tutorialNewbie->CheckMaskButton(popupObject());
 }
 
 void CampaignController::showPopupNode(int32_t node) {
-  if (!popupNode || isClickPopup() || popupNode->activeSelf()) return;
+  qv::GameObject* popup = popupObject();
+  if (!popup || isClickPopup() || popup->activeSelf()) return;
   GameStatic::RecentPositionMap = localPosition;
-  if (eventMask) eventMask->ShowMask([this] { HidePopupNode(); });
+  if (MaskHandleEvent* mask = homeMask()) mask->ShowMask([this] { HidePopupNode(); });
   initPopup(node);
-  popupNode->transform().setLocalScale({0, 0, 0});
-  popupNode->setActive(true);
-  qv::tween::scale(popupNode->transform(), 1.0f, 0.3f).setEase(qv::Ease::OutBack);
+  popup->transform().setLocalScale({0, 0, 0});
+  popup->setActive(true);
+  qv::tween::scale(popup->transform(), 1.0f, 0.3f).setEase(qv::Ease::OutBack);
 }
 
 void CampaignController::HidePopupNode() {
   clearClickPopup();
-  if (popupNode) popupNode->setActive(false);
-  if (eventMask) eventMask->HideMask(true);
+  if (qv::GameObject* popup = popupObject()) popup->setActive(false);
+  if (MaskHandleEvent* mask = homeMask()) mask->HideMask(true);
 }
 
 void CampaignController::OnPlayGame(int32_t node, const std::vector<int32_t>& listNode,
@@ -422,7 +427,27 @@ void CampaignController::ReloadMapByEdit() {
 }
 
 bool CampaignController::CheckBlockClickByTutorial() const {
-  return static_cast<bool>(tutorialNewbie);
+  if (tutorialNewbie) return true;
+  const qv::GameObject* other = objTutorial.get();
+  return other && !other->isDestroying();
+}
+
+void CampaignController::Show() {
+  gameObject()->setActive(true);
+}
+
+void CampaignController::Hide() {
+  gameObject()->setActive(false);
+}
+
+qv::GameObject* CampaignController::popupObject() const {
+  return popupNode ? popupNode->gameObject() : nullptr;
+}
+
+MaskHandleEvent* CampaignController::homeMask() const {
+  if (eventMask) return eventMask;
+  auto* home = HomeController::Instance();
+  return home ? home->MaskHandleEvent : nullptr;
 }
 
 qv::Vec2 CampaignController::GetLocalPositionMap() const {
@@ -432,6 +457,9 @@ qv::Vec2 CampaignController::GetLocalPositionMap() const {
 
 qv::Vec3 CampaignController::dockTutorialPosition() const {
   if (dockTutorial) return dockTutorial->position();
+  if (auto* home = HomeController::Instance(); home && home->DockTutorial) {
+    return home->DockTutorial->position();
+  }
   return {0.0f, -2.0f, 0.0f};
 }
 

@@ -23,6 +23,7 @@ class Transform;
 class MapView;
 class MaskHandleEvent;
 class Node;
+class PopupNode;
 class TutorialNewbie;
 
 // The campaign map: two wide pages of nodes that scroll sideways with inertia, change page at
@@ -49,7 +50,7 @@ class CampaignController : public qv::Singleton<CampaignController>,
   float maxWorldX = 0.0f;
   float minWorldX = 0.0f;
   bool isMouseUp = true;
-  qv::GameObject* popupNode = nullptr;
+  PopupNode* popupNode = nullptr;
   qv::Vec2 pointerPositionDrag;
   qv::Vec2 pointerPositionDown;
   float offsetInertia = 5.0f;
@@ -85,6 +86,10 @@ class CampaignController : public qv::Singleton<CampaignController>,
   SpritesFrom(std::shared_ptr<const qv::AssetLibrary> library);
   // Copies boss figures out of their bundles for the nodes.
   TemplatePoolFactory& bossTemplates();
+  // A badge object placed by the home scene (shown and hidden instead of the built one).
+  qv::GameObject* objLockChapter = nullptr;
+  // Another overlay that blocks the tabs while it exists (set by the home screen).
+  qv::ObjRef<qv::GameObject> objTutorial;
   // Name of the badge picture chosen last.
   std::string iconBlockSpriteName;
 
@@ -92,6 +97,11 @@ class CampaignController : public qv::Singleton<CampaignController>,
   void start() override;
   void update() override;
   void lateUpdate() override;
+
+  // Shows and hides the map view (tabs).
+  void Show();
+  void Hide();
+  void HideLockChapter() { HideIconBlock(); }
 
   void OnClickNode(int32_t node);
   void HidePopupNode();
@@ -120,6 +130,8 @@ class CampaignController : public qv::Singleton<CampaignController>,
   void initPopup(int32_t node);
   bool isClickPopup() const;
   void clearClickPopup();
+  // The popup's object, or null.
+  qv::GameObject* popupObject() const;
   // Node number the popup was last filled for (0: never).
   int32_t popupNodeFilled = 0;
 
@@ -140,6 +152,7 @@ class CampaignController : public qv::Singleton<CampaignController>,
  private:
   void buildDefaultMap();
   void placeTutorial();
+  MaskHandleEvent* homeMask() const;
   void placeContainer();
   float percentOfRange() const;
   MapView* currentView() const;

@@ -24,6 +24,7 @@
 #include "game/screens/MapView.h"
 #include "game/screens/Node.h"
 #include "game/screens/PopUpController.h"
+#include "game/screens/PopupNode.h"
 #include "game/screens/TutorialNewbie.h"
 #include "game/services/MainGameController.h"
 #include "game/services/UserInfo.h"
@@ -73,8 +74,15 @@ class CampaignMapTest : public ::testing::Test {
     UserInfo::Node = playerNode;
     auto* go = qv::GameObject::create("Campaign");
     map = go->addComponent<CampaignController>();
+    attachPopup();
     engine.runFrames(3, 1.0 / 60);
     return map;
+  }
+  // The node popup as the home scene gives it to the map: an object of its own, hidden.
+  void attachPopup() {
+    auto* popup = qv::GameObject::create("PopupNode");
+    map->popupNode = popup->addComponent<PopupNode>();
+    popup->setActive(false);
   }
   Node* node(int k) {
     for (MapView* view : map->mapViews)
@@ -255,17 +263,17 @@ TEST_F(CampaignMapTest, TapOpensThePopupButNotAfterTheMapScrolled) {
   const Vec2 at = screenOf(past);
   tap(at);
   EXPECT_EQ(map->popupNodeFilled, 4);
-  EXPECT_TRUE(map->popupNode->activeSelf());
+  EXPECT_TRUE(map->popupObject()->activeSelf());
   EXPECT_EQ(GameStatic::RecentPositionMap.x, map->localPosition.x);
   engine.runFrames(30, 1.0 / 60);
-  EXPECT_FLOAT_EQ(map->popupNode->transform().localScale().x, 1.0f);
+  EXPECT_FLOAT_EQ(map->popupObject()->transform().localScale().x, 1.0f);
 
   map->HidePopupNode();
   map->popupNodeFilled = 0;
   // Press on the node, drag the map and come back over the node before releasing.
   const float before = containerX();
   send(InputEventType::PointerDown, at);
-  EXPECT_FALSE(map->popupNode->activeSelf());
+  EXPECT_FALSE(map->popupObject()->activeSelf());
   for (int i = 1; i <= 3; ++i)
     send(InputEventType::PointerMove, {at.x - 100.0f * i, at.y});
   send(InputEventType::PointerMove, at);
@@ -273,7 +281,7 @@ TEST_F(CampaignMapTest, TapOpensThePopupButNotAfterTheMapScrolled) {
   send(InputEventType::PointerUp, at);
   EXPECT_NE(moved, before);  // the map did scroll
   EXPECT_EQ(map->popupNodeFilled, 0);
-  EXPECT_FALSE(map->popupNode->activeSelf());
+  EXPECT_FALSE(map->popupObject()->activeSelf());
 
   // Locked nodes take no taps.
   map->HidePopupNode();
@@ -361,6 +369,7 @@ TEST_F(CampaignMapTest, NewPlayerIsWalkedThroughTheFirstTap) {
   auto* go = qv::GameObject::create("Campaign");
   map = go->addComponent<CampaignController>();
   map->dockTutorial = &dock->transform();
+  attachPopup();
   engine.runFrames(3, 1.0 / 60);
 
   TutorialNewbie* tutorial = map->tutorialNewbie.get();
