@@ -13,6 +13,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Platform.h"
 #include "engine/sample/SampleScene.h"
+#include "game/screens/HomeScene.h"
 #include "game/services/InitScene.h"
 #include "game/services/MainGameController.h"
 
@@ -40,6 +41,10 @@ int main(int argc, char** argv) {
   auto& scenes = app.engine().scenes();
   qv::SampleScene::registerScene(scenes, app.renderer());
   // The game starts in its start scene, which loads from the content server at --url.
+  // Before the start scene, so its stand-in home screen is not used.
+  HomeScene::Settings home;
+  home.renderer = &app.renderer();
+  HomeScene::Register(scenes, home);
   InitScene::Settings init;
   init.urlPath = options.url;
   InitScene::Register(scenes, init);
