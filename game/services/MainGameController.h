@@ -32,6 +32,11 @@ class MainGameController : public qv::Singleton<MainGameController> {
   // --- battle state chosen on the map ---
   // Boss ids of the node being played; absent before any node was chosen.
   std::optional<std::vector<int32_t>> CurrentListBoss;
+  // Campaign node being played and its move limit.
+  int32_t CurrentNodeCampaign = 0;
+  int32_t CurrentTurnCampaign = 0;
+  // Battles counted towards the next end-of-battle video.
+  int32_t CountCheckNodeToShowAd = 0;
 
   // --- start-up sequence: to be added ---
 };
