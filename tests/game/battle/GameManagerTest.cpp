@@ -63,3 +63,138 @@ TEST_F(GameManagerTest, ThreeBossNodeIsWonBossByBoss) {
 
 }  // namespace
 }  // namespace battletest
+
+namespace battletest {
+namespace {
+
+// How a battle ends: the node, the moves the bot plays, and the report it must send.
+struct EndCase {
+  const char* name;
+  int32_t node;
+  int movesPlayed;
+  bool win;
+  int turnReported;
+};
+
+class GameManagerEndTest : public GameManagerFixture,
+                           public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(GameManagerEndTest, OneReportWithTheMovesUsed) {
+  const EndCase c = GetParam();
+  startNode(c.node);
+  for (int i = 0; i < c.movesPlayed; ++i) {
+    ASSERT_FALSE(manager->isEndGame) << "ended before move " << i + 1;
+    playLongest();
+  }
+  ASSERT_TRUE(waitEnd());
+  stepSeconds(5);  // a late next turn or health callback must not end it again
+  auto reports = sentNamed("UpdateAfterWinBoss");
+  ASSERT_EQ(reports.size(), 1u);
+  const nlohmann::json r = nlohmann::json::parse(reports[0].params);
+  EXPECT_EQ(r["is_win"], c.win);
+  EXPECT_EQ(r["turn"], c.turnReported);
+  EXPECT_EQ(r["node"], c.node);
+  EXPECT_TRUE(manager->isEndGame);
+  EXPECT_FALSE(manager->AllowAction);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, GameManagerEndTest,
+    ::testing::Values(
+        // Out of moves: the check comes at the end of the second boss turn.
+        EndCase{"DefeatByMoves", 3, 2, false, 2},
+        // The last move kills the last boss: a victory, no boss turn follows.
+        EndCase{"LastMoveKillsLastBoss", 5, 1, true, 1},
+        // The last move kills a boss that is not the last: the player moves on.
+        EndCase{"LastMoveKillsFirstOfTwo", 6, 2, false, 2},
+        // The boss's blow empties the health on the last move: one defeat, not two.
+        EndCase{"HealthAndMovesTogether", 7, 1, false, 1},
+        EndCase{"DefeatByHealth", 8, 1, false, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameManagerTest, MovesAreCheckedOnlyAtTheEndOfABossTurn) {
+  startNode(3);
+  playLongest();
+  EXPECT_EQ(manager->turnOfGame, 1);
+  auto link = GameManagerBot::LongestLink(*manager);
+  ASSERT_TRUE(GameManagerBot::PlayLink(*manager, link, [this] { step(2); }));
+  // The move is spent at once, but the battle goes on until the boss has had its turn.
+  const double released = now();
+  while (manager->turnOfGame != 0 && now() < released + 5)
+    step(1);
+  EXPECT_EQ(manager->turnOfGame, 0);
+  EXPECT_FALSE(manager->isEndGame);
+  ASSERT_TRUE(waitEnd());
+  EXPECT_GT(sentNamed("UpdateAfterWinBoss")[0].time, released + 2.0)
+      << "the boss's turn takes 1 s before its blow and 1 s after it";
+  EXPECT_FALSE(nlohmann::json::parse(sentNamed("UpdateAfterWinBoss")[0].params)["is_win"]);
+}
+
+TEST_F(GameManagerTest, WarningAtFiveMovesOrLowHealth) {
+  startNode(2);
+  EXPECT_FALSE(manager->WarningShown());
+  manager->turnOfGame = 5;
+  manager->showTurnRemain();
+  EXPECT_TRUE(manager->WarningShown());
+  manager->turnOfGame = 6;
+  manager->showTurnRemain();
+  EXPECT_FALSE(manager->WarningShown());
+  // 12 percent of 500 is 60: a warning with any number of moves.
+  manager->turnOfGame = 20;
+  manager->PlayerController->UpdateHitPoint(-440);
+  manager->CheckShowEffectWarning();
+  EXPECT_TRUE(manager->WarningShown());
+}
+
+TEST_F(GameManagerTest, SingleBossNodeHidesTheBossesLeft) {
+  startNode(3);
+  EXPECT_FALSE(manager->imageBossRemain->transform().parent()->gameObject()->activeSelf());
+}
+
+TEST_F(GameManagerTest, TutorialOnNodeOneTakesTwoSteps) {
+  UserInfo::IsNewbie = true;
+  startNode(1);
+  EXPECT_EQ(manager->stepTutorial, 1);
+  EXPECT_TRUE(manager->transformHandTutorial->activeSelf());
+  const auto& step1 = GameManager::TutorialCells(1);
+  GameManagerBot::Link link(step1.begin(), step1.end());
+  ASSERT_TRUE(GameManagerBot::IsChain(*manager, link)) << "the tutorial board lays step 1 out";
+  // A press anywhere else is refused while the step runs.
+  manager->HandleMouseDown(manager->at(0, 0), false);
+  EXPECT_FALSE(manager->isDragging);
+  ASSERT_TRUE(GameManagerBot::PlayLink(*manager, link, [this] { step(2); }));
+  EXPECT_EQ(manager->stepTutorial, 2);
+  EXPECT_FALSE(manager->transformHandTutorial->activeSelf());
+  ASSERT_TRUE(waitReady());
+  // Step 2 is shown at the next turn: the hand runs again.
+  EXPECT_EQ(manager->stepTutorial, 2);
+  EXPECT_TRUE(manager->transformHandTutorial->activeSelf());
+}
+
+TEST_F(GameManagerTest, MissingPartyFigureIsSkippedAndLogged) {
+  qv::LogCapture log;
+  skipFigure = [](const std::string& name) { return name == "Hero3"; };
+  startNode(5);
+  EXPECT_TRUE(log.contains("no figure Hero3"));
+  ASSERT_EQ(manager->ListMyHero.size(), 4u);
+  EXPECT_EQ(manager->PlayerController->MaxHp, 400);
+  playLongest();
+  ASSERT_TRUE(waitEnd());
+  EXPECT_EQ(nlohmann::json::parse(sentNamed("UpdateAfterWinBoss")[0].params)["listMonsters"],
+            nlohmann::json::array({1, 2, 4, 5}));
+}
+
+TEST_F(GameManagerTest, UnownedPartyMonsterFightsAtLevelOne) {
+  qv::LogCapture log;
+  (*UserInfo::ListMonster)[2] = std::make_shared<HeroData>(2, 0, 5);
+  UserInfo::ListMonster->erase(4);
+  startNode(5);
+  EXPECT_TRUE(log.contains("Party monster 4 is not owned"));
+  auto* second = static_cast<HeroController*>(manager->ListMyHero[1].get());
+  auto* fourth = static_cast<HeroController*>(manager->ListMyHero[3].get());
+  EXPECT_EQ(second->GetLevel(), 5);
+  EXPECT_EQ(fourth->GetLevel(), 1);
+}
+
+}  // namespace
+}  // namespace battletest
