@@ -36,6 +36,8 @@
 #include "game/battle/PetController.h"
 #include "game/battle/PlayerController.h"
 #include "game/board/BoardPool.h"
+#include "game/screens/PopUpAlert.h"
+#include "game/screens/PopUpController.h"
 #include "game/screens/PopUpEndGame.h"
 #include "game/services/MainGameController.h"
 #include "game/services/UserInfo.h"

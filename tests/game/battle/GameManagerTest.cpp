@@ -198,3 +198,32 @@ TEST_F(GameManagerTest, UnownedPartyMonsterFightsAtLevelOne) {
 
 }  // namespace
 }  // namespace battletest
+
+namespace battletest {
+namespace {
+
+TEST_F(GameManagerTest, UnansweredReportOffersRetryThatSendsItAgain) {
+  PopUpController* popups = PopUpController::Create();
+  startNode(5);
+  playLongest();
+  ASSERT_TRUE(waitEnd());
+  const double sentAt = sentNamed("UpdateAfterWinBoss")[0].time;
+  stepSeconds(9.5);
+  EXPECT_TRUE(popups->CanAction()) << "no popup before 10 s";
+  stepSeconds(1.0);
+  ASSERT_FALSE(popups->CanAction()) << "the connection popup after 10 s without an answer";
+  ASSERT_TRUE(popups->PopUpAlert->callBackClose);
+  auto retry = popups->PopUpAlert->callBackClose;
+  retry();
+  auto reports = sentNamed("UpdateAfterWinBoss");
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[1].params, reports[0].params) << "the same report again";
+  EXPECT_GT(reports[1].time, sentAt + 10.0);
+  EXPECT_TRUE(popups->CanAction());
+  // Still unanswered: the popup comes back 10 s later.
+  stepSeconds(10.5);
+  EXPECT_FALSE(popups->CanAction());
+}
+
+}  // namespace
+}  // namespace battletest
