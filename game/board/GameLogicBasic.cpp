@@ -11,6 +11,7 @@
 #include "game/board/HexBlocker.h"
 #include "game/board/HexaController.h"
 #include "game/board/UtilitiesBoard.h"
+#include "game/services/SoundController.h"
 #include "game/shared/NamePrefabConfig.h"
 
 void GameLogicBasic::awake() {
@@ -27,6 +28,14 @@ HexaController* GameLogicBasic::at(int32_t x, int32_t y) const {
 
 HexBlocker* GameLogicBasic::blockerAt(int32_t x, int32_t y) const {
   return getObjectHere(x, y, gridBlocker);
+}
+
+void GameLogicBasic::playBoardSound(const std::string& name) {
+  if (SoundController* sound = SoundController::Instance()) sound->PlaySoundEffect(name);
+}
+
+void GameLogicBasic::playBoardMusic(const std::string& name) {
+  if (SoundController* sound = SoundController::Instance()) sound->PlaySoundMusic(name);
 }
 
 qv::Routine GameLogicBasic::showPopupEndGame(Enums::StatusGame, std::string) {
@@ -162,7 +171,7 @@ qv::GameObject* GameLogicBasic::makeCopy(const std::string& name, qv::Transform*
 
 void GameLogicBasic::initBasic() {
   countHextRemove = 0;
-  // The music "GamePlay" is started by the battle scene's sound controller.
+  playBoardMusic("GamePlay");
   PoolManager = BoardPool::Current();
   for (int32_t x = 0; x < GameStatic::GridSizeX; ++x)
     for (int32_t y = 0; y < GameStatic::GridSizeY; ++y) {

@@ -114,8 +114,10 @@ class GameLogicBasic : public qv::Singleton<GameLogicBasic>, public ISkillBasic 
   virtual void sendServerMouseDown(HexaController*) {}
   virtual void sendServerMouseDrag(HexaController*) {}
   virtual void sendServerMouseUp(bool) {}
-  // Sounds of the board ("piece_Buzz", "Boss_Skill"); the battle's sound controller plays them.
-  virtual void playBoardSound(const std::string&) {}
+  // Sounds and music of the board ("piece_Buzz", "Boss_Skill", "GamePlay"), played by the sound
+  // controller when there is one.
+  virtual void playBoardSound(const std::string& name);
+  virtual void playBoardMusic(const std::string& name);
   // The campaign node being played (node 1 takes the tutorial colours).
   virtual int32_t CurrentNodeCampaign() const { return 0; }
   // Skill numbers of the casting boss (chance roll on the board stream).

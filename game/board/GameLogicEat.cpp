@@ -88,7 +88,6 @@ void GameLogicBasic::runActionOneHexa(HexaController* tile, bool isComplete, boo
     const int count = getAllNeighborInto(tile->GridX, tile->GridY, true, false, n);
     for (int i = 0; i < count; ++i)
       if (n[size_t(i)]->TypeHexa == Enums::TypeHexa::Mud) n[size_t(i)]->RemoveMudHex();
-    // The sound "piece_Buzz" is played by the battle's sound controller hook.
     playBoardSound("piece_Buzz");
   }
   const int32_t branch = tile->Branch;

@@ -58,6 +58,8 @@ void HexaController::InitData(int32_t gridX, int32_t gridY, int32_t branch, Game
   if (transformSprite) transformSprite->setLocalPosition({0, 0, 0});
   if (spriteImage) spriteImage->color = qv::Color::white();
   tweenScaleToFocus.kill();
+  // A tile eaten while an earlier fall was still playing must not keep moving in its new cell.
+  tween::killTweensOf(transform());
   showImage("");
   VisibleImage();
   StopShake(false);

@@ -169,8 +169,10 @@ void SceneController::ShowLoadProgress(float progress) {
   auto& t = rawImageSlider->transform();
   const qv::Vec3 p = t.localPosition();
   t.setLocalPosition({x, 0.0f, p.z});
-  if (rawImageSlider->type == qv::Image::Type::Filled && deltaWidthBar > 0)
-    rawImageSlider->fillAmount = clamp01(1.0f + x / deltaWidthBar);
+  // A filled image stands in for a clipping mask: only the part inside the bar is drawn.
+  auto* image = dynamic_cast<qv::Image*>(rawImageSlider);
+  if (image && image->type == qv::Image::Type::Filled && deltaWidthBar > 0)
+    image->fillAmount = clamp01(1.0f + x / deltaWidthBar);
 }
 
 void SceneController::showBarContainer(bool show) {

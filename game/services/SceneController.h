@@ -11,7 +11,7 @@ namespace qv {
 class BundleCache;
 class CanvasGroup;
 class HttpClient;
-class Image;
+class Graphic;
 class Scene;
 class Text;
 }  // namespace qv
@@ -50,8 +50,8 @@ class SceneController : public qv::Singleton<SceneController> {
   qv::GameObject* LoadingScreen() const;
 
   qv::Text* txtStatus = nullptr;
-  // The bar's fill; its parent's parent is the bar's container.
-  qv::Image* rawImageSlider = nullptr;
+  // The bar's fill (an Image or a RawImage); its parent's parent is the bar's container.
+  qv::Graphic* rawImageSlider = nullptr;
   qv::Text* textMemory = nullptr;
   qv::CanvasGroup* canvasGroup = nullptr;
   float deltaWidthBar = 0;

@@ -253,3 +253,40 @@ TEST_F(FigureTest, BossTemplateFieldsReachTheFigure) {
 
 }  // namespace
 }  // namespace figuretest
+
+namespace figuretest {
+namespace {
+
+TEST_F(FigureTest, AttackEventsShootNormalOrSkillProjectiles) {
+  qv::LogCapture log;
+  BossController* boss = makeBoss(12, 1);
+  PetController* pet = makePet(1, 1);
+  pet->SetHeroEnemy({boss});
+  pet->SetCountPiece(5);
+  pet->HeroAttack();
+  stepSeconds(0.32);  // "attack" raises its event at 0.3 s
+  EXPECT_EQ(pool->CountInUse("Projectile_1_2"), 1u);
+  EXPECT_FALSE(log.contains("nameSkill"));
+  stepSeconds(1.0);
+  pet->HeroSkill();
+  EXPECT_TRUE(pet->IsAttackToHurt);
+  EXPECT_FALSE(pet->IsHeroAttack);
+  stepSeconds(0.52);  // "attack2" at 0.5 s
+  EXPECT_EQ(log.count("nameSkill Projectile_1_1"), 1);
+  EXPECT_EQ(pool->CountInUse("Projectile_1_1"), 1u);
+}
+
+TEST_F(FigureTest, DisplayFigureTakesLayerLevelAndPresses) {
+  auto* figure = makeFigure<HeroController>("Shown", {0, 0, 0});
+  int clicks = 0, downs = 0;
+  figure->ForceInitAnimation([&] { ++clicks; }, [&] { ++downs; }, "Popup", 11);
+  EXPECT_EQ(figure->skeletonAnimation->initialSkinName(), "lvl3");
+  EXPECT_EQ(figure->GetSortingGroup()->sortingLayerName, "Popup");
+  figure->onPointerDown({});
+  figure->onPointerClick({});
+  EXPECT_EQ(downs, 1);
+  EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
+}  // namespace figuretest

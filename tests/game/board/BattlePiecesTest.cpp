@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "BoardFixture.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Image.h"
@@ -11,6 +12,7 @@
 #include "game/battle/EffectHitText.h"
 #include "game/battle/ObjectMoving.h"
 #include "game/battle/PlayerController.h"
+#include "game/board/LineP2PEffect.h"
 #include "game/screens/ButtonEffect.h"
 #include "game/screens/NumberImage.h"
 #include "game/screens/NumberSprite.h"
@@ -212,6 +214,40 @@ TEST_F(PiecesTest, ButtonPressAndQuickReleaseEndAtRest) {
   stepSeconds(0.15);
   EXPECT_NEAR(go->transform().localScale().x, 2.0f, 1e-5);
   EXPECT_NEAR(go->transform().localScale().y, 2.0f, 1e-5);
+}
+
+TEST_F(PiecesTest, LineEffectScrollsWhileStarted) {
+  qv::GameObject* go = pool->GetObjectFromPool(NamePrefabConfig::LightningLinked);
+  auto* fx = go->getComponent<LineP2PEffect>();
+  auto* line = go->getComponent<qv::LineRenderer>();
+  fx->StartLine({0, 0, 0}, {6, 0, 0});
+  EXPECT_EQ(line->getPosition(1), qv::Vec3(6, 0, 0));
+  step(1, 0.1);
+  // Two repeats over six units, offset moving back 8 repeats a second.
+  EXPECT_NEAR(line->textureTilesPerUnit * 6, 2, 1e-5);
+  EXPECT_NEAR(line->textureOffset, -0.8f, 1e-4);
+  go->setActive(false);
+  EXPECT_FALSE(fx->isStart);
+}
+
+TEST_F(PiecesTest, FullMaskFadesInThenRunsTheSkill) {
+  qv::GameObject* go = qv::GameObject::create("Mask");
+  auto* mask = go->addComponent<qv::SpriteRenderer>();
+  mask->color = qv::Color(0, 0, 0, 0.6f);
+  go->setActive(false);
+  board->spriteFullMask = mask;
+  int cast = 0;
+  board->ShowFullMask([&] { ++cast; });
+  EXPECT_TRUE(go->activeSelf());
+  EXPECT_EQ(mask->sortingOrder(), 10);
+  stepSeconds(0.25);
+  EXPECT_EQ(cast, 0);
+  stepSeconds(0.07);
+  EXPECT_EQ(cast, 1);
+  EXPECT_FLOAT_EQ(mask->color.a, 1.0f);
+  board->HideFullMask();
+  stepSeconds(0.32);
+  EXPECT_FALSE(go->activeSelf());
 }
 
 TEST_F(PiecesTest, Rotations) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/InputEvent.h"
+#include "engine/assets/AssetLibrary.h"
+#include "engine/assets/EngineComponents.h"
+#include "engine/assets/TemplateStore.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -16,6 +19,7 @@
 #include "game/screens/PopUpAlert.h"
 #include "game/screens/PopUpController.h"
 #include "game/services/SceneController.h"
+#include "game/services/ServiceComponents.h"
 
 namespace {
 
@@ -183,6 +187,65 @@ TEST_F(PopUpTest, AlertIsReachableFromEveryScene) {
     tap(outsidePanel());
     EXPECT_FALSE(showing()) << scene;
   }
+}
+
+// The alert described as a template, the way scene content holds it.
+constexpr const char* kAlertTemplate = R"({"name": "PopUpController", "root": {
+  "name": "PopUpController",
+  "components": [{"type": "PopUpController", "fields": {
+    "canvasPopup": {"object": "CanvasPopup"},
+    "PopUpAlert": {"object": "CanvasPopup/PopUpAlert", "component": "PopUpAlert"}}}],
+  "children": [{"name": "CanvasPopup", "active": false,
+    "components": [{"type": "Canvas", "fields": {"sortingOrder": 1100}},
+                   {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1],
+                                                        "size": [0, 0]}}],
+    "children": [{"name": "PopUpAlert", "active": false,
+      "components": [
+        {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}},
+        {"type": "Image", "fields": {"color": "#00000099"}},
+        {"type": "PopUpAlert", "fields": {
+          "textTitle": {"object": "CanvasPopup/PopUpAlert/Title", "component": "Text"},
+          "textInfo": {"object": "CanvasPopup/PopUpAlert/Info", "component": "Text"},
+          "btnClose": {"object": "CanvasPopup/PopUpAlert/Button", "component": "Button"},
+          "textButton": {"object": "CanvasPopup/PopUpAlert/Button/Label", "component": "Text"}}}],
+      "children": [
+        {"name": "Title", "components": [{"type": "Text"}]},
+        {"name": "Info", "components": [{"type": "Text"}]},
+        {"name": "Button", "components": [
+          {"type": "RectTransform", "fields": {"size": [400, 120], "position": [0, -300]}},
+          {"type": "Image"}, {"type": "Button"}],
+         "children": [{"name": "Label", "components": [{"type": "Text"}]}]}]}]}]}})";
+
+TEST_F(ScreenTest, AlertMadeFromATemplateWorksLikeTheBuiltOne) {
+  qv::AssetLibrary library;
+  qv::ComponentRegistry registry;
+  qv::registerEngineComponents(registry, library);
+  ServiceComponents::Register(registry);
+  qv::TemplateStore store(registry);
+  auto added = store.addJson(kAlertTemplate, "PopUpController.template.json");
+  ASSERT_TRUE(added.ok()) << added.error();
+  auto made = store.instantiate("PopUpController");
+  ASSERT_TRUE(made.ok()) << made.error();
+  PopUpController* controller = PopUpController::Instance();
+  ASSERT_NE(controller, nullptr);
+  ASSERT_NE(controller->PopUpAlert, nullptr);
+  ASSERT_NE(controller->PopUpAlert->btnClose, nullptr);
+  EXPECT_TRUE(controller->CanAction());
+
+  int retries = 0;
+  PopUpController::DataPopUp data;
+  data.Title = "Network";
+  data.ButtonText = "Retry";
+  data.CanClose = false;
+  data.Callback = [&] { ++retries; };
+  controller->ShowAlert(data);
+  EXPECT_FALSE(controller->CanAction());
+  EXPECT_EQ(controller->PopUpAlert->textTitle->text(), "Network");
+  EXPECT_EQ(controller->PopUpAlert->textButton->text(), "Retry");
+  tap(centreOf(controller->PopUpAlert->btnClose->gameObject()));
+  EXPECT_EQ(retries, 1);
+  tap({60, 60});
+  EXPECT_FALSE(controller->CanAction());
 }
 
 // The home screen's mask behind the node popup, in world space.

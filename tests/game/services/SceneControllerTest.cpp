@@ -6,10 +6,13 @@
 #include <cmath>
 #include <thread>
 
+#include "engine/assets/AssetLibrary.h"
 #include "engine/assets/BundleCache.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/assets/ContentBundle.h"
+#include "engine/assets/EngineComponents.h"
 #include "engine/assets/HttpClient.h"
+#include "engine/assets/TemplateStore.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -22,6 +25,7 @@
 #include "engine/ui/Text.h"
 #include "game/services/ConstantUrl.h"
 #include "game/services/MainGameController.h"
+#include "game/services/ServiceComponents.h"
 #include "game/services/VersionAsset.h"
 #include "game/shared/GameUtilities.h"
 #include "tests/engine/assets/TempDir.h"
@@ -328,6 +332,49 @@ TEST_F(SceneControllerTest, MemoryLineShowsWholeMegabytes) {
   const std::string& text = controller->textMemory->text();
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.find_first_not_of("0123456789"), std::string::npos) << text;
+}
+
+}  // namespace
+
+namespace {
+
+// The loading screen described as a template, with a raw-image fill.
+constexpr const char* kLoadingTemplate = R"({"name": "SceneController", "root": {
+  "name": "SceneController",
+  "components": [{"type": "SceneController", "fields": {
+    "txtStatus": {"object": "Loading/Status", "component": "Text"},
+    "textMemory": {"object": "Loading/Memory", "component": "Text"},
+    "rawImageSlider": {"object": "Loading/BarHolder/Bar/Fill", "component": "RawImage"},
+    "canvasGroup": {"object": "Loading", "component": "CanvasGroup"}}}],
+  "children": [{"name": "Loading", "active": false,
+    "components": [{"type": "Canvas"}, {"type": "CanvasGroup"}],
+    "children": [
+      {"name": "BarHolder", "children": [{"name": "Bar", "children": [
+        {"name": "Fill", "components": [
+          {"type": "RectTransform", "fields": {"size": [1000, 60]}}, {"type": "RawImage"}]}]}]},
+      {"name": "Status", "components": [{"type": "Text"}]},
+      {"name": "Memory", "components": [{"type": "Text"}]}]}]}})";
+
+TEST(SceneControllerTemplateTest, LoadingScreenFromATemplateTakesTheFillWidth) {
+  qv::Engine engine;
+  qv::AssetLibrary library;
+  qv::ComponentRegistry registry;
+  qv::registerEngineComponents(registry, library);
+  ServiceComponents::Register(registry);
+  qv::TemplateStore store(registry);
+  ASSERT_TRUE(store.addJson(kLoadingTemplate, "SceneController.template.json").ok());
+  auto made = store.instantiate("SceneController");
+  ASSERT_TRUE(made.ok()) << made.error();
+  SceneController* controller = SceneController::Instance();
+  ASSERT_NE(controller, nullptr);
+  EXPECT_FLOAT_EQ(controller->deltaWidthBar, 1000.0f);
+  controller->ShowLoadProgress(0.25f);
+  EXPECT_FLOAT_EQ(controller->rawImageSlider->transform().localPosition().x, -750.0f);
+  controller->ShowLoading();
+  EXPECT_FALSE(made.value()->findChild("Loading/BarHolder")->activeSelf());
+  EXPECT_TRUE(controller->LoadingScreen()->activeSelf());
+  engine.runFrame(1.0 / 60);
+  EXPECT_FALSE(controller->textMemory->text().empty());
 }
 
 }  // namespace
