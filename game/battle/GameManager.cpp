@@ -15,6 +15,7 @@
 #include "engine/ui/Text.h"
 #include "game/battle/BattleFigures.h"
 #include "game/battle/BossController.h"
+#include "game/battle/GameManagerScene.h"
 #include "game/battle/HeroController.h"
 #include "game/battle/PetController.h"
 #include "game/battle/PlayerController.h"
@@ -56,6 +57,7 @@ void GameManager::awake() {
 }
 
 void GameManager::start() {
+  GameManagerScene::Complete(this);
   MainGameController* main = MainGameController::Instance();
   const int32_t node = main ? main->CurrentNodeCampaign : 0;
   if (node > 12 && transformTopView && MainAtlas) {

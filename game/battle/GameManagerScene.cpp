@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/SpriteRenderer.h"
@@ -18,7 +19,25 @@ namespace {
 qv::Transform* child(const char* name, qv::Transform* parent) {
   return &qv::GameObject::create(name, parent)->transform();
 }
+qv::Transform* findChild(qv::Transform* parent, const char* name) {
+  if (!parent) return nullptr;
+  for (qv::Transform* c : parent->children())
+    if (c->gameObject()->name() == name) return c;
+  return nullptr;
+}
+
+// The named child of the manager's object when the scene has it, else a new one.
+qv::Transform* anchor(qv::Transform*& field, const char* name, qv::Transform* top) {
+  if (!field) field = findChild(top, name);
+  if (!field) field = child(name, top);
+  return field;
+}
 }  // namespace
+
+void GameManagerScene::RegisterComponents(qv::ComponentRegistry& registry) {
+  registry.add<GameManager>("GameManager");
+  registry.add<PopUpEndGame>("PopUpEndGame");
+}
 
 GameManager* GameManagerScene::Build(qv::Transform* root) {
   qv::GameObject* scene = qv::GameObject::create("CampaignScene", root);
@@ -33,48 +52,80 @@ GameManager* GameManagerScene::Build(qv::Transform* root) {
   qv::GameObject* battle = qv::GameObject::create("GameManager", top);
   battle->setActive(false);
   auto* manager = battle->addComponent<GameManager>();
-  manager->transformTopView = child("TopView", top);
-  manager->transformTopView->gameObject()->addComponent<qv::SpriteRenderer>();
-  manager->transformGrid = child("Grid", top);
-  manager->transformBlocker = child("Blockers", top);
-  manager->opponentContainer = child("OpponentContainer", top);
-  manager->petContainer = child("PetContainer", top);
-  const float topY = CameraHelper::Instance() ? CameraHelper::Instance()->TopWorldPoint : 5.0f;
-  manager->opponentPosition = child("OpponentPosition", top);
-  manager->opponentPosition->setPosition({0, topY * 0.55f, 0});
-  manager->LineCenter = child("LineCenter", top);
-  manager->LineCenter->setPosition({0, topY * 0.15f, 0});
-  qv::GameObject* warning = qv::GameObject::create("EffectWarning", top);
-  warning->setActive(false);
-  manager->transformEffectWarning = &warning->transform();
-  qv::GameObject* mask = qv::GameObject::create("FullMask", top);
-  manager->spriteFullMask = mask->addComponent<qv::SpriteRenderer>();
-  mask->setActive(false);
-  manager->transformHandTutorial = qv::GameObject::create("HandTutorial", top);
-  manager->transformHandTutorial->setActive(false);
-
-  manager->PlayerController =
-      qv::GameObject::create("PlayerHealth", top)->addComponent<PlayerController>();
-  manager->numberImageTurn = qv::GameObject::create("TurnRemain", top)->addComponent<NumberImage>();
-  for (int i = 0; i < 4; ++i)
-    manager->numberImageTurn->rawImages.push_back(
-        qv::GameObject::create("Digit" + std::to_string(i), &manager->numberImageTurn->transform())
-            ->addComponent<qv::Image>());
-  qv::GameObject* bossRemain = qv::GameObject::create("BossRemain", top);
-  manager->imageBossRemain = qv::GameObject::create("ImageBossRemain", &bossRemain->transform())
-                                 ->addComponent<qv::Image>();
-
-  qv::Transform* panel = child("UserInfo", top);
-  panel->setPosition({0, topY + 0.5f, 0});
-  manager->transformUserInfo = panel;
-  manager->textExpStorage = qv::GameObject::create("TextExp", panel)->addComponent<qv::Text>();
-  manager->textGold = qv::GameObject::create("TextGold", panel)->addComponent<qv::Text>();
-  manager->rawImageExpIcon = child("ExpIcon", panel);
-  manager->rawImageExpIcon->setLocalPosition({-1.5f, 0, 0});
-  manager->rawImageGoldIcon = child("GoldIcon", panel);
-  manager->rawImageGoldIcon->setLocalPosition({1.5f, 0, 0});
-
-  manager->popUp = PopUpEndGame::MakeInCode(top);
-  manager->popUpEndGame = qv::ObjRef<qv::GameObject>(manager->popUp->gameObject());
+  Complete(manager);
   return manager;
+}
+
+void GameManagerScene::Complete(GameManager* manager) {
+  qv::Transform* top = &manager->transform();
+  if (!CameraHelper::Instance()) {
+    auto* helper = qv::GameObject::create("CameraHelper", top)->addComponent<CameraHelper>();
+    helper->Measure();
+  }
+  if (!manager->transformTopView) {
+    anchor(manager->transformTopView, "TopView", top);
+    if (!manager->transformTopView->gameObject()->getComponent<qv::SpriteRenderer>())
+      manager->transformTopView->gameObject()->addComponent<qv::SpriteRenderer>();
+  }
+  anchor(manager->transformGrid, "Grid", top);
+  anchor(manager->transformBlocker, "Blockers", top);
+  anchor(manager->opponentContainer, "OpponentContainer", top);
+  anchor(manager->petContainer, "PetContainer", top);
+  const float topY = CameraHelper::Instance() ? CameraHelper::Instance()->TopWorldPoint : 5.0f;
+  if (!manager->opponentPosition) {
+    anchor(manager->opponentPosition, "OpponentPosition", top);
+    manager->opponentPosition->setPosition({0, topY * 0.55f, 0});
+  }
+  if (!manager->LineCenter) {
+    anchor(manager->LineCenter, "LineCenter", top);
+    manager->LineCenter->setPosition({0, topY * 0.15f, 0});
+  }
+  if (!manager->transformEffectWarning) {
+    anchor(manager->transformEffectWarning, "EffectWarning", top);
+    manager->transformEffectWarning->gameObject()->setActive(false);
+  }
+  if (!manager->spriteFullMask) {
+    qv::Transform* mask = findChild(top, "FullMask");
+    if (!mask) mask = child("FullMask", top);
+    manager->spriteFullMask = mask->gameObject()->getComponent<qv::SpriteRenderer>();
+    if (!manager->spriteFullMask)
+      manager->spriteFullMask = mask->gameObject()->addComponent<qv::SpriteRenderer>();
+    mask->gameObject()->setActive(false);
+  }
+  if (!manager->transformHandTutorial) {
+    manager->transformHandTutorial = qv::GameObject::create("HandTutorial", top);
+    manager->transformHandTutorial->setActive(false);
+  }
+  if (!manager->PlayerController)
+    manager->PlayerController =
+        qv::GameObject::create("PlayerHealth", top)->addComponent<PlayerController>();
+  if (!manager->numberImageTurn) {
+    manager->numberImageTurn =
+        qv::GameObject::create("TurnRemain", top)->addComponent<NumberImage>();
+    for (int i = 0; i < 4; ++i)
+      manager->numberImageTurn->rawImages.push_back(
+          qv::GameObject::create("Digit" + std::to_string(i),
+                                 &manager->numberImageTurn->transform())
+              ->addComponent<qv::Image>());
+  }
+  if (!manager->imageBossRemain) {
+    qv::GameObject* bossRemain = qv::GameObject::create("BossRemain", top);
+    manager->imageBossRemain = qv::GameObject::create("ImageBossRemain", &bossRemain->transform())
+                                   ->addComponent<qv::Image>();
+  }
+  if (!manager->transformUserInfo) {
+    qv::Transform* panel = child("UserInfo", top);
+    panel->setPosition({0, topY + 0.5f, 0});
+    manager->transformUserInfo = panel;
+    manager->textExpStorage = qv::GameObject::create("TextExp", panel)->addComponent<qv::Text>();
+    manager->textGold = qv::GameObject::create("TextGold", panel)->addComponent<qv::Text>();
+    manager->rawImageExpIcon = child("ExpIcon", panel);
+    manager->rawImageExpIcon->setLocalPosition({-1.5f, 0, 0});
+    manager->rawImageGoldIcon = child("GoldIcon", panel);
+    manager->rawImageGoldIcon->setLocalPosition({1.5f, 0, 0});
+  }
+  if (!manager->popUp) {
+    manager->popUp = PopUpEndGame::MakeInCode(top);
+    manager->popUpEndGame = qv::ObjRef<qv::GameObject>(manager->popUp->gameObject());
+  }
 }

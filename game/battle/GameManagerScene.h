@@ -1,8 +1,9 @@
 #pragma once
 
 namespace qv {
+class ComponentRegistry;
 class Transform;
-}
+}  // namespace qv
 class GameManager;
 
 // The campaign battle scene's objects made in code, for runs without the generated scene
@@ -17,4 +18,10 @@ class GameManagerScene {
   // not yet started: set its figure maker and the start-up controller's node before the first
   // frame runs.
   static GameManager* Build(qv::Transform* root = nullptr);
+  // Fills what a manager from the generated scene lacks: its named children ("Grid",
+  // "Blockers", "PetContainer", "OpponentContainer", "TopView", "FullMask") are taken when
+  // present, everything else is made in code. The manager calls it when it starts.
+  static void Complete(GameManager* manager);
+  // "GameManager" and "PopUpEndGame", for scenes and templates that name them.
+  static void RegisterComponents(qv::ComponentRegistry& registry);
 };

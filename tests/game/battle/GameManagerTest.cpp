@@ -227,3 +227,27 @@ TEST_F(GameManagerTest, UnansweredReportOffersRetryThatSendsItAgain) {
 
 }  // namespace
 }  // namespace battletest
+
+namespace battletest {
+namespace {
+
+TEST_F(GameManagerTest, SceneChildrenAreTakenAndTheRestIsMade) {
+  qv::GameObject* go = qv::GameObject::create("GameManager");
+  go->setActive(false);
+  qv::GameObject* grid = qv::GameObject::create("Grid", &go->transform());
+  qv::GameObject* pets = qv::GameObject::create("PetContainer", &go->transform());
+  qv::GameObject* mask = qv::GameObject::create("FullMask", &go->transform());
+  auto* maskSprite = mask->addComponent<qv::SpriteRenderer>();
+  auto* m = go->addComponent<GameManager>();
+  GameManagerScene::Complete(m);
+  EXPECT_EQ(m->transformGrid, &grid->transform());
+  EXPECT_EQ(m->petContainer, &pets->transform());
+  EXPECT_EQ(m->spriteFullMask, maskSprite);
+  EXPECT_FALSE(mask->activeSelf());
+  ASSERT_TRUE(m->opponentContainer && m->LineCenter && m->opponentPosition && m->PlayerController &&
+              m->numberImageTurn && m->imageBossRemain && m->popUp);
+  EXPECT_EQ(m->opponentContainer->gameObject()->name(), "OpponentContainer");
+}
+
+}  // namespace
+}  // namespace battletest
