@@ -219,6 +219,7 @@ SimResult SimBattle::Run(const SimOptions& o) {
     const int32_t bossBefore = m->GetIndexBoss();
     const int32_t removedBefore = m->countHextRemove;
     const size_t commandsBefore = commands.size();
+    const int32_t turnsBefore = m->turnOfGame;
     if (!GameManagerBot::PlayLink(*m, link, [&] { engine.runFrames(2, kFrame); })) {
       entry["refused"] = true;
       moves.push_back(entry);
@@ -234,6 +235,8 @@ SimResult SimBattle::Run(const SimOptions& o) {
     entry["boss_index"] = m->GetIndexBoss();
     entry["boss_hp"] = bossHp(*m);
     entry["turns_left"] = m->turnOfGame;
+    // A release the board did not take spends no move.
+    if (m->turnOfGame == turnsBefore) entry["refused"] = true;
     entry["player_hp"] = m->PlayerController ? m->PlayerController->Hp : 0;
     entry["commands"] = nlohmann::json(commands.begin() + long(commandsBefore), commands.end());
     entry["board"] = boardJson(*m);
