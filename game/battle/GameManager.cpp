@@ -32,6 +32,7 @@
 #include "game/services/GameServerClient.h"
 #include "game/services/MainGameController.h"
 #include "game/services/PerfomanceHelper.h"
+#include "game/services/PoolManager.h"
 #include "game/services/SceneController.h"
 #include "game/services/SoundController.h"
 #include "game/services/TemplatePoolFactory.h"
@@ -53,6 +54,8 @@ std::string boolText(bool v) {
 
 void GameManager::awake() {
   GameLogicBasic::awake();
+  // The scene's pool is filled for this battle before anything asks it for objects.
+  if (::PoolManager* pool = ::PoolManager::Instance()) pool->InitPool();
   if (!PoolManager) PoolManager = BoardPool::Current();
 }
 
@@ -544,6 +547,7 @@ void GameManager::onNextMission() {
 
 void GameManager::onReplayGame() {
   SetAllowAction(false);
+  if (::PoolManager* pool = ::PoolManager::Instance()) pool->ResetPool();
   forEachTile([this](HexaController* h) { poolGiveBack(h->gameObject(), 0); });
   for (auto& column : gridHexa)
     column.fill(nullptr);
