@@ -126,7 +126,8 @@ void GameManager::initAsset() {
     if (n > 1) showBossRemain(n);
   }
   MainGameController* main = MainGameController::Instance();
-  TemplatePoolFactory factory;
+  if (!factory_) factory_ = std::make_shared<TemplatePoolFactory>();
+  TemplatePoolFactory& factory = *factory_;
   for (int32_t k : bossList_) {
     if (prefabBoss.count(k)) continue;
     auto bundle = main ? main->GetAssetBundleByKey("boss" + std::to_string(k)) : nullptr;
@@ -167,11 +168,12 @@ HeroController* GameManager::makeFigure(const std::string& name, int32_t id, boo
     if (!made) qv::Log::error("Battle: no figure " + name + "; the battle goes on without it");
     return made;
   }
-  static const qv::TemplateStore store;
+  if (!factory_) factory_ = std::make_shared<TemplatePoolFactory>();
   auto& map = boss ? prefabBoss : prefabHero;
   auto it = map.find(id);
-  return BattleFigures::CreateFigure(store, it == map.end() ? nullptr : it->second.get(), name,
-                                     parent);
+  // The store that read the templates knows their nested templates too.
+  return BattleFigures::CreateFigure(factory_->Store(),
+                                     it == map.end() ? nullptr : it->second.get(), name, parent);
 }
 
 void GameManager::initBoss() {

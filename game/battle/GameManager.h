@@ -29,6 +29,7 @@ class Object;
 class HeroController;
 class NumberImage;
 class PopUpEndGame;
+class TemplatePoolFactory;
 
 // One campaign battle: the node's bosses fought one after another against the player's party of
 // monsters 1 to 5 on the hex board. Fills the campaign's side of the board engine's hooks:
@@ -150,4 +151,5 @@ class GameManager : public GameLogicBasic, public BattleHooks {
   bool reportAnswered_ = false;
   int32_t reportSerial_ = 0;
   qv::ObjRef<qv::GameObject> handProbe_;
+  std::shared_ptr<TemplatePoolFactory> factory_;
 };
