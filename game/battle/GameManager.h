@@ -69,6 +69,11 @@ class GameManager : public GameLogicBasic, public BattleHooks {
                                 qv::Transform* parent)>
       figureMaker;
 
+  // The factory that reads and copies the figure templates (one is made when none is given).
+  void SetTemplateFactory(std::shared_ptr<TemplatePoolFactory> factory) {
+    factory_ = std::move(factory);
+  }
+
   // ---- engine hooks ----
   void initAsset() override;
   void initBoard() override;

@@ -251,3 +251,44 @@ TEST_F(GameManagerTest, SceneChildrenAreTakenAndTheRestIsMade) {
 
 }  // namespace
 }  // namespace battletest
+
+namespace battletest {
+namespace {
+
+TEST_F(GameManagerTest, FiguresFromTemplatesAndAMissingBossTemplateSkipped) {
+  qv::LogCapture log;
+  qv::ComponentRegistry registry;
+  BattleFigures::RegisterComponents(registry);
+  auto factory = std::make_shared<TemplatePoolFactory>(registry);
+  auto figure = [](const std::string& name, const char* type) {
+    return std::string(R"({"name": ")") + name + R"(", "root": {"name": ")" + name +
+           R"(", "components": [{"type": ")" + type + R"("}]}})";
+  };
+  for (int id = 1; id <= 5; ++id) {
+    const std::string name = "Hero" + std::to_string(id);
+    ASSERT_TRUE(factory->Store().addJson(figure(name, "PetController"), name + ".json").ok());
+  }
+  ASSERT_TRUE(factory->Store().addJson(figure("Boss21", "BossController"), "Boss21.json").ok());
+  main->CurrentNodeCampaign = 6;
+  main->CurrentListBoss = std::vector<int32_t>{21, 22};
+  main->CurrentTurnCampaign = 1;
+  manager = GameManagerScene::Build();
+  manager->SetTemplateFactory(factory);
+  // The store keeps its templates; the maps only borrow them here.
+  auto borrowed = [&factory](const std::string& name) {
+    return std::shared_ptr<const qv::ObjectTemplate>(std::shared_ptr<void>(),
+                                                     factory->Store().find(name));
+  };
+  for (int id = 1; id <= 5; ++id)
+    manager->prefabHero[id] = borrowed("Hero" + std::to_string(id));
+  manager->prefabBoss[21] = borrowed("Boss21");
+  manager->gameObject()->setActive(true);
+  step(5);
+  ASSERT_EQ(manager->ListMyHero.size(), 5u);
+  EXPECT_EQ(static_cast<HeroController*>(manager->ListMyHero[4].get())->GetHeroId(), 5);
+  ASSERT_EQ(manager->ListEnemyHero.size(), 1u) << "boss 22 has no template";
+  EXPECT_TRUE(log.contains("no figure template Boss22"));
+}
+
+}  // namespace
+}  // namespace battletest
