@@ -1,0 +1,131 @@
+#include "game/battle/GameManagerScene.h"
+
+#include <string>
+
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/battle/GameManager.h"
+#include "game/battle/PlayerController.h"
+#include "game/board/BoardPool.h"
+#include "game/board/CameraHelper.h"
+#include "game/screens/NumberImage.h"
+#include "game/screens/PopUpEndGame.h"
+
+namespace {
+qv::Transform* child(const char* name, qv::Transform* parent) {
+  return &qv::GameObject::create(name, parent)->transform();
+}
+qv::Transform* findChild(qv::Transform* parent, const char* name) {
+  if (!parent) return nullptr;
+  for (qv::Transform* c : parent->children())
+    if (c->gameObject()->name() == name) return c;
+  return nullptr;
+}
+
+// The named child of the manager's object when the scene has it, else a new one.
+qv::Transform* anchor(qv::Transform*& field, const char* name, qv::Transform* top) {
+  if (!field) field = findChild(top, name);
+  if (!field) field = child(name, top);
+  return field;
+}
+}  // namespace
+
+void GameManagerScene::RegisterComponents(qv::ComponentRegistry& registry) {
+  registry.add<GameManager>("GameManager");
+  registry.add<PopUpEndGame>("PopUpEndGame");
+}
+
+GameManager* GameManagerScene::Build(qv::Transform* root) {
+  qv::GameObject* scene = qv::GameObject::create("CampaignScene", root);
+  qv::Transform* top = &scene->transform();
+  if (!BoardPool::Current())
+    qv::GameObject::create("PoolManager", top)->addComponent<CodeBoardPool>();
+  if (!CameraHelper::Instance()) {
+    auto* helper = qv::GameObject::create("CameraHelper", top)->addComponent<CameraHelper>();
+    helper->Measure();
+  }
+  // The manager's object stays inactive until its fields are set, so that awake sees them.
+  qv::GameObject* battle = qv::GameObject::create("GameManager", top);
+  battle->setActive(false);
+  auto* manager = battle->addComponent<GameManager>();
+  Complete(manager);
+  return manager;
+}
+
+void GameManagerScene::Complete(GameManager* manager) {
+  qv::Transform* top = &manager->transform();
+  if (!CameraHelper::Instance()) {
+    auto* helper = qv::GameObject::create("CameraHelper", top)->addComponent<CameraHelper>();
+    helper->Measure();
+  }
+  if (!manager->transformTopView) {
+    anchor(manager->transformTopView, "TopView", top);
+    if (!manager->transformTopView->gameObject()->getComponent<qv::SpriteRenderer>())
+      manager->transformTopView->gameObject()->addComponent<qv::SpriteRenderer>();
+  }
+  anchor(manager->transformGrid, "Grid", top);
+  anchor(manager->transformBlocker, "Blockers", top);
+  anchor(manager->opponentContainer, "OpponentContainer", top);
+  anchor(manager->petContainer, "PetContainer", top);
+  const float topY = CameraHelper::Instance() ? CameraHelper::Instance()->TopWorldPoint : 5.0f;
+  if (!manager->opponentPosition) {
+    anchor(manager->opponentPosition, "OpponentPosition", top);
+    manager->opponentPosition->setPosition({0, topY * 0.55f, 0});
+  }
+  if (!manager->LineCenter) {
+    anchor(manager->LineCenter, "LineCenter", top);
+    manager->LineCenter->setPosition({0, topY * 0.15f, 0});
+  }
+  if (!manager->transformEffectWarning) {
+    anchor(manager->transformEffectWarning, "EffectWarning", top);
+    manager->transformEffectWarning->gameObject()->setActive(false);
+  }
+  if (!manager->spriteFullMask) {
+    qv::Transform* mask = findChild(top, "FullMask");
+    if (!mask) mask = child("FullMask", top);
+    manager->spriteFullMask = mask->gameObject()->getComponent<qv::SpriteRenderer>();
+    if (!manager->spriteFullMask)
+      manager->spriteFullMask = mask->gameObject()->addComponent<qv::SpriteRenderer>();
+    mask->gameObject()->setActive(false);
+  }
+  if (!manager->transformHandTutorial) {
+    manager->transformHandTutorial = qv::GameObject::create("HandTutorial", top);
+    manager->transformHandTutorial->setActive(false);
+  }
+  if (!manager->PlayerController)
+    manager->PlayerController =
+        qv::GameObject::create("PlayerHealth", top)->addComponent<PlayerController>();
+  if (!manager->numberImageTurn) {
+    manager->numberImageTurn =
+        qv::GameObject::create("TurnRemain", top)->addComponent<NumberImage>();
+    for (int i = 0; i < 4; ++i)
+      manager->numberImageTurn->rawImages.push_back(
+          qv::GameObject::create("Digit" + std::to_string(i),
+                                 &manager->numberImageTurn->transform())
+              ->addComponent<qv::Image>());
+  }
+  if (!manager->imageBossRemain) {
+    qv::GameObject* bossRemain = qv::GameObject::create("BossRemain", top);
+    manager->imageBossRemain = qv::GameObject::create("ImageBossRemain", &bossRemain->transform())
+                                   ->addComponent<qv::Image>();
+  }
+  if (!manager->transformUserInfo) {
+    qv::Transform* panel = child("UserInfo", top);
+    panel->setPosition({0, topY + 0.5f, 0});
+    manager->transformUserInfo = panel;
+    manager->textExpStorage = qv::GameObject::create("TextExp", panel)->addComponent<qv::Text>();
+    manager->textGold = qv::GameObject::create("TextGold", panel)->addComponent<qv::Text>();
+    manager->rawImageExpIcon = child("ExpIcon", panel);
+    manager->rawImageExpIcon->setLocalPosition({-1.5f, 0, 0});
+    manager->rawImageGoldIcon = child("GoldIcon", panel);
+    manager->rawImageGoldIcon->setLocalPosition({1.5f, 0, 0});
+  }
+  if (!manager->popUp) {
+    manager->popUp = PopUpEndGame::MakeInCode(top);
+    manager->popUpEndGame = qv::ObjRef<qv::GameObject>(manager->popUp->gameObject());
+  }
+}

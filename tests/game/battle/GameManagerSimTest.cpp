@@ -1,0 +1,90 @@
+// The battle simulator's runs: the same seed gives the same battle, scripted moves are played
+// as given, and the log carries the report.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "../../../tools/sim/SimBattle.cpp"
+
+namespace {
+
+class GameManagerSimTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device rd;
+    dir = std::filesystem::temp_directory_path() / ("qv-sim-" + std::to_string(rd()));
+    std::filesystem::create_directories(dir / "configs");
+    write("mapconfig",
+          R"([{"node":4,"list_boss_id":"31,32","max_turn":30,"power_cost":5,
+               "gift":"{\"exp_storage\":10,\"gold\":50}"}])");
+    write("bossconfig",
+          R"([{"id":31,"name":"A","hp":150,"damage":5,"skill_id":"1","branch":1},
+              {"id":32,"name":"B","hp":150,"damage":5,"skill_id":"1","branch":2}])");
+    write("monsterconfig", R"([{"id":1,"hp":100,"damage":10,"branch":1},
+                              {"id":2,"hp":100,"damage":10,"branch":2},
+                              {"id":3,"hp":100,"damage":10,"branch":3},
+                              {"id":4,"hp":100,"damage":10,"branch":4},
+                              {"id":5,"hp":100,"damage":10,"branch":5}])");
+    write("skillconfig", R"([{"skill_id":1,"detail":"x","config":"{\"turn\":3}"}])");
+    std::string error;
+    ASSERT_TRUE(SimBattle::LoadContent(dir, &error)) << error;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    GameStatic::ConfigMap.reset();
+    GameStatic::ConfigBoss.reset();
+    GameStatic::ConfigMonster.reset();
+    GameStatic::ConfigSkill.reset();
+    UserInfo::ListMonster.reset();
+  }
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(dir / "configs" / name) << text;
+  }
+  std::filesystem::path dir;
+};
+
+TEST_F(GameManagerSimTest, SameSeedSameBattleAndAReportAtTheEnd) {
+  SimOptions o;
+  o.node = 4;
+  o.seed = 9;
+  SimResult a = SimBattle::Run(o);
+  SimResult b = SimBattle::Run(o);
+  ASSERT_TRUE(a.finished) << a.log.dump(1).substr(0, 2000);
+  EXPECT_EQ(a.log.dump(), b.log.dump());
+  const auto& report = a.log["report"];
+  EXPECT_EQ(report["node"], 4);
+  EXPECT_EQ(report["turn"], a.turnsUsed);
+  EXPECT_EQ(report["is_win"], a.win);
+  EXPECT_EQ(a.log["moves"].size(), size_t(a.turnsUsed));
+  o.seed = 10;
+  EXPECT_NE(SimBattle::Run(o).log["first_board"], a.log["first_board"]);
+}
+
+TEST_F(GameManagerSimTest, MissingContentIsAClearError) {
+  std::string error;
+  EXPECT_FALSE(SimBattle::LoadContent(dir / "nowhere", &error));
+  EXPECT_NE(error.find("mapconfig"), std::string::npos);
+  SimOptions o;
+  o.node = 99;
+  EXPECT_EQ(SimBattle::Run(o).log["error"], "there is no node 99");
+}
+
+TEST_F(GameManagerSimTest, ScriptedMoveTheBoardRefusesIsLogged) {
+  SimOptions o;
+  o.node = 4;
+  o.moves = {{{0, 0}}};  // one tile is no link
+  o.maxMoves = 2;
+  SimResult r = SimBattle::Run(o);
+  ASSERT_GE(r.log["moves"].size(), 1u);
+  const auto& first = r.log["moves"][0];
+  EXPECT_EQ(first["link"], nlohmann::json::parse("[[0,0]]"));
+  EXPECT_EQ(first.value("refused", false), true);
+  EXPECT_EQ(first["turns_left"], 30) << "a refused link spends no move";
+  EXPECT_EQ(first["tiles_eaten"], 0);
+}
+
+}  // namespace

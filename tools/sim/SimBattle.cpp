@@ -1,0 +1,261 @@
+#include "SimBattle.h"
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "engine/anim/SkeletonAnimation.h"
+#include "engine/anim/SkeletonData.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SortingGroup.h"
+#include "engine/tween/TweenManager.h"
+#include "game/battle/BossController.h"
+#include "game/battle/GameManager.h"
+#include "game/battle/GameManagerBot.h"
+#include "game/battle/GameManagerScene.h"
+#include "game/battle/PetController.h"
+#include "game/battle/PlayerController.h"
+#include "game/battle/TargetPoint.h"
+#include "game/board/HexaController.h"
+#include "game/services/MainGameController.h"
+#include "game/services/UserInfo.h"
+#include "game/shared/GameStatic.h"
+#include "game/shared/GameUtilities.h"
+#include "game/shared/HeroData.h"
+#include "protocol/Object.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+constexpr double kQuietSeconds = 4.0;
+
+// Every animation the figures play, with the attack's hit event.
+std::string skeletonJson() {
+  auto plain = [](double d) { return nlohmann::json{{"duration", d}}; };
+  nlohmann::json skins = nlohmann::json::object();
+  for (int s = 1; s <= 5; ++s)
+    skins["lvl" + std::to_string(s)] = {
+        {"body",
+         {{"body", {{"region", "fig/body" + std::to_string(s)}, {"width", 1}, {"height", 1}}}}}};
+  nlohmann::json anims = {{"normal", plain(1.0)}, {"idle", plain(0.8)},  {"ready", plain(0.6)},
+                          {"beaten", plain(0.4)}, {"happy", plain(0.8)}, {"upgrade", plain(0.9)},
+                          {"die", plain(0.5)}};
+  anims["attack"] = {{"duration", 0.8}, {"events", {{{"time", 0.3}, {"name", "hit"}}}}};
+  anims["attack2"] = {{"duration", 1.0}, {"events", {{{"time", 0.5}, {"name", "hit"}}}}};
+  return nlohmann::json{{"format", 1},
+                        {"name", "sim"},
+                        {"bones", {{{"name", "root"}}}},
+                        {"slots", {{{"name", "body"}, {"bone", "root"}, {"attachment", "body"}}}},
+                        {"skins", skins},
+                        {"events", {{"hit", nlohmann::json::object()}}},
+                        {"animations", anims}}
+      .dump();
+}
+
+bool readJson(const std::filesystem::path& file, nlohmann::json& out, std::string* error) {
+  std::ifstream in(file);
+  if (!in) {
+    if (error) *error = "cannot read " + file.string();
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  out = nlohmann::json::parse(text.str(), nullptr, false);
+  if (out.is_discarded()) {
+    if (error) *error = file.string() + " is not JSON";
+    return false;
+  }
+  return true;
+}
+
+nlohmann::json boardJson(const GameManager& m) {
+  nlohmann::json rows = nlohmann::json::array();
+  for (int32_t y = 0; y < GameStatic::GridSizeY; ++y) {
+    std::string row;
+    for (int32_t x = 0; x < GameStatic::GridSizeX; ++x) {
+      if (x) row += ' ';
+      if (y >= GameLogicBasic::maxY(x)) {
+        row += '-';
+        continue;
+      }
+      HexaController* h = m.at(x, y);
+      if (!h) {
+        row += '.';
+        continue;
+      }
+      row += std::to_string(h->Branch);
+      if (h->TypeHexa == Enums::TypeHexa::Freeze) row += 'f';
+      if (h->TypeHexa == Enums::TypeHexa::Mud) row += 'm';
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+int32_t bossHp(const GameManager& m) {
+  const int32_t i = m.GetIndexBoss() - 1;
+  if (i < 0 || i >= int32_t(m.ListEnemyHero.size())) return 0;
+  auto* boss = dynamic_cast<HeroController*>(m.ListEnemyHero[size_t(i)].get());
+  return boss && boss->GetGauge() ? boss->GetGauge()->GetHp() : 0;
+}
+
+}  // namespace
+
+bool SimBattle::LoadContent(const std::filesystem::path& dir, std::string* error) {
+  nlohmann::json map, boss, monster, skill;
+  const auto configs = dir / "configs";
+  if (!readJson(configs / "mapconfig", map, error) ||
+      !readJson(configs / "bossconfig", boss, error) ||
+      !readJson(configs / "monsterconfig", monster, error) ||
+      !readJson(configs / "skillconfig", skill, error))
+    return false;
+  GameUtilities::ParseToConfigMap(map);
+  GameUtilities::ParseToConfigBoss(boss);
+  GameUtilities::ParseToConfigMonster(monster);
+  GameUtilities::ParseToConfigSkill(skill);
+  nlohmann::json game;
+  if (readJson(configs / "gameconfig", game, nullptr) && game.contains("game_data"))
+    GameStatic::GameConfig = game["game_data"];
+  return true;
+}
+
+SimResult SimBattle::Run(const SimOptions& o) {
+  SimResult result;
+  result.log = {{"node", o.node}, {"seed", o.seed}, {"bot", o.bot}, {"party_level", o.partyLevel}};
+  auto info = GameUtilities::GetInfoNode(o.node);
+  if (!info) {
+    result.log["error"] = "there is no node " + std::to_string(o.node);
+    return result;
+  }
+  qv::Engine engine;
+  qv::Camera camera(540, 960);
+  qv::Camera::setMain(&camera);
+  qv::Random::seedAll(o.seed);
+  qv::Random botRandom(o.seed ^ 0x5eedULL);
+  std::string error;
+  auto skeleton = qv::SkeletonData::loadFromJson(skeletonJson(), &error);
+
+  UserInfo::ListMonster = std::map<int32_t, std::shared_ptr<HeroData>>{};
+  for (int32_t id = 1; id <= GameManager::kPartySize; ++id)
+    (*UserInfo::ListMonster)[id] = std::make_shared<HeroData>(id, 0, o.partyLevel);
+  UserInfo::Power = 1000;
+  UserInfo::Node = o.node;
+
+  auto* main = qv::GameObject::create("MainGameController")->addComponent<MainGameController>();
+  main->CurrentNodeCampaign = o.node;
+  main->CurrentListBoss = info->GetListBossId();
+  main->TurnOfGame = info->MaxTurn;
+  GameManager* m = GameManagerScene::Build();
+  m->figureMaker = [skeleton](const std::string& name, int32_t, bool boss,
+                              qv::Transform* parent) -> HeroController* {
+    qv::GameObject* go = qv::GameObject::create(name, parent);
+    go->addComponent<qv::SortingGroup>();
+    auto* anim =
+        qv::GameObject::create("Spine", &go->transform())->addComponent<qv::SkeletonAnimation>();
+    anim->setSkeletonData(skeleton);
+    HeroController* f = boss ? static_cast<HeroController*>(go->addComponent<BossController>())
+                             : go->addComponent<PetController>();
+    f->skeletonAnimation = anim;
+    f->heroSortingGroup = go->getComponent<qv::SortingGroup>();
+    f->sourceProject = &qv::GameObject::create("SourceProject", &go->transform())->transform();
+    f->sourceProjectSkill =
+        &qv::GameObject::create("SourceProjectSkill", &go->transform())->transform();
+    return f;
+  };
+  nlohmann::json commands = nlohmann::json::array();
+  nlohmann::json report;
+  m->onCommandSent = [&](const std::string& cmd, const qv::proto::Object& p) {
+    nlohmann::json params = nlohmann::json::parse(p.toJson(), nullptr, false);
+    commands.push_back({{"time", qv::Time::time()}, {"command", cmd}, {"params", params}});
+    if (cmd == "UpdateAfterWinBoss") report = params;
+  };
+  m->gameObject()->setActive(true);
+
+  auto quiet = [&](double maxSeconds) {
+    const double end = engine.clock().time() + maxSeconds;
+    double since = -1;
+    while (engine.clock().time() < end) {
+      engine.runFrame(kFrame);
+      if (m->isEndGame) return true;
+      if (!GameManagerBot::Ready(*m)) {
+        since = -1;
+        continue;
+      }
+      if (since < 0) since = engine.clock().time();
+      if (engine.clock().time() - since >= kQuietSeconds) return true;
+    }
+    return false;
+  };
+
+  nlohmann::json moves = nlohmann::json::array();
+  result.log["first_board"] = quiet(30) ? boardJson(*m) : nlohmann::json();
+  for (int32_t move = 0; move < o.maxMoves && !m->isEndGame; ++move) {
+    GameManagerBot::Link link;
+    if (size_t(move) < o.moves.size()) {
+      link = o.moves[size_t(move)];
+    } else if (m->stepTutorial != 0) {
+      const auto& cells = GameManager::TutorialCells(m->stepTutorial);
+      link.assign(cells.begin(), cells.end());
+    } else if (o.bot == "random") {
+      link = GameManagerBot::RandomLink(*m, botRandom);
+    } else {
+      link = GameManagerBot::LongestLink(*m);
+    }
+    nlohmann::json entry = {{"move", move + 1}, {"link", link}};
+    std::map<int32_t, int32_t> colours;
+    for (const auto& [x, y] : link)
+      if (HexaController* h = m->at(x, y)) ++colours[h->Branch];
+    nlohmann::json perColour = nlohmann::json::object();
+    for (const auto& [colour, count] : colours)
+      perColour[std::to_string(colour)] = count;
+    entry["colours"] = perColour;
+    const int32_t hpBefore = bossHp(*m);
+    const int32_t bossBefore = m->GetIndexBoss();
+    const int32_t removedBefore = m->countHextRemove;
+    const size_t commandsBefore = commands.size();
+    const int32_t turnsBefore = m->turnOfGame;
+    if (!GameManagerBot::PlayLink(*m, link, [&] { engine.runFrames(2, kFrame); })) {
+      entry["refused"] = true;
+      moves.push_back(entry);
+      if (link.empty()) break;
+      quiet(10);
+      continue;
+    }
+    entry["damage"] = m->MyDamageInTurn;
+    const bool settled = quiet(60);
+    entry["tiles_eaten"] = m->countHextRemove - removedBefore;
+    entry["boss_index_before"] = bossBefore;
+    entry["boss_hp_before"] = hpBefore;
+    entry["boss_index"] = m->GetIndexBoss();
+    entry["boss_hp"] = bossHp(*m);
+    entry["turns_left"] = m->turnOfGame;
+    // A release the board did not take spends no move.
+    if (m->turnOfGame == turnsBefore) entry["refused"] = true;
+    entry["player_hp"] = m->PlayerController ? m->PlayerController->Hp : 0;
+    entry["commands"] = nlohmann::json(commands.begin() + long(commandsBefore), commands.end());
+    entry["board"] = boardJson(*m);
+    moves.push_back(entry);
+    if (!settled) break;
+  }
+  // Let the end play out to the report.
+  for (int i = 0; i < 600 && report.is_null() && m->isEndGame; ++i)
+    engine.runFrame(kFrame);
+  result.finished = !report.is_null();
+  result.win = result.finished && report.value("is_win", false);
+  result.turnsUsed = m->MoveLimit() - m->turnOfGame;
+  result.log["moves"] = moves;
+  result.log["result"] = result.finished ? (result.win ? "win" : "defeat") : "unfinished";
+  result.log["turns_left"] = m->turnOfGame;
+  result.log["player_hp"] = m->PlayerController ? m->PlayerController->Hp : 0;
+  result.log["report"] = report;
+  result.log["commands"] = commands;
+  qv::TweenManager::global().clear();
+  qv::Camera::setMain(nullptr);
+  return result;
+}
