@@ -13,6 +13,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Platform.h"
 #include "engine/sample/SampleScene.h"
+#include "game/battle/GameManagerScene.h"
 #include "game/screens/HomeScene.h"
 #include "game/services/InitScene.h"
 #include "game/services/MainGameController.h"
@@ -45,6 +46,9 @@ int main(int argc, char** argv) {
   HomeScene::Settings home;
   home.renderer = &app.renderer();
   HomeScene::Register(scenes, home);
+  // The campaign battle opened from the node popup; its objects are made in code until the
+  // generated battle scene's components are all registered for templates.
+  scenes.registerScene("CampaignScene", [](qv::Scene&) { GameManagerScene::Build(); });
   InitScene::Settings init;
   init.urlPath = options.url;
   InitScene::Register(scenes, init);
