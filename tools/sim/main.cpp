@@ -79,6 +79,14 @@ int main(int argc, char** argv) {
     };
     std::string v;
     long long n = 0;
+    if (a == "--help" || a == "-h") {
+      std::cout << "quorvent-sim: plays campaign battles headless at full speed (see "
+                   "tools/sim/README.md)\n"
+                   "usage: quorvent-sim --content DIR [--node N | --all] [--seed S] [--runs R]\n"
+                   "                    [--bot longest|random] [--level L] [--scenario FILE]\n"
+                   "                    [--json OUT]\n";
+      return 0;
+    }
     if (a == "--content") {
       if (!value(content)) return usage("--content needs a folder");
     } else if (a == "--json") {
