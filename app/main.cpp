@@ -7,13 +7,16 @@
 
 #include "engine/app/AppOptions.h"
 #include "engine/app/AppRunner.h"
+#include "engine/assets/ResourceFolder.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/SpriteAtlas.h"
 #include "engine/sample/SampleScene.h"
 #include "game/battle/GameManagerScene.h"
+#include "game/board/BoardTestScene.h"
 #include "game/screens/HomeScene.h"
 #include "game/services/InitScene.h"
 #include "game/services/MainGameController.h"
@@ -46,6 +49,13 @@ int main(int argc, char** argv) {
   HomeScene::Settings home;
   home.renderer = &app.renderer();
   HomeScene::Register(scenes, home);
+  // A board to link with the mouse against a dummy party (--scene BoardTestScene), with the
+  // tile pictures of the built-in resource folder when it is there.
+  qv::Renderer* renderer = &app.renderer();
+  BoardTestScene::Register(scenes, [renderer]() -> std::shared_ptr<qv::SpriteAtlas> {
+    std::string path = qv::ResourceFolder::defaultRoot() + "/Sprites/GamePlayAtlas.atlas.json";
+    return qv::SpriteAtlas::loadFile(*renderer, path);
+  });
   // The campaign battle opened from the node popup; its objects are made in code until the
   // generated battle scene's components are all registered for templates.
   scenes.registerScene("CampaignScene", [](qv::Scene&) { GameManagerScene::Build(); });
