@@ -45,12 +45,14 @@ void MonsterIcon::FocusMonsterIcon() {
   focused_ = true;
   frameName = "frame0002";
   if (imageFrame && frameAtlas) imageFrame->sprite = frameAtlas->getSprite(frameName);
+  if (imageFrame && !frameAtlas) imageFrame->color = {1, 0.85f, 0.3f, 1};
 }
 
 void MonsterIcon::UnFocusMonsterIcon() {
   focused_ = false;
   frameName = "frame0001";
   if (imageFrame && frameAtlas) imageFrame->sprite = frameAtlas->getSprite(frameName);
+  if (imageFrame && !frameAtlas) imageFrame->color = {0.45f, 0.45f, 0.5f, 1};
 }
 
 void MonsterIcon::OnClickIcon() {

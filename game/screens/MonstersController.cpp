@@ -30,14 +30,32 @@
 
 namespace {
 
-qv::GameObject* child(qv::Transform* parent, const std::string& name) {
-  return qv::GameObject::create(name, parent);
+// Parts made in code carry an interface rectangle so they lay out under the home's canvas.
+qv::GameObject* child(qv::Transform* parent, const std::string& name, qv::Vec2 at = {},
+                      qv::Vec2 size = {0, 0}) {
+  qv::GameObject* go = qv::GameObject::create(name, parent);
+  auto* rect = go->getComponent<qv::RectTransform>();
+  if (!rect) rect = go->addComponent<qv::RectTransform>();
+  rect->sizeDelta = size;
+  rect->anchoredPosition = at;
+  return go;
 }
 
-qv::Text* makeText(qv::Transform* parent, const std::string& name, qv::Vec2 at) {
-  auto* text = child(parent, name)->addComponent<qv::Text>();
-  if (auto* rect = text->getComponent<qv::RectTransform>()) rect->anchoredPosition = at;
+qv::Text* makeText(qv::Transform* parent, const std::string& name, qv::Vec2 at,
+                   qv::Text::Align align = qv::Text::Align::Center) {
+  auto* text = child(parent, name, at, {420, 64})->addComponent<qv::Text>();
+  text->fontSize = 44;
+  text->align = align;
+  text->valign = qv::Text::VAlign::Middle;
+  text->wrap = false;
   return text;
+}
+
+qv::Button* makeButton(qv::Transform* parent, const std::string& name, qv::Vec2 at, qv::Vec2 size,
+                       qv::Color color) {
+  auto* go = child(parent, name, at, size);
+  go->addComponent<qv::Image>()->color = color;
+  return go->addComponent<qv::Button>();
 }
 
 }  // namespace
@@ -55,50 +73,54 @@ qv::GameObject* MonstersController::makeObject(
 
 void MonstersController::buildMissingParts() {
   qv::Transform* root = &transform();
-  if (!transformImage) transformImage = &child(root, "transformImage")->transform();
-  if (!dockBossTransform) dockBossTransform = &child(root, "dockBossTransform")->transform();
-  if (!bossTransform) bossTransform = &child(root, "bossTransform")->transform();
-  if (!transformInfoExp) transformInfoExp = &child(root, "transformInfoExp")->transform();
-  if (!monsterTransforms) monsterTransforms = &child(root, "monsterTransforms")->transform();
+  if (!transformImage) {
+    auto* go = child(root, "transformImage", {0, 0}, {1536, 1400});
+    go->addComponent<qv::Image>()->color = {0.16f, 0.12f, 0.22f, 1};
+    transformImage = &go->transform();
+  }
+  if (!dockBossTransform)
+    dockBossTransform = &child(root, "dockBossTransform", {0, 420})->transform();
+  if (!bossTransform) bossTransform = &child(root, "bossTransform", {0, 420})->transform();
+  if (!transformInfoExp) transformInfoExp = &child(root, "transformInfoExp", {0, -60})->transform();
+  if (!monsterTransforms)
+    monsterTransforms = &child(root, "monsterTransforms", {0, -560})->transform();
   qv::Transform* info = transformInfoExp;
   if (!imageExp) {
-    auto* frame = child(info, "barExp");
-    if (auto* rect = frame->addComponent<qv::RectTransform>()) rect->sizeDelta = {600, 40};
-    imageExp = child(&frame->transform(), "imageExp")->addComponent<qv::Image>();
+    auto* frame = child(info, "barExp", {0, -40}, {600, 44});
+    frame->addComponent<qv::Image>()->color = {0.05f, 0.05f, 0.08f, 1};
+    imageExp = child(&frame->transform(), "imageExp", {0, 0}, {600, 44})->addComponent<qv::Image>();
     imageExp->color = {0.35f, 0.8f, 1.0f, 1.0f};
-    if (auto* rect = imageExp->getComponent<qv::RectTransform>()) rect->sizeDelta = {600, 40};
   }
   if (!transformMaxExp) {
-    transformMaxExp = child(info, "transformMaxExp");
+    transformMaxExp = child(info, "transformMaxExp", {-420, -100}, {60, 60});
+    transformMaxExp->addComponent<qv::Image>()->color = {1, 0.3f, 0.3f, 1};
     transformMaxExp->setActive(false);
   }
-  if (!txtNamePet) txtNamePet = makeText(info, "txtNamePet", {0, 420});
-  if (!txtHp) txtHp = makeText(info, "txtHp", {-200, 340});
-  if (!txtBonusHp) txtBonusHp = makeText(info, "txtBonusHp", {0, 340});
-  if (!txtDamage) txtDamage = makeText(info, "txtDamage", {-200, 280});
-  if (!txtBonusDamage) txtBonusDamage = makeText(info, "txtBonusDamage", {0, 280});
-  if (!txtExp) txtExp = makeText(info, "txtExp", {0, 60});
-  if (!txtExpStorage) txtExpStorage = makeText(info, "txtExpStorage", {-300, -80});
-  if (!imageExpIcon) imageExpIcon = &child(info, "imageExpIcon")->transform();
-  if (!btnUpgrade) {
-    auto* go = child(info, "btnUpgrade");
-    go->addComponent<qv::Image>();
-    btnUpgrade = go->addComponent<qv::Button>();
+  if (!txtNamePet) txtNamePet = makeText(info, "txtNamePet", {0, 160});
+  if (!txtHp) txtHp = makeText(info, "txtHp", {-330, 70});
+  if (!txtBonusHp) txtBonusHp = makeText(info, "txtBonusHp", {-130, 70});
+  if (!txtDamage) txtDamage = makeText(info, "txtDamage", {130, 70});
+  if (!txtBonusDamage) txtBonusDamage = makeText(info, "txtBonusDamage", {330, 70});
+  if (!txtExp) txtExp = makeText(info, "txtExp", {0, -40});
+  if (!imageExpIcon) {
+    auto* go = child(info, "imageExpIcon", {-420, -170}, {70, 70});
+    go->addComponent<qv::Image>()->color = {0.35f, 0.8f, 1.0f, 1.0f};
+    imageExpIcon = &go->transform();
   }
+  if (!txtExpStorage) txtExpStorage = makeText(info, "txtExpStorage", {-260, -170});
+  if (!btnUpgrade)
+    btnUpgrade = makeButton(info, "btnUpgrade", {0, -320}, {340, 120}, {1, 0.8f, 0.2f, 1});
   if (!txtCostUpgrade)
     txtCostUpgrade = makeText(&btnUpgrade->transform(), "txtCostUpgrade", {0, 0});
-  if (!btnExpMax) {
-    auto* go = child(info, "btnExpMax");
-    go->addComponent<qv::Image>();
-    btnExpMax = go->addComponent<qv::Button>();
-  }
+  if (!btnExpMax)
+    btnExpMax = makeButton(info, "btnExpMax", {290, -170}, {220, 100}, {1, 0.55f, 0.15f, 1});
   if (!buttonTransmissionExp) {
-    auto* go = child(info, "buttonTransmissionExp");
-    go->addComponent<qv::Image>();
+    auto* go = child(info, "buttonTransmissionExp", {40, -170}, {220, 100});
+    go->addComponent<qv::Image>()->color = {0.3f, 0.85f, 0.3f, 1};
     buttonTransmissionExp = go->addComponent<ButtonTransmissionExp>();
   }
   if (!scrollerListMonster) {
-    auto* go = child(monsterTransforms, "scrollerListMonster");
+    auto* go = child(monsterTransforms, "scrollerListMonster", {0, 0}, {1536, 300});
     go->addComponent<qv::Image>()->color = {0, 0, 0, 0};
     scrollerListMonster = go->addComponent<ScrollerListMonster>();
   }
@@ -147,7 +169,16 @@ void MonstersController::InitData() {
     go->transform().setLocalScale({0.9f, 0.9f, 0.9f});
     go->transform().setLocalPosition({(static_cast<float>(k) - 2) * kIconSpacing, 0, 0});
     auto* icon = go->getComponent<MonsterIcon>();
-    if (!icon) icon = go->addComponent<MonsterIcon>();
+    if (!icon) {
+      // Without a template: a framed tile with its small bar and a tap button.
+      icon = go->addComponent<MonsterIcon>();
+      if (auto* rect = go->getComponent<qv::RectTransform>()) rect->sizeDelta = {240, 240};
+      icon->imageFrame = go->addComponent<qv::Image>();
+      go->addComponent<qv::Button>();
+      auto* fill = child(&go->transform(), "rawImageFill", {0, -100}, {200, 24});
+      icon->rawImageFill = fill->addComponent<qv::Image>();
+      icon->rawImageFill->color = {0.35f, 0.8f, 1.0f, 1.0f};
+    }
     icon->InitIcon(id);
     icon->UnFocusMonsterIcon();
     icon->HandleMouseClick = [self](MonsterIcon* tapped) {

@@ -85,12 +85,13 @@ class RosterTest : public ::testing::Test {
     roster->InitData();
     return roster;
   }
-  // Waits for the server to have applied the points sent (answers follow commits, in order).
+  // Waits for the server to have applied what was sent: stored commands are answered in order,
+  // so the refusal of an upgrade for a monster nobody owns comes after them.
   bool serverSettled() {
-    bool pinged = false;
-    device->client->HandleClientRequest("PingServer", Object().putInt("indexPing", 1),
-                                        [&](const Object&) { pinged = true; });
-    return device->waitFor([&] { return pinged; });
+    bool answered = false;
+    device->client->HandleClientRequest("UpgradeUserMonster", Object().putInt("id", 9999),
+                                        [&](const Object&) { answered = true; });
+    return device->waitFor([&] { return answered; });
   }
   std::shared_ptr<HeroData> monster(int id) { return GameUtilities::GetHeroData(id); }
   static bool hasChild(Transform* parent, const std::string& name) {
@@ -284,11 +285,12 @@ TEST_F(RosterTest, UpgradeRefusedOnTheDeviceSendsNothing) {
   const Case cases[] = {{"experience short", 49, 1000, false}, {"gold short", 50, 49, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    setMonster(1, 1, c.exp);
-    setGold(c.gold);
+    // The server would grant the upgrade, so any request sent would show in its records.
+    setMonster(1, 1, 50);
+    setGold(1000);
+    monster(1)->SetExp(c.exp);
+    UserInfo::Gold = c.gold;
     auto* roster = makeRoster();
-    bool answered = false;
-    device->client->HandleToolCallback = [&](const Object&) { answered = true; };
     roster->btnUpgrade->onClick().invoke();
     EXPECT_EQ(device->alertShown(), c.alert);
     if (c.alert) {
@@ -297,10 +299,7 @@ TEST_F(RosterTest, UpgradeRefusedOnTheDeviceSendsNothing) {
       device->pressAlertButton();
       EXPECT_FALSE(device->alertShown());
     }
-    // Nothing came back: the next answer is the ping's.
-    device->client->HandleToolCallback = {};
     ASSERT_TRUE(serverSettled());
-    EXPECT_FALSE(answered);
     EXPECT_EQ(serverMonster(1, "level"), 1);
     EXPECT_EQ(monster(1)->GetLevel(), 1);
     EXPECT_EQ(UserInfo::Gold, c.gold);
