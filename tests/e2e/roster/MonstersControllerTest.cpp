@@ -230,6 +230,44 @@ TEST_F(RosterTest, TransferToRequirementTakesWhatIsNeededOrWhatIsLeft) {
   }
 }
 
+// Single points still waiting when the to-requirement button is pressed join its command, and the
+// monster still stops at its requirement.
+TEST_F(RosterTest, WaitingPointsJoinTheTransferToRequirement) {
+  setMonster(1, 1, 10);
+  setStorage(100);
+  auto* roster = makeRoster();
+  LogCapture log;
+  for (int i = 0; i < 3; ++i)
+    roster->onTransmissonExp();
+  roster->btnExpMax->onClick().invoke();
+  EXPECT_EQ(log.count("expTransmission 40"), 1);
+  EXPECT_EQ(monster(1)->GetExp(), 50);
+  EXPECT_EQ(UserInfo::ExpStorage, 60);
+  device->frame(0.2);
+  EXPECT_FALSE(log.contains("expTransmission 3"));
+  ASSERT_TRUE(serverSettled());
+  EXPECT_EQ(serverMonster(1, "exp"), 50);
+  EXPECT_EQ(serverUser("exp_storage"), 60);
+}
+
+// An upgrade pressed right after the last single points: the points reach the server first, so
+// it does not refuse for want of experience.
+TEST_F(RosterTest, UpgradeRightAfterSinglePointsSendsThemFirst) {
+  setMonster(1, 1, 45);
+  setStorage(100);
+  setGold(1000);
+  auto* roster = makeRoster();
+  for (int i = 0; i < 5; ++i)
+    roster->onTransmissonExp();
+  EXPECT_EQ(roster->spriteUpgrade(), 4);
+  roster->btnUpgrade->onClick().invoke();
+  ASSERT_TRUE(device->waitFor([&] { return monster(1)->GetLevel() == 2; }));
+  EXPECT_EQ(monster(1)->GetExp(), 0);
+  EXPECT_EQ(serverMonster(1, "level"), 2);
+  EXPECT_EQ(serverUser("exp_storage"), 95);
+  EXPECT_EQ(serverUser("gold"), 950);
+}
+
 TEST_F(RosterTest, EmptyStorageDisablesTransferAndAHoldDoesNothing) {
   setMonster(1, 1, 10);
   setStorage(0);
