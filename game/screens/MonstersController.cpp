@@ -14,6 +14,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/battle/BattleFigures.h"
 #include "game/battle/HeroController.h"
 #include "game/screens/ButtonTransmissionExp.h"
 #include "game/screens/ColorHelper.h"
@@ -243,9 +244,17 @@ void MonstersController::handleMonsterIconAction(MonsterIcon* icon) {
   GameUtilities::ClearTransform(*bossTransform);
   currentPetController = nullptr;
   goEffectUpgradePet = nullptr;
-  if (CreateMonsterActor && data) {
-    currentPetController = CreateMonsterActor(icon->MonsterId, data->GetLevel(), bossTransform);
+  if (data) {
+    const std::string actorName = "Hero" + std::to_string(icon->MonsterId);
+    if (CreateMonsterActor) {
+      currentPetController = CreateMonsterActor(icon->MonsterId, data->GetLevel(), bossTransform);
+    } else if (templates && templates->contains(actorName)) {
+      currentPetController = BattleFigures::CreateFigure(*templates, templates->find(actorName),
+                                                         actorName, bossTransform);
+    }
     if (currentPetController) {
+      // Shown only: no tap or press handlers.
+      currentPetController->ForceInitAnimation({}, {}, "", data->GetLevel());
       currentPetController->transform().setLocalPosition({0, 0, 0});
       currentPetController->transform().setLocalScale({200, 200, 200});
     }

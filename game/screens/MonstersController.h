@@ -70,7 +70,8 @@ class MonstersController : public qv::Component {
 
   // Copies the templates (icons, flying points, effects); without it plain objects stand in.
   const qv::TemplateStore* templates = nullptr;
-  // Makes the large monster ("Hero" + id) under the parent; empty or null result: none shown.
+  // Makes the large monster ("Hero" + id) under the parent; empty: the "Hero" + id template of
+  // `templates`, if any; none: nothing shown. The roster starts its display animation.
   std::function<HeroController*(int32_t monsterId, int32_t level, qv::Transform* parent)>
       CreateMonsterActor;
   // Run after an upgrade changed the gold (the home screen refreshes its counter).
