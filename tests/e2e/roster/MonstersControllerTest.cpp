@@ -302,7 +302,11 @@ TEST_F(RosterTest, LevelFifteenShowsMax) {
   EXPECT_FALSE(roster->TransmissionEnabled());
   EXPECT_FLOAT_EQ(roster->imageExp->transform().localPosition().x, 0);
   // The icon's bar measures against R(16) = 750.
-  EXPECT_FLOAT_EQ(MonsterIcon::BarPosition(20, 15, 600), 20.0f / 750 * 600 - 600);
+  MonsterIcon* icon = roster->monsterIcons[0];
+  ASSERT_TRUE(icon->rawImageFill);
+  EXPECT_NEAR(icon->rawImageFill->transform().localPosition().x,
+              20.0 / 750 * icon->deltaWidthBar - icon->deltaWidthBar, 1e-3);
+  EXPECT_GT(icon->deltaWidthBar, 0);
   // Neither transfer nor upgrade reaches the server.
   roster->btnExpMax->onClick().invoke();
   roster->onTransmissonExp();
