@@ -133,6 +133,12 @@ void MonstersController::buildMissingParts() {
 
 void MonstersController::InitData() {
   buildMissingParts();
+  // Built again (a new profile): the old row goes, the buttons stay wired once.
+  const bool wired = isDataReady;
+  isDataReady = true;
+  for (MonsterIcon* icon : monsterIcons)
+    if (icon) qv::Object::destroy(icon->gameObject());
+  currentMonsterIcon = nullptr;
   // 1. Tap area, bar width, storage.
   if (!buttonTransmissionExp->tapArea)
     buttonTransmissionExp->tapArea = buttonTransmissionExp->getComponent<qv::Graphic>();
@@ -140,19 +146,21 @@ void MonstersController::InitData() {
   showExpStorage();
   // 2. The buttons.
   qv::ObjRef<MonstersController> self(this);
-  buttonTransmissionExp->InitHandle(
-      [self] {
-        if (auto* me = self.get()) me->onTransmissonExp();
-      },
-      [self] {
-        if (auto* me = self.get()) me->OnReleaseTransmission();
-      });
-  btnExpMax->onClick().addListener([self] {
-    if (auto* me = self.get()) me->onTransmissonExpToMax();
-  });
-  btnUpgrade->onClick().addListener([self] {
-    if (auto* me = self.get()) me->onUpgradeMonster();
-  });
+  if (!wired) {
+    buttonTransmissionExp->InitHandle(
+        [self] {
+          if (auto* me = self.get()) me->onTransmissonExp();
+        },
+        [self] {
+          if (auto* me = self.get()) me->OnReleaseTransmission();
+        });
+    btnExpMax->onClick().addListener([self] {
+      if (auto* me = self.get()) me->onTransmissonExpToMax();
+    });
+    btnUpgrade->onClick().addListener([self] {
+      if (auto* me = self.get()) me->onUpgradeMonster();
+    });
+  }
   // 3. One slot per monster; the scroll range from the count.
   std::vector<std::shared_ptr<HeroData>> monsters;
   if (UserInfo::ListMonster) {
@@ -218,7 +226,22 @@ void MonstersController::InitLayout(qv::Transform* dockTransform, float scaleX, 
   monsterTransforms->setLocalPosition(local);
 }
 
+void MonstersController::Show() {
+  gameObject()->setActive(true);
+}
+
+void MonstersController::Hide() {
+  gameObject()->setActive(false);
+}
+
+void MonstersController::InitLayout(qv::Transform* dockTransform, qv::Vec3 vectorScale) {
+  buildMissingParts();
+  InitLayout(dockTransform, vectorScale.x, vectorScale.y, vectorScale.z,
+             monsterTransforms->position().y - 170);
+}
+
 void MonstersController::FocusMonster(int32_t monsterId) {
+  focusedMonsterId = monsterId;
   for (MonsterIcon* icon : monsterIcons) {
     if (icon && icon->MonsterId == monsterId) {
       handleMonsterIconAction(icon);

@@ -10,6 +10,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Singleton.h"
 
 namespace qv {
 class Button;
@@ -33,8 +34,10 @@ class ScrollerListMonster;
 // The roster tab: the row of owned monsters, the selected one shown large with its abilities and
 // experience, experience poured from the shared storage (sent to the server in batches) and the
 // gold-paid upgrade. Put it on any object; missing parts are made in code by InitData.
-class MonstersController : public qv::Component {
+class MonstersController : public qv::Singleton<MonstersController> {
  public:
+  MonstersController() { isDontDestroyOnLoad = false; }
+
   qv::Transform* transformInfoExp = nullptr;
   qv::Transform* dockBossTransform = nullptr;
   qv::Transform* bossTransform = nullptr;
@@ -82,9 +85,17 @@ class MonstersController : public qv::Component {
   static constexpr float kSendDelay = 0.1f;
   static constexpr float kIconSpacing = 280;
 
+  // The monster asked for by the last FocusMonster (0: none), and whether InitData has run.
+  int32_t focusedMonsterId = 0;
+  bool isDataReady = false;
+
+  void Show();
+  void Hide();
   void InitData();
   void InitLayout(qv::Transform* dockTransform, float scaleX, float scaleY, float scaleZ,
                   float bottomBarY = 0);
+  // The home screen's form: the scale it computed; the icon row keeps its place.
+  void InitLayout(qv::Transform* dockTransform, qv::Vec3 vectorScale);
   void FocusMonster(int32_t monsterId);
 
   // The steps the buttons run (public so a bot or a test can press them).

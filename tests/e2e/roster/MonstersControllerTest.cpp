@@ -127,6 +127,18 @@ TEST_F(RosterTest, SixMonstersMakeTheRowAndTheFirstIsSelected) {
   EXPECT_EQ(roster->monsterIcons[0]->frameName, "frame0001");
   roster->FocusMonster(roster->monsterIcons[0]->MonsterId);
   EXPECT_EQ(roster->currentMonsterIcon, roster->monsterIcons[0]);
+  // A monster not owned: nothing selected changes.
+  roster->FocusMonster(99);
+  EXPECT_EQ(roster->currentMonsterIcon, roster->monsterIcons[0]);
+
+  // Built again: one row, and each button still acts once per press.
+  roster->InitData();
+  device->frame(0);
+  EXPECT_EQ(roster->monsterIcons.size(), 6u);
+  EXPECT_EQ(roster->scrollerListMonster->TransformContent->childCount(), 6);
+  LogCapture log;
+  roster->btnExpMax->onClick().invoke();
+  EXPECT_EQ(log.count("onTransmissonExpToMax"), 1);
 }
 
 // Abilities at a level and what the next level adds (Sprout: hp 100, damage 10), across the
