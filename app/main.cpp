@@ -9,6 +9,8 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/sample/SampleScene.h"
+#include "game/screens/HomeScene.h"
+#include "game/services/InitScene.h"
 
 int main(int argc, char** argv) {
   qv::AppOptions options;
@@ -33,9 +35,15 @@ int main(int argc, char** argv) {
 
   auto& scenes = app.engine().scenes();
   qv::SampleScene::registerScene(scenes, app.renderer());
-  // Until the game registers its start scene, a plain start opens the sample.
-  std::string scene = options.scene;
-  if (scene.empty()) scene = scenes.hasScene("InitScene") ? "InitScene" : qv::SampleScene::kName;
+  // The game starts in its start scene, which loads from the content server at --url.
+  // Before the start scene, so its stand-in home screen is not used.
+  HomeScene::Settings home;
+  home.renderer = &app.renderer();
+  HomeScene::Register(scenes, home);
+  InitScene::Settings init;
+  init.urlPath = options.url;
+  InitScene::Register(scenes, init);
+  std::string scene = options.scene.empty() ? std::string("InitScene") : options.scene;
   if (!scenes.hasScene(scene)) {
     std::fprintf(stderr, "quorvent: no scene named \"%s\"\n", scene.c_str());
     return 2;

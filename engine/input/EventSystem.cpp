@@ -240,6 +240,9 @@ void EventSystem::pointerDown(PointerState& s, const InputEvent& e) {
   s.data.pointerPress = press;
   s.data.pointerDrag = handlerOwner<IDragHandler>(hit);
   if (!s.data.pointerDrag) s.data.pointerDrag = handlerOwner<IBeginDragHandler>(hit);
+  sendTo<IInitializePotentialDragHandler>(
+      s.data.pointerDrag.get(),
+      [&](IInitializePotentialDragHandler& h) { h.onInitializePotentialDrag(s.data); });
   // Focus follows presses: pressing anything else ends the input field's edit.
   GameObject* selectable = handlerOwner<ISelectHandler>(hit);
   setSelected(selectable);

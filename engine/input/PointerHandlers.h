@@ -29,6 +29,13 @@ struct IPointerExitHandler {
   virtual ~IPointerExitHandler() = default;
   virtual void onPointerExit(const PointerEventData& data) = 0;
 };
+// Told at the press, before anything else, by the object that would be dragged (a scroller):
+// it may stop what it is doing and clear data.eligibleForClick, so that the tap that stops a
+// moving list does not also press the item under the finger.
+struct IInitializePotentialDragHandler {
+  virtual ~IInitializePotentialDragHandler() = default;
+  virtual void onInitializePotentialDrag(PointerEventData& data) = 0;
+};
 struct IBeginDragHandler {
   virtual ~IBeginDragHandler() = default;
   virtual void onBeginDrag(const PointerEventData& data) = 0;

@@ -35,6 +35,11 @@ class RenderQueue {
   void addMask(const Rect& worldRect);
   void draw(Renderer& renderer, const Camera& camera);
 
+  // The back end the frame will be drawn with, for renderers that make textures as they submit
+  // (world text); null when the queue is only collected.
+  Renderer* renderer() const { return renderer_; }
+  void setRenderer(Renderer* renderer) { renderer_ = renderer; }
+
   size_t size() const { return items_.size(); }
   const Quad& quad(size_t index) const { return items_[index].quad; }
   // Indices of the quads in the order draw() draws them.
@@ -52,6 +57,7 @@ class RenderQueue {
   std::vector<Item> items_;
   std::vector<Rect> masks_;
   std::vector<size_t> order_;
+  Renderer* renderer_ = nullptr;
 };
 
 }  // namespace qv

@@ -48,8 +48,10 @@ void WorldRenderer::visit(GameObject& object, SortKey groups) {
 }
 
 void WorldRenderer::render(Engine& engine, Renderer& renderer, const Camera& camera) {
+  queue_.setRenderer(&renderer);
   collect(engine);
   queue_.draw(renderer, camera);
+  queue_.setRenderer(nullptr);
 }
 
 }  // namespace qv

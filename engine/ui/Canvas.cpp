@@ -8,6 +8,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 
 namespace qv {
@@ -31,15 +33,35 @@ struct Mapping {
   }
 };
 
-void visit(GameObject* g, const Rect& parentRect, const Mapping& parentMap, float parentAlpha,
-           bool parentBlocks, std::vector<Canvas::Node>& out) {
+Rect intersect(const Rect& a, const Rect& b) {
+  float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+}
+
+template <class T>
+T* enabledComponent(const GameObject* g) {
+  for (const auto& c : g->components()) {
+    if (auto* t = dynamic_cast<T*>(c.get()); t && t->enabled()) return t;
+  }
+  return nullptr;
+}
+
+// `ownRect` is g's rectangle in its own layout space (the space its children are laid out in).
+void visit(GameObject* g, const Rect& ownRect, const Mapping& parentMap, float parentAlpha,
+           bool parentBlocks, const std::optional<Rect>& parentClip,
+           std::vector<Canvas::Node>& out) {
+  // A layout group places the children before their rectangles are worked out.
+  if (auto* group = enabledComponent<LayoutGroup>(g)) group->arrange(ownRect);
   for (int i = 0; i < g->childCount(); ++i) {
     GameObject* child = g->child(i);
     if (!child->activeInHierarchy()) continue;
-    Rect local = parentRect;
+    Rect local = ownRect;
     Vec2 pivot{0.5f, 0.5f};
-    if (auto* rt = child->getComponent<RectTransform>()) {
-      local = rt->rectIn(parentRect);
+    auto* rt = child->getComponent<RectTransform>();
+    if (rt) {
+      if (auto* group = enabledComponent<LayoutGroup>(child)) group->fitSize(*rt, ownRect);
+      local = rt->rectIn(ownRect);
       pivot = rt->pivot;
     }
     // The Transform's local position moves the element too (tweens move interface objects).
@@ -60,9 +82,16 @@ void visit(GameObject* g, const Rect& parentRect, const Mapping& parentMap, floa
       }
     }
     Rect canvasRect = map.apply(local);
-    if (auto* rt = child->getComponent<RectTransform>()) rt->setCanvasRect(canvasRect);
-    out.push_back({child, canvasRect, alpha, blocks});
-    visit(child, local, map, alpha, blocks, out);
+    if (rt) {
+      rt->setCanvasRect(canvasRect);
+      rt->setLocalRect(local);
+    }
+    out.push_back({child, canvasRect, alpha, blocks, parentClip});
+    std::optional<Rect> clip = parentClip;
+    if (enabledComponent<RectMask>(child)) {
+      clip = parentClip ? intersect(*parentClip, canvasRect) : canvasRect;
+    }
+    visit(child, local, map, alpha, blocks, clip, out);
   }
 }
 
@@ -114,7 +143,7 @@ Rect Canvas::canvasRect(int w, int h) const {
 void Canvas::layout(int w, int h, std::vector<Node>& out) const {
   float alpha = CanvasGroup::effectiveAlpha(gameObject());
   bool blocks = CanvasGroup::effectiveBlocksRaycasts(gameObject());
-  visit(gameObject(), canvasRect(w, h), Mapping{}, alpha, blocks, out);
+  visit(gameObject(), canvasRect(w, h), Mapping{}, alpha, blocks, std::nullopt, out);
 }
 
 void Canvas::draw(Renderer& renderer) {
@@ -125,13 +154,33 @@ void Canvas::draw(Renderer& renderer) {
   ctx.renderer = &renderer;
   ctx.scale = scaleFactor(w, h);
   ctx.outputHeight = static_cast<float>(h);
+  // Masks clip through the renderer's clip rectangle, inside whatever clip the pass had.
+  const std::optional<Rect> passClip = renderer.clip();
+  std::optional<Rect> current = passClip;
+  bool changed = false;
+  auto clipFor = [&](const Node& n) -> std::optional<Rect> {
+    if (!n.clip) return passClip;
+    Vec2 tl = ctx.toOutput({n.clip->x, n.clip->y + n.clip->h});
+    Rect out{tl.x, tl.y, n.clip->w * ctx.scale, n.clip->h * ctx.scale};
+    return passClip ? intersect(*passClip, out) : out;
+  };
   for (const Node& n : nodes) {
     if (n.alpha <= 0) continue;
+    if (n.clip && (n.clip->w <= 0 || n.clip->h <= 0)) continue;
+    std::optional<Rect> want = clipFor(n);
+    if (want.has_value() != current.has_value() ||
+        (want && (want->x != current->x || want->y != current->y || want->w != current->w ||
+                  want->h != current->h))) {
+      renderer.setClip(want);
+      current = want;
+      changed = true;
+    }
     ctx.alpha = n.alpha;
     for (const auto& c : n.object->components()) {
       if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) g->draw(ctx, n.rect);
     }
   }
+  if (changed) renderer.setClip(passClip);
 }
 
 void Canvas::renderAll(Renderer& renderer) {
@@ -151,6 +200,7 @@ void Canvas::raycast(Vec2 screen, std::vector<RaycastResult>& out) {
   for (size_t i = 0; i < nodes.size(); ++i) {
     const Node& n = nodes[i];
     if (!n.blocksRaycasts || !n.rect.contains(p)) continue;
+    if (n.clip && !n.clip->contains(p)) continue;
     bool target = false;
     for (const auto& c : n.object->components()) {
       if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled() && g->raycastTarget) {

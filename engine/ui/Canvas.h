@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -33,6 +34,8 @@ class Canvas : public Component, public Raycaster {
     Rect rect;  // canvas space
     float alpha = 1;
     bool blocksRaycasts = true;
+    // Canvas-space area the RectMasks above it leave visible; none: unclipped.
+    std::optional<Rect> clip;
   };
   // Every active object below the canvas in drawing order, with its laid-out rectangle.
   void layout(int outputWidth, int outputHeight, std::vector<Node>& out) const;

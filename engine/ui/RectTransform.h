@@ -30,9 +30,14 @@ class RectTransform : public Component {
   // Canvas-space rectangle from the last layout pass (drawing or hit testing).
   const Rect& canvasRect() const { return canvasRect_; }
   void setCanvasRect(const Rect& r) { canvasRect_ = r; }
+  // The rectangle in the parent's layout space (before any scale) from the last layout pass,
+  // the Transform's local position included: what scrollers compare with their content.
+  const Rect& localRect() const { return localRect_; }
+  void setLocalRect(const Rect& r) { localRect_ = r; }
 
  private:
   Rect canvasRect_;
+  Rect localRect_;
 };
 
 }  // namespace qv

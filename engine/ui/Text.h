@@ -5,6 +5,7 @@
 
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RichText.h"
+#include "engine/ui/TextLayout.h"
 
 typedef struct _TTF_Font TTF_Font;
 
@@ -14,8 +15,8 @@ namespace qv {
 // canvas units, alignment, word wrapping, an outline, and rich-text colour tags split into runs.
 class Text : public Graphic {
  public:
-  enum class Align { Left, Center, Right };
-  enum class VAlign { Top, Middle, Bottom };
+  using Align = TextAlign;
+  using VAlign = TextVAlign;
 
   std::string font;  // empty: the fallback font
   float fontSize = 40;
@@ -35,12 +36,7 @@ class Text : public Graphic {
 
   // Laid-out pieces for a rectangle, in canvas units relative to the rectangle's top-left
   // corner (y down from the top). Used for drawing and by input fields for the caret.
-  struct Piece {
-    std::string text;
-    TextRun style;
-    float x = 0, y = 0, w = 0, h = 0;
-    size_t sourceStart = 0;  // byte offset in the plain (tag-free) text
-  };
+  using Piece = TextLayout::Piece;
   std::vector<Piece> layout(const Rect& rect, float scale) const;
 
   // Caret (byte offset into the plain text) and selection to draw, for input fields; npos = none.
@@ -50,6 +46,7 @@ class Text : public Graphic {
   void draw(const UiDrawContext& ctx, const Rect& rect) override;
 
  private:
+  TextLayout::Format format() const;
   TTF_Font* fontFor(const TextRun& run, float scale) const;
 
   std::string text_;

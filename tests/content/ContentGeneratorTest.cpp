@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -20,8 +22,10 @@
 #include "engine/core/Log.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Fader.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "game/shared/GameConstant.h"
 #include "game/shared/GameStatic.h"
 #include "game/shared/GameUtilities.h"
@@ -503,40 +507,64 @@ TEST_F(GeneratedContent, TemplatesAndSkeletonsOnlyNameFramesThatExist) {
   EXPECT_GT(references, 20);
 }
 
-// Templates made only of engine components come out with their real sprites and skeletons.
+// Every generated template and scene root: made only of engine components, it instantiates
+// with its real sprites, skeletons and fonts and nothing logged; naming a game component, it is
+// refused as "unknown component" until the game registers its own.
 TEST_F(GeneratedContent, EngineOnlyTemplatesInstantiateWithTheirArt) {
   qv::Engine engine;
   qv::NullRenderer renderer;
   qv::ResourceFolder resources((*dir_) / "resources");
   qv::AssetLibrary library;
   ASSERT_TRUE(library.loadFolder(renderer, resources, ""));
-  auto main = bundle("main");
-  ASSERT_TRUE(main);
-  ASSERT_TRUE(library.loadBundle(renderer, *main));
+  std::vector<std::shared_ptr<qv::ContentBundle>> bundles;
+  for (const auto& name : qv::content::ContentGenerator::bundleNames()) {
+    auto b = bundle(name);
+    ASSERT_TRUE(b) << name;
+    ASSERT_TRUE(library.loadBundle(renderer, *b)) << name;
+    bundles.push_back(b);
+  }
+  auto main = bundles.front();
+  ASSERT_EQ(main->name(), "main");
   qv::ComponentRegistry registry;
   qv::registerEngineComponents(registry, library);
   qv::TemplateStore store(registry);
-  ASSERT_TRUE(store.addFolder(resources, "Prefabs/GamePlay"));
+  ASSERT_TRUE(store.addFolder(resources, ""));
+  for (const auto& b : bundles)
+    ASSERT_TRUE(store.addBundle(*b)) << b->name();
+
+  // The component types a node uses, through the templates it copies.
+  std::function<void(const qv::TemplateNode&, std::set<std::string>&)> typesOf =
+      [&](const qv::TemplateNode& node, std::set<std::string>& out) {
+        for (const auto& c : node.components)
+          out.insert(c.type);
+        if (!node.templateName.empty()) {
+          if (const auto* t = store.find(node.templateName)) typesOf(t->root(), out);
+        }
+        for (const auto& child : node.children)
+          typesOf(child, out);
+      };
+  auto engineOnly = [&](const qv::TemplateNode& node) {
+    std::set<std::string> types;
+    typesOf(node, types);
+    return std::all_of(types.begin(), types.end(),
+                       [&](const std::string& t) { return registry.contains(t); });
+  };
+  auto expectRefusedForGameComponent = [](const qv::Status& status, const std::string& what) {
+    EXPECT_FALSE(status) << what;
+    if (!status) {
+      EXPECT_NE(status.error().find("unknown component"), std::string::npos) << status.error();
+    }
+  };
 
   int made = 0;
+  std::set<std::string> usedEngineTypes;
   for (const auto& name : store.names()) {
-    bool engineOnly = true;
-    std::vector<const qv::TemplateNode*> todo = {&store.find(name)->root()};
-    while (!todo.empty()) {
-      const auto* node = todo.back();
-      todo.pop_back();
-      for (const auto& c : node->components)
-        engineOnly = engineOnly && registry.contains(c.type);
-      for (const auto& child : node->children)
-        todo.push_back(&child);
-    }
-    if (!engineOnly) {
-      // Game components are registered by the game; until then the store says which is missing.
-      auto status = store.validate(name);
-      EXPECT_FALSE(status) << name;
-      EXPECT_NE(status.error().find("unknown component"), std::string::npos) << status.error();
+    const qv::TemplateNode& root = store.find(name)->root();
+    if (!engineOnly(root)) {
+      expectRefusedForGameComponent(store.validate(name), name);
       continue;
     }
+    typesOf(root, usedEngineTypes);
     qv::LogCapture logged;
     auto object = store.instantiate(name);
     ASSERT_TRUE(object) << name << ": " << object.error();
@@ -544,7 +572,56 @@ TEST_F(GeneratedContent, EngineOnlyTemplatesInstantiateWithTheirArt) {
         << name << ": " << (logged.lines().empty() ? "" : logged.lines().front().text);
     ++made;
   }
-  EXPECT_GT(made, 60);
+  EXPECT_GT(made, 100);
+
+  // Scenes: each root on its own.
+  std::vector<std::shared_ptr<const qv::SceneDescription>> scenes;
+  auto sceneFiles = resources.loadAll("Scenes", qv::AssetType::Scene);
+  ASSERT_TRUE(sceneFiles);
+  for (const auto& a : *sceneFiles) {
+    auto scene = qv::SceneDescription::parse(a.text(), a.name);
+    ASSERT_TRUE(scene) << scene.error();
+    scenes.push_back(*scene);
+  }
+  for (const auto& b : bundles) {
+    auto inBundle = qv::SceneDescription::fromBundle(*b);
+    ASSERT_TRUE(inBundle) << inBundle.error();
+    scenes.insert(scenes.end(), inBundle->begin(), inBundle->end());
+  }
+  EXPECT_GE(scenes.size(), 5u);
+  int roots = 0;
+  for (const auto& scene : scenes) {
+    for (const auto& root : scene->roots()) {
+      std::string what = scene->name() + "/" + root.name;
+      if (!engineOnly(root)) {
+        expectRefusedForGameComponent(store.validateNode(root, scene->file()), what);
+        continue;
+      }
+      typesOf(root, usedEngineTypes);
+      qv::LogCapture logged;
+      auto object = store.instantiateNode(root, scene->file(), nullptr, nullptr);
+      ASSERT_TRUE(object) << what << ": " << object.error();
+      EXPECT_EQ(logged.count(qv::LogLevel::Error), 0)
+          << what << ": " << (logged.lines().empty() ? "" : logged.lines().front().text);
+      ++roots;
+    }
+  }
+  EXPECT_GT(roots, 0);
+  // The interface pieces the screens use are among what was made.
+  for (const char* type : {"ScrollRect", "HorizontalLayout", "RectMask", "Fader", "CanvasGroup",
+                           "Text", "Image", "RawImage"}) {
+    EXPECT_TRUE(usedEngineTypes.count(type)) << type;
+  }
+
+  auto scroller = store.instantiate(NamePrefabConfig::SpinScrollMonster);
+  ASSERT_TRUE(scroller) << scroller.error();
+  auto* scroll = (*scroller)->getComponent<qv::ScrollRect>();
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_TRUE(scroll->horizontal);
+  EXPECT_FALSE(scroll->vertical);
+  auto* flash = store.instantiate(NamePrefabConfig::AppearImagePrefab).value();
+  ASSERT_NE(flash->getComponent<qv::Fader>(), nullptr);
+  EXPECT_EQ(flash->getComponent<qv::Fader>()->ease, qv::Ease::OutBack);
 
   auto tile = store.instantiate(NamePrefabConfig::Tile);
   ASSERT_TRUE(tile);

@@ -76,7 +76,7 @@ std::map<std::string, json> TemplateLibrary::gamePlayTemplates() {
   put(T("HexaTile")
           .component("HexaController", {{"transformSprite", T::ref("Sprite")},
                                         {"textMeshPro", T::ref("Label", "TextMesh")}})
-          .component("CircleCollider", {{"radius", 0.5}})
+          .component("CircleCollider2D", {{"radius", 0.5}})
           .child(T("Sprite").sprite(kBattle + "1", "Default", 10))
           .child(T("Label").inactive().component("TextMesh", {{"text", ""},
                                                               {"fontSize", 0.3},
@@ -284,7 +284,7 @@ json TemplateLibrary::heroTemplate(int monsterId) {
       .component("PetController", {{"sourceProject", T::ref("SourceProject")},
                                    {"sourceProjectSkill", T::ref("SourceProjectSkill")},
                                    {"skeletonAnimation", T::ref("Spine", "SkeletonAnimation")}})
-      .component("BoxCollider", {{"width", 1.0}, {"height", 1.2}, {"offsetY", 0.6}})
+      .component("BoxCollider2D", {{"width", 1.0}, {"height", 1.2}, {"offsetY", 0.6}})
       .child(T("Spine").component("SkeletonAnimation", {{"skeleton", name},
                                                         {"skin", "lvl1"},
                                                         {"animation", "normal"},
@@ -312,7 +312,7 @@ json TemplateLibrary::bossTemplate(int bossId) {
                                     {"targetTransform", landing},
                                     {"barTransform", T::ref("BarTransform")},
                                     {"skeletonAnimation", T::ref("Spine", "SkeletonAnimation")}})
-      .component("BoxCollider", {{"width", 1.6}, {"height", 1.8}, {"offsetY", 0.9}})
+      .component("BoxCollider2D", {{"width", 1.6}, {"height", 1.8}, {"offsetY", 0.9}})
       .child(T("Spine").component("SkeletonAnimation", {{"skeleton", name},
                                                         {"animation", "normal"},
                                                         {"loop", true},

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/Math.h"
+#include "engine/core/Singleton.h"
+#include "engine/tween/Ease.h"
+
+class MainViewController;
+class MaskHandleEvent;
+namespace qv {
+class Button;
+class Image;
+class SpriteAtlas;
+class Text;
+class Transform;
+}  // namespace qv
+
+// The home screen: counters, sound button, tab bar and the main view with its three views.
+class HomeController : public qv::Singleton<HomeController> {
+ public:
+  HomeController() { isDontDestroyOnLoad = false; }
+
+  // The two scales the home screen takes for a screen shape (width / height).
+  struct Scales {
+    float background;
+    float view;
+  };
+  static Scales ScalesForRatio(float ratio);
+
+  static constexpr int32_t kTabCampaign = 0;
+  static constexpr int32_t kTabArena = 1;
+  static constexpr int32_t kTabMonsters = 2;
+  static constexpr float kMapHeight = 1400.0f;
+
+  qv::Transform* DockTutorial = nullptr;
+  qv::Transform* dockCampaign = nullptr;
+  qv::Text* TxtPowerTimer = nullptr;
+  qv::Text* txtPower = nullptr;
+  qv::Text* txtGold = nullptr;
+  qv::Text* txtGem = nullptr;
+  qv::Image* imageHome = nullptr;
+  qv::Button* btnMonsters = nullptr;
+  qv::Button* btnCampaign = nullptr;
+  qv::Button* btnArena = nullptr;
+  qv::Button* btnMuteSound = nullptr;
+  qv::Transform* TransformBar = nullptr;
+  qv::Transform* TransformBot = nullptr;
+  ::MaskHandleEvent* MaskHandleEvent = nullptr;
+  MainViewController* mainViewController = nullptr;
+  qv::Ease easeMainView = qv::Ease::Linear;
+  int32_t currentTab = kTabCampaign;
+  qv::Vec3 vectorScale{1, 1, 1};
+  // The main sprite atlas (tab and sound sprites); may be null.
+  std::shared_ptr<qv::SpriteAtlas> mainAtlas;
+
+  void PlayGame();
+  void ShowGem();
+  void ShowPower();
+  void ShowGold();
+  void OnShowMonsters();
+  void OnShowCampaign();
+  void OnShowArena();
+  void OnChangeSound();
+  void OnDragTab(int32_t tab);
+
+ protected:
+  void awake() override;
+  void start() override;
+  // Follows the start-up controller's power timer: its countdown text and the power count.
+  void update() override;
+
+ private:
+  bool blockedByTutorial() const;
+  void showDefaultAllButton(qv::Button* focused);
+  void showSpriteSound();
+  void setSprite(qv::Button* button, const std::string& spriteName);
+
+  int32_t shownPower_ = -1;
+  int32_t shownMaxPower_ = -1;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "engine/core/Singleton.h"
+
+class ArenaController;
+class CampaignController;
+class MonstersController;
+
+// Holds the home screen's three views and switches between them.
+class MainViewController : public qv::Singleton<MainViewController> {
+ public:
+  MainViewController() { isDontDestroyOnLoad = false; }
+
+  ArenaController* arenaController = nullptr;
+  CampaignController* campaignController = nullptr;
+  MonstersController* monstersController = nullptr;
+
+  void ShowMonster();
+  void ShowCampaign();
+  void ShowArena();
+  // The arena view is left as it is: it has a place of its own on the main view.
+  void hideAllMainView();
+
+ protected:
+  void awake() override;
+};

@@ -1,0 +1,291 @@
+// Start-up against the real content and game server: configuration file, version check, bundle
+// cache, data files, login and the home scene.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "e2e/ClientFixture.h"
+#include "engine/analytics/AnalyticsSdk.h"
+#include "engine/assets/BundleCache.h"
+#include "engine/assets/BundleWriter.h"
+#include "engine/assets/ContentBundle.h"
+#include "engine/assets/Md5.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/platform/Platform.h"
+#include "engine/ui/Text.h"
+#include "game/screens/PopUpAlert.h"
+#include "game/screens/PopUpController.h"
+#include "game/services/AnalyticsController.h"
+#include "game/services/GameServerClient.h"
+#include "game/services/InitScene.h"
+#include "game/services/MainGameController.h"
+#include "game/services/UserInfo.h"
+#include "game/shared/GameStatic.h"
+#include "game/shared/GameUtilities.h"
+#include "server/TestServer.h"
+
+namespace qv::e2e {
+namespace {
+
+using Stage = MainGameController::Stage;
+
+std::string platformKey() {
+  std::string key = GameUtilities::GetPlatformAssetBundle();
+  for (char& c : key)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key;
+}
+
+// One install of the game: its own data folder (kept between starts when given), an engine on
+// the virtual clock, the analytics service writing into the folder, and "InitScene" opened.
+class Install {
+ public:
+  Install(const std::filesystem::path& folder, const std::string& url,
+          const std::string& appVersion = "1.0")
+      : folder_(folder), platform_(folder.string()) {
+    engine_.makeCurrent();
+    MainGameController::AppVersion = appVersion;
+    AnalyticsController::SetSdk(std::make_shared<AnalyticsSdk>(folder));
+    AnalyticsController::Create();
+    // Events sent before the service is ready are dropped; wait so the test sees them all.
+    for (int i = 0; i < 5000 && !AnalyticsController::isComplete.load(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    InitScene::Settings settings;
+    settings.urlPath = url;
+    InitScene::Register(engine_.scenes(), settings);
+    engine_.scenes().loadScene("InitScene");
+    main = MainGameController::Instance();
+  }
+  ~Install() {
+    engine_.makeCurrent();
+    AnalyticsController::Shutdown();
+    MainGameController::AppVersion.clear();
+  }
+
+  bool waitFor(const std::function<bool()>& done, int maxMillis = 15000) {
+    for (int i = 0; i < maxMillis; ++i) {
+      engine_.runFrame(0.02);
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+  bool onHome() {
+    return engine_.scenes().activeScene().name() == "HomeScene" && main->stage() == Stage::LoggedIn;
+  }
+  bool waitForHome() {
+    return waitFor([this] { return onHome(); });
+  }
+  std::vector<std::string> events() const {
+    std::vector<std::string> names;
+    std::ifstream in(folder_ / "analytics_events.jsonl");
+    for (std::string line; std::getline(in, line);) {
+      auto j = nlohmann::json::parse(line, nullptr, false);
+      if (j.is_object()) names.push_back(j.value("event", ""));
+    }
+    return names;
+  }
+  const PopUpAlert& alert() const { return *PopUpController::Instance()->PopUpAlert; }
+  bool alertOpen() const { return !PopUpController::Instance()->CanAction(); }
+
+  MainGameController* main = nullptr;
+
+ private:
+  std::filesystem::path folder_;
+  Platform platform_;
+  Engine engine_;
+};
+
+// The "Bundle ..." lines start-up logs, one per bundle in fetch order.
+std::vector<std::string> bundleLines(const LogCapture& log) {
+  std::vector<std::string> out;
+  for (const auto& line : log.lines())
+    if (line.text.rfind("Bundle ", 0) == 0) out.push_back(line.text);
+  return out;
+}
+
+class Startup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetGameState();
+    ASSERT_TRUE(server.start());
+  }
+
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(server.httpPort()); }
+
+  // Publishes bundles (name, revision) in this order; `noHash` ones get no hash for this
+  // platform. Returns nothing: the configuration file is rewritten with the real game port.
+  void publish(const std::vector<std::pair<std::string, int>>& bundles,
+               const std::string& versionBuild = "1.0",
+               const std::vector<std::string>& noHash = {}) {
+    nlohmann::ordered_json version = nlohmann::ordered_json::object();
+    for (const auto& [name, revision] : bundles) {
+      BundleWriter writer(name);
+      writer.addText(name, AssetType::Text, "revision " + std::to_string(revision));
+      auto bytes = writer.build();
+      ASSERT_TRUE(bytes.ok()) << bytes.error();
+      server.files().write(
+          "AssetBundlesExport/" + GameUtilities::GetPlatformAssetBundle() + "/" + name,
+          std::string(bytes->begin(), bytes->end()));
+      bool hashless = std::find(noHash.begin(), noHash.end(), name) != noHash.end();
+      version[name] = hashless ? nlohmann::ordered_json{{"h_elsewhere", Md5::hex(*bytes)}}
+                               : nlohmann::ordered_json{{"h_" + platformKey(), Md5::hex(*bytes)}};
+    }
+    nlohmann::ordered_json config = {
+        {"version_build", {{platformKey(), versionBuild}}},
+        {"server",
+         {{"ip", "127.0.0.1"}, {"port", server.port()}, {"port_web", 1}, {"zone", "Quorvent"}}},
+        {"version", version},
+        {"game_data", {{"upgrade_monster", {0, 100, 200, 300}}}}};
+    server.files().write("configs/gameconfig", config.dump());
+  }
+
+  static std::string bundleText(MainGameController* main, const std::string& name) {
+    auto bundle = main->GetAssetBundleByKey(name);
+    if (!bundle) return "(none)";
+    auto asset = bundle->load(name, AssetType::Text);
+    return asset ? std::string(asset->text()) : std::string("(bad)");
+  }
+
+  server::test::TestServer server;
+  TempFolder device;
+};
+
+TEST_F(Startup, FirstStartDownloadsAllLogsInOnHomeAndARestartUsesTheCache) {
+  publish({{"main", 1}, {"materialandshader", 1}, {"boss1", 1}});
+  {
+    LogCapture log;
+    Install app(device.path, url());
+    ASSERT_TRUE(app.waitForHome()) << "stage " << static_cast<int>(app.main->stage());
+    EXPECT_EQ(bundleLines(log),
+              (std::vector<std::string>{"Bundle main Downloading: 1/3",
+                                        "Bundle materialandshader Downloading: 2/3",
+                                        "Bundle boss1 Downloading: 3/3"}));
+    EXPECT_EQ(app.main->countNewAsset, 3);
+    EXPECT_EQ(bundleText(app.main, "boss1"), "revision 1");
+    EXPECT_TRUE(app.main->MainAssetBundle);
+    EXPECT_TRUE(GameServerClient::Instance()->IsConnected());
+    EXPECT_EQ(UserInfo::Node, 1);
+    ASSERT_TRUE(GameStatic::ConfigMap.has_value());
+    EXPECT_FALSE(GameStatic::ConfigMap->empty());
+    EXPECT_EQ(GameStatic::GameConfig["upgrade_monster"].size(), 4u);
+    auto events = app.events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "first_download_res"), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "first_download_res_complete"), 1);
+  }
+  std::filesystem::remove(device.path / "analytics_events.jsonl");
+  resetGameState();
+  {
+    LogCapture log;
+    Install app(device.path, url());
+    ASSERT_TRUE(app.waitForHome());
+    EXPECT_FALSE(log.contains("Downloading"));
+    EXPECT_EQ(bundleLines(log).size(), 3u);
+    EXPECT_EQ(app.main->countNewAsset, 0);
+    EXPECT_EQ(bundleText(app.main, "main"), "revision 1");
+    auto events = app.events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "first_download_res"), 0);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "first_download_res_complete"), 0);
+    EXPECT_EQ(UserInfo::Node, 1);
+  }
+}
+
+TEST_F(Startup, OnlyChangedBundlesDownloadAndComeFirstInTheFilesOrder) {
+  publish({{"main", 1}, {"zeta", 1}, {"boss2", 1}, {"materialandshader", 1}, {"alpha", 1}});
+  {
+    Install app(device.path, url());
+    ASSERT_TRUE(app.waitForHome());
+  }
+  resetGameState();
+  publish({{"main", 1}, {"zeta", 2}, {"boss2", 2}, {"materialandshader", 1}, {"alpha", 2}});
+  LogCapture log;
+  Install app(device.path, url());
+  ASSERT_TRUE(app.waitForHome());
+  EXPECT_EQ(bundleLines(log), (std::vector<std::string>{
+                                  "Bundle zeta Downloading: 1/3", "Bundle boss2 Downloading: 2/3",
+                                  "Bundle alpha Downloading: 3/3", "Bundle main from the cache",
+                                  "Bundle materialandshader from the cache"}));
+  EXPECT_EQ(bundleText(app.main, "zeta"), "revision 2");
+  EXPECT_EQ(bundleText(app.main, "materialandshader"), "revision 1");
+  // The replaced versions are gone from the device.
+  BundleCache cache((device.path / "bundles").string());
+  EXPECT_EQ(cache.versions("zeta").size(), 1u);
+  EXPECT_EQ(cache.versions("main").size(), 1u);
+  auto events = app.events();
+  EXPECT_EQ(std::count(events.begin(), events.end(), "first_download_res"), 1);  // first start
+}
+
+TEST_F(Startup, ABundleWithoutAHashForThePlatformIsFetchedButNotCounted) {
+  publish({{"main", 1}, {"extra", 1}}, "1.0", {"extra"});
+  LogCapture log;
+  Install app(device.path, url());
+  ASSERT_TRUE(app.waitForHome());
+  EXPECT_EQ(app.main->countNewAsset, 1);
+  EXPECT_EQ(bundleLines(log), (std::vector<std::string>{"Bundle main Downloading: 1/1",
+                                                        "Bundle extra without a hash"}));
+  EXPECT_EQ(bundleText(app.main, "extra"), "revision 1");
+  // Not every bundle was counted, so this is not a first download.
+  auto events = app.events();
+  EXPECT_EQ(std::count(events.begin(), events.end(), "first_download_res"), 0);
+}
+
+TEST_F(Startup, AnOlderAppStopsAtTheOutOfDatePopup) {
+  publish({{"main", 1}}, "1.2");
+  LogCapture log;
+  Install app(device.path, url(), "1.10");  // 1.10 < 1.2 as decimal numbers
+  ASSERT_TRUE(app.waitFor([&] { return app.main->stage() == Stage::OutOfDate; }));
+  ASSERT_TRUE(app.alertOpen());
+  EXPECT_EQ(app.alert().textTitle ? std::string(app.alert().textTitle->text()) : std::string(),
+            "Out of date");
+  app.waitFor([] { return false; }, 100);
+  EXPECT_EQ(app.main->stage(), Stage::OutOfDate);
+  EXPECT_FALSE(log.contains("Bundle "));
+  EXPECT_FALSE(GameServerClient::Instance()->IsConnected());
+}
+
+TEST_F(Startup, AnUnreachableConfigurationOffersTryAgainWhichCarriesOn) {
+  publish({{"main", 1}});
+  auto config = server.files().content() / "configs" / "gameconfig";
+  auto saved = config.string() + ".saved";
+  std::filesystem::rename(config, saved);
+  Install app(device.path, url());
+  ASSERT_TRUE(app.waitFor([&] { return app.main->stage() == Stage::ConfigFailed; }));
+  ASSERT_TRUE(app.alertOpen());
+  EXPECT_EQ(app.alert().textTitle ? std::string(app.alert().textTitle->text()) : std::string(),
+            "Connection Error");
+  auto events = app.events();
+  EXPECT_EQ(std::count(events.begin(), events.end(), "connection_host_error"), 1);
+
+  std::filesystem::rename(saved, config);
+  ASSERT_TRUE(app.alert().callBackClose);
+  auto press = app.alert().callBackClose;
+  press();
+  EXPECT_FALSE(app.alertOpen());
+  ASSERT_TRUE(app.waitForHome());
+}
+
+TEST_F(Startup, ADataFileThatIsNotAListStopsBeforeConnecting) {
+  publish({{"main", 1}});
+  server.files().write("configs/bossconfig", R"({"id":1})");
+  LogCapture log;
+  Install app(device.path, url());
+  ASSERT_TRUE(app.waitFor([&] { return app.main->stage() == Stage::BadDataFile; }));
+  EXPECT_TRUE(log.contains("configs/bossconfig is not a JSON list"));
+  EXPECT_TRUE(GameStatic::ConfigMap.has_value());  // read before the bad one
+  EXPECT_FALSE(GameStatic::ConfigMonster.has_value());
+  app.waitFor([] { return false; }, 100);
+  EXPECT_FALSE(GameServerClient::Instance()->IsConnected());
+}
+
+}  // namespace
+}  // namespace qv::e2e
