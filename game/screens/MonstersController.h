@@ -1,23 +1,138 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Routine.h"
 #include "engine/core/Singleton.h"
 
-// The monster roster view of the home screen. This holds what the home screen calls; the roster
-// itself (icons, abilities, experience, upgrade) is built on top of it.
+namespace qv {
+class Button;
+class GameObject;
+class Image;
+class ObjectTemplate;
+class TemplateStore;
+class Text;
+class Transform;
+struct Sprite;
+}  // namespace qv
+namespace qv::proto {
+class Object;
+}
+class ButtonTransmissionExp;
+class HeroController;
+class HeroData;
+class MonsterIcon;
+class ScrollerListMonster;
+
+// The roster tab: the row of owned monsters, the selected one shown large with its abilities and
+// experience, experience poured from the shared storage (sent to the server in batches) and the
+// gold-paid upgrade. Put it on any object; missing parts are made in code by InitData.
 class MonstersController : public qv::Singleton<MonstersController> {
  public:
   MonstersController() { isDontDestroyOnLoad = false; }
 
-  // The monster selected by the last FocusMonster (0 = none).
+  qv::Transform* transformInfoExp = nullptr;
+  qv::Transform* dockBossTransform = nullptr;
+  qv::Transform* bossTransform = nullptr;
+  qv::Transform* monsterTransforms = nullptr;
+  qv::GameObject* transformMaxExp = nullptr;
+  qv::Image* imageExp = nullptr;
+  qv::Text* txtHp = nullptr;
+  qv::Text* txtBonusHp = nullptr;
+  qv::Text* txtDamage = nullptr;
+  qv::Text* txtBonusDamage = nullptr;
+  qv::Text* txtNamePet = nullptr;
+  qv::Text* txtExp = nullptr;
+  qv::Text* txtCostUpgrade = nullptr;
+  qv::Button* btnUpgrade = nullptr;
+  qv::Transform* imageExpIcon = nullptr;
+  std::shared_ptr<const qv::ObjectTemplate> prefabExpTransmission;
+  std::shared_ptr<const qv::ObjectTemplate> prefabMonsterIcon;
+  std::shared_ptr<const qv::ObjectTemplate> prefabEffectUpgrade;
+  qv::Transform* transformImage = nullptr;
+  std::vector<MonsterIcon*> monsterIcons;
+  MonsterIcon* currentMonsterIcon = nullptr;
+  HeroController* currentPetController = nullptr;
+  ScrollerListMonster* scrollerListMonster = nullptr;
+  ButtonTransmissionExp* buttonTransmissionExp = nullptr;
+  qv::Text* txtExpStorage = nullptr;
+  qv::Button* btnExpMax = nullptr;
+  int32_t expTransmission = 0;
+  int32_t monsterIdTransmission = 0;
+  qv::RoutineHandle enumeratorUpdateServer;
+  float deltaWidthBar = 0;
+  std::array<std::shared_ptr<qv::Sprite>, 6> spritesButton{};
+  qv::GameObject* goEffectUpgradePet = nullptr;
+
+  // Copies the templates (icons, flying points, effects); without it plain objects stand in.
+  const qv::TemplateStore* templates = nullptr;
+  // Makes the large monster ("Hero" + id) under the parent; empty: the "Hero" + id template of
+  // `templates`, if any; none: nothing shown. The roster starts its display animation.
+  std::function<HeroController*(int32_t monsterId, int32_t level, qv::Transform* parent)>
+      CreateMonsterActor;
+  // Run after an upgrade changed the gold (the home screen refreshes its counter).
+  std::function<void()> HandleGoldChanged;
+
+  static constexpr int32_t kLevelLimit = 16;
+  static constexpr int64_t kStorageFull = 9999;
+  static constexpr float kSendDelay = 0.1f;
+  static constexpr float kIconSpacing = 280;
+
+  // The monster asked for by the last FocusMonster (0: none), and whether InitData has run.
   int32_t focusedMonsterId = 0;
   bool isDataReady = false;
 
   void Show();
   void Hide();
   void InitData();
-  void InitLayout(qv::Transform* dockCampaign, qv::Vec3 vectorScale);
+  void InitLayout(qv::Transform* dockTransform, float scaleX, float scaleY, float scaleZ,
+                  float bottomBarY = 0);
+  // The home screen's form: the scale it computed; the icon row keeps its place.
+  void InitLayout(qv::Transform* dockTransform, qv::Vec3 vectorScale);
   void FocusMonster(int32_t monsterId);
+
+  // The steps the buttons run (public so a bot or a test can press them).
+  void onTransmissonExp();
+  void onTransmissonExpToMax();
+  void onUpgradeMonster();
+  void UpdateTransmissionExpToServer();
+  void handleMonsterIconAction(MonsterIcon* icon);
+  void OnReleaseTransmission();
+
+  // Which of the six sprites each button shows now.
+  int spriteTransmission() const { return spriteTransmission_; }
+  int spriteExpMax() const { return spriteExpMax_; }
+  int spriteUpgrade() const { return spriteUpgrade_; }
+  bool TransmissionEnabled() const;
+
+ protected:
+  void update() override;
+
+ private:
+  void buildMissingParts();
+  void showAbilityInfo(const HeroData& data);
+  void showLevelAndName(const HeroData& data);
+  void showExpInfo(const HeroData& data, bool stopPulse);
+  void showButtonTransmission(bool show, bool stopPulse);
+  void showEffectPetUpgrade(int32_t monsterId);
+  void showExpStorage();
+  void flyPoint();
+  void onUpgradeAnswer(int32_t monsterId, const qv::proto::Object& answer);
+  void setButtonSprite(qv::Button* button, int index, int& slot);
+  qv::GameObject* makeObject(const std::shared_ptr<const qv::ObjectTemplate>& tmpl,
+                             const std::string& name, qv::Transform* parent);
+  static qv::Routine delayedSend(MonstersController* self, float delay);
+
+  int spriteTransmission_ = 1;
+  int spriteExpMax_ = 3;
+  int spriteUpgrade_ = 5;
+  bool pulseTransmission_ = false;
+  bool pulseExpMax_ = false;
 };
