@@ -1,0 +1,296 @@
+// Battle throughput and the client's frame time in a battle. Prints figures; never fails on time.
+//
+//   bench_battle [--content DIR] [--runs R]
+//
+// (1) Whole battles (first board to the report) played by the longest-link bot through the
+//     battle simulator, counted per second of this process's processor time on one core.
+// (2) The frame time while the bot plays a battle in the client's frame loop: the headless
+//     software renderer at 540x960, and the null back end (the logic of the frame alone).
+// Without --content the game data is generated into a temporary folder first.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/anim/SkeletonAnimation.h"
+#include "engine/anim/SkeletonData.h"
+#include "engine/app/AppRunner.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Transform.h"
+#include "engine/render/SortingGroup.h"
+#include "engine/tween/TweenManager.h"
+#include "game/battle/BossController.h"
+#include "game/battle/GameManager.h"
+#include "game/battle/GameManagerBot.h"
+#include "game/battle/GameManagerScene.h"
+#include "game/battle/PetController.h"
+#include "game/services/MainGameController.h"
+#include "game/services/UserInfo.h"
+#include "game/shared/GameUtilities.h"
+#include "game/shared/HeroData.h"
+#include "tools/content/GameDataGenerator.h"
+#include "tools/sim/SimBattle.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double cpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// The four data files and the game rules, as the content generator writes them.
+bool writeGameData(const fs::path& dir, std::string* error) {
+  using qv::content::GameDataGenerator;
+  std::error_code ec;
+  fs::create_directories(dir / "configs", ec);
+  const std::map<std::string, nlohmann::json> files = {
+      {"mapconfig", GameDataGenerator::mapConfig()},
+      {"bossconfig", GameDataGenerator::bossConfig()},
+      {"monsterconfig", GameDataGenerator::monsterConfig()},
+      {"skillconfig", GameDataGenerator::skillConfig()},
+      {"gameconfig", nlohmann::json{{"game_data", GameDataGenerator::gameData()}}}};
+  for (const auto& [name, j] : files) {
+    std::ofstream out(dir / "configs" / name);
+    out << j.dump();
+    if (!out) {
+      *error = "cannot write " + (dir / "configs" / name).string();
+      return false;
+    }
+  }
+  return true;
+}
+
+// Battles per second of processor time, node by node.
+void throughput(int runs) {
+  std::printf(
+      "whole battles (first board to the report), longest-link bot, party level 1, one core\n");
+  std::printf("  %5s %5s %6s %7s %12s %14s\n", "node", "runs", "win%", "moves", "cpu s/battle",
+              "battles/cpu s");
+  double totalCpu = 0;
+  int totalRuns = 0, finished = 0;
+  for (int node : {1, 2, 5, 9, 13}) {
+    int wins = 0, turns = 0;
+    const double t0 = cpuSeconds();
+    for (int r = 0; r < runs; ++r) {
+      SimOptions o;
+      o.node = node;
+      o.seed = uint64_t(100 + r);
+      SimResult res = SimBattle::Run(o);
+      wins += res.win;
+      finished += res.finished;
+      turns += res.turnsUsed;
+    }
+    const double cpu = cpuSeconds() - t0;
+    totalCpu += cpu;
+    totalRuns += runs;
+    std::printf("  %5d %5d %5.0f%% %7.1f %12.4f %14.2f\n", node, runs, 100.0 * wins / runs,
+                double(turns) / runs, cpu / runs, cpu > 0 ? runs / cpu : 0.0);
+  }
+  std::printf("  all: %d battles (%d reached the report) in %.2f cpu s: %.2f battles/cpu s\n",
+              totalRuns, finished, totalCpu, totalCpu > 0 ? totalRuns / totalCpu : 0.0);
+}
+
+std::string skeletonJson() {
+  auto plain = [](double d) { return nlohmann::json{{"duration", d}}; };
+  nlohmann::json skins = nlohmann::json::object();
+  for (int s = 1; s <= 5; ++s)
+    skins["lvl" + std::to_string(s)] = {
+        {"body",
+         {{"body", {{"region", "fig/body" + std::to_string(s)}, {"width", 1}, {"height", 1}}}}}};
+  nlohmann::json anims = {{"normal", plain(1.0)}, {"idle", plain(0.8)},  {"ready", plain(0.6)},
+                          {"beaten", plain(0.4)}, {"happy", plain(0.8)}, {"upgrade", plain(0.9)},
+                          {"die", plain(0.5)}};
+  anims["attack"] = {{"duration", 0.8}, {"events", {{{"time", 0.3}, {"name", "hit"}}}}};
+  anims["attack2"] = {{"duration", 1.0}, {"events", {{{"time", 0.5}, {"name", "hit"}}}}};
+  return nlohmann::json{{"format", 1},
+                        {"name", "bench"},
+                        {"bones", {{{"name", "root"}}}},
+                        {"slots", {{{"name", "body"}, {"bone", "root"}, {"attachment", "body"}}}},
+                        {"skins", skins},
+                        {"events", {{"hit", nlohmann::json::object()}}},
+                        {"animations", anims}}
+      .dump();
+}
+
+struct FrameFigures {
+  std::vector<double> ms;
+  int moves = 0;
+  bool ended = false;
+};
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t i = size_t(p * double(v.size() - 1) + 0.5);
+  return v[std::min(i, v.size() - 1)];
+}
+
+// One battle in the client's frame loop, every frame timed; the bot plays as soon as the board
+// lets it.
+FrameFigures battleFrames(bool render, int node, uint64_t seed) {
+  FrameFigures f;
+  qv::AppOptions opts;
+  opts.headless = render;
+  opts.nullRenderer = !render;
+  opts.width = 540;
+  opts.height = 960;
+  opts.frames = -1;
+  qv::AppRunner app(opts);
+  std::string error;
+  if (!app.init(&error)) {
+    std::printf("cannot open the renderer: %s\n", error.c_str());
+    return f;
+  }
+  app.engine().scenes().registerScene("Battle", [](qv::Scene&) {});
+  app.engine().scenes().loadScene("Battle");
+  auto info = GameUtilities::GetInfoNode(node);
+  if (!info) return f;
+  qv::Random::seedAll(seed);
+  auto skeleton = qv::SkeletonData::loadFromJson(skeletonJson(), &error);
+  UserInfo::ListMonster = std::map<int32_t, std::shared_ptr<HeroData>>{};
+  for (int32_t id = 1; id <= GameManager::kPartySize; ++id)
+    (*UserInfo::ListMonster)[id] = std::make_shared<HeroData>(id, 0, 1);
+  UserInfo::Power = 1000;
+  UserInfo::Node = node;
+  auto* main = qv::GameObject::create("MainGameController")->addComponent<MainGameController>();
+  main->CurrentNodeCampaign = node;
+  main->CurrentListBoss = info->GetListBossId();
+  main->TurnOfGame = info->MaxTurn;
+  GameManager* m = GameManagerScene::Build();
+  m->figureMaker = [skeleton](const std::string& name, int32_t, bool boss,
+                              qv::Transform* parent) -> HeroController* {
+    qv::GameObject* go = qv::GameObject::create(name, parent);
+    go->addComponent<qv::SortingGroup>();
+    auto* anim =
+        qv::GameObject::create("Spine", &go->transform())->addComponent<qv::SkeletonAnimation>();
+    anim->setSkeletonData(skeleton);
+    HeroController* h = boss ? static_cast<HeroController*>(go->addComponent<BossController>())
+                             : go->addComponent<PetController>();
+    h->skeletonAnimation = anim;
+    h->heroSortingGroup = go->getComponent<qv::SortingGroup>();
+    h->sourceProject = &qv::GameObject::create("SourceProject", &go->transform())->transform();
+    h->sourceProjectSkill =
+        &qv::GameObject::create("SourceProjectSkill", &go->transform())->transform();
+    return h;
+  };
+  bool reported = false;
+  m->onCommandSent = [&](const std::string& cmd, const qv::proto::Object&) {
+    if (cmd == "UpdateAfterWinBoss") reported = true;
+  };
+  m->gameObject()->setActive(true);
+
+  auto frame = [&] {
+    const auto t0 = Clock::now();
+    app.runFrame();
+    f.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  };
+  // Two minutes of game time at most; a few quiet frames between moves, as a player would.
+  constexpr int kMaxFrames = 60 * 120;
+  int quiet = 0;
+  while (int(f.ms.size()) < kMaxFrames && !reported) {
+    frame();
+    if (m->isEndGame || !GameManagerBot::Ready(*m)) {
+      quiet = 0;
+      continue;
+    }
+    if (++quiet < 20) continue;
+    quiet = 0;
+    GameManagerBot::Link link;
+    if (m->stepTutorial != 0) {
+      const auto& cells = GameManager::TutorialCells(m->stepTutorial);
+      link.assign(cells.begin(), cells.end());
+    } else {
+      link = GameManagerBot::LongestLink(*m);
+    }
+    if (link.empty()) break;
+    if (GameManagerBot::PlayLink(*m, link, [&] {
+          frame();
+          frame();
+        }))
+      ++f.moves;
+  }
+  f.ended = m->isEndGame;
+  qv::TweenManager::global().clear();
+  return f;
+}
+
+void frameTimes() {
+  std::printf("client frame time during a battle (node 2, longest-link bot, 540x960)\n");
+  std::printf("  %-34s %7s %8s %8s %8s %6s\n", "", "frames", "median", "p99", "max", "moves");
+  for (bool render : {true, false}) {
+    FrameFigures all;
+    for (uint64_t seed : {3u, 4u, 5u}) {
+      FrameFigures f = battleFrames(render, 2, seed);
+      all.ms.insert(all.ms.end(), f.ms.begin(), f.ms.end());
+      all.moves += f.moves;
+    }
+    const double med = percentile(all.ms, 0.5), p99 = percentile(all.ms, 0.99);
+    const double max = all.ms.empty() ? 0 : *std::max_element(all.ms.begin(), all.ms.end());
+    const double target = render ? 4.0 : 0.8;
+    std::printf(
+        "  %-34s %7zu %6.3fms %6.3fms %6.3fms %6d  p99 %.1f%% of 16.7 ms (target < %.1f "
+        "ms: %s)\n",
+        render ? "software renderer, whole frame" : "null back end, logic alone", all.ms.size(),
+        med, p99, max, all.moves, 100.0 * p99 / 16.7, target, p99 < target ? "met" : "NOT met");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string content;
+  int runs = 6;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--content" && i + 1 < argc) {
+      content = argv[++i];
+    } else if (a == "--runs" && i + 1 < argc) {
+      runs = std::max(1, std::atoi(argv[++i]));
+    } else {
+      std::fprintf(stderr, "usage: bench_battle [--content DIR] [--runs R]\n");
+      return 2;
+    }
+  }
+  qv::Log::setMinLevel(qv::LogLevel::Error);
+  qv::Log::setConsole(false);
+  std::string error;
+  fs::path temp;
+  if (content.empty()) {
+    temp = fs::temp_directory_path() / ("qv-bench-battle-" + std::to_string(::getpid()));
+    if (!writeGameData(temp, &error)) {
+      std::fprintf(stderr, "bench_battle: %s\n", error.c_str());
+      return 1;
+    }
+    content = temp.string();
+    std::printf("game data generated into %s\n", content.c_str());
+  }
+  const bool loaded = SimBattle::LoadContent(content, &error);
+  if (!temp.empty()) {
+    std::error_code ec;
+    fs::remove_all(temp, ec);
+  }
+  if (!loaded) {
+    std::fprintf(stderr, "bench_battle: %s\n", error.c_str());
+    return 1;
+  }
+  throughput(runs);
+  frameTimes();
+  return 0;
+}
