@@ -31,6 +31,9 @@
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
 #include "engine/render/SortingGroup.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteAtlas.h"
+#include "engine/sample/SampleScene.h"
 #include "engine/tween/TweenManager.h"
 #include "game/battle/BossController.h"
 #include "game/battle/GameManager.h"
@@ -129,10 +132,33 @@ std::string skeletonJson() {
       .dump();
 }
 
+std::shared_ptr<qv::SpriteAtlas> standInAtlas(qv::Renderer& renderer) {
+  auto sample = qv::SampleScene::makeAtlas(renderer);
+  if (!sample) return nullptr;
+  auto atlas = std::make_shared<qv::SpriteAtlas>("GamePlayAtlas", sample->page());
+  auto alias = [&](const std::string& name, const char* from) {
+    if (auto s = sample->getSprite(from)) {
+      auto copy = std::make_shared<qv::Sprite>(*s);
+      copy->name = name;
+      atlas->add(copy);
+    }
+  };
+  for (int b = 0; b < 10; ++b)
+    for (const char* suffix : {"", "_1", "_2"})
+      alias(std::to_string(b) + suffix, "hex");
+  for (int n = 0; n < 10; ++n)
+    alias("number" + std::to_string(n), "square");
+  for (int s = 1; s <= 5; ++s)
+    alias("fig/body" + std::to_string(s), "circle");
+  return atlas;
+}
+
 struct FrameFigures {
   std::vector<double> ms;
   int moves = 0;
   bool ended = false;
+  long long triangles = 0;  // summed over the frames, for the average drawn per frame
+  int maxTriangles = 0;
 };
 
 double percentile(std::vector<double> v, double p) {
@@ -164,6 +190,9 @@ FrameFigures battleFrames(bool render, int node, uint64_t seed) {
   if (!info) return f;
   qv::Random::seedAll(seed);
   auto skeleton = qv::SkeletonData::loadFromJson(skeletonJson(), &error);
+  // Without the content's art bundles the battle draws stand-ins: the sample hexagon for every
+  // tile image and word, a circle for each figure.
+  auto atlas = render ? standInAtlas(app.renderer()) : nullptr;
   UserInfo::ListMonster = std::map<int32_t, std::shared_ptr<HeroData>>{};
   for (int32_t id = 1; id <= GameManager::kPartySize; ++id)
     (*UserInfo::ListMonster)[id] = std::make_shared<HeroData>(id, 0, 1);
@@ -174,12 +203,14 @@ FrameFigures battleFrames(bool render, int node, uint64_t seed) {
   main->CurrentListBoss = info->GetListBossId();
   main->TurnOfGame = info->MaxTurn;
   GameManager* m = GameManagerScene::Build();
-  m->figureMaker = [skeleton](const std::string& name, int32_t, bool boss,
-                              qv::Transform* parent) -> HeroController* {
+  m->GamePlayAtlas = atlas;
+  m->figureMaker = [skeleton, atlas](const std::string& name, int32_t, bool boss,
+                                     qv::Transform* parent) -> HeroController* {
     qv::GameObject* go = qv::GameObject::create(name, parent);
     go->addComponent<qv::SortingGroup>();
     auto* anim =
         qv::GameObject::create("Spine", &go->transform())->addComponent<qv::SkeletonAnimation>();
+    anim->atlas = atlas;
     anim->setSkeletonData(skeleton);
     HeroController* h = boss ? static_cast<HeroController*>(go->addComponent<BossController>())
                              : go->addComponent<PetController>();
@@ -200,6 +231,10 @@ FrameFigures battleFrames(bool render, int node, uint64_t seed) {
     const auto t0 = Clock::now();
     app.runFrame();
     f.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    const auto& st = app.renderer().stats();
+    const int tris = st.triangles + 2 * st.directQuads;
+    f.triangles += tris;
+    f.maxTriangles = std::max(f.maxTriangles, tris);
   };
   // Two minutes of game time at most; a few quiet frames between moves, as a player would.
   constexpr int kMaxFrames = 60 * 120;
@@ -240,6 +275,8 @@ void frameTimes() {
       FrameFigures f = battleFrames(render, 2, seed);
       all.ms.insert(all.ms.end(), f.ms.begin(), f.ms.end());
       all.moves += f.moves;
+      all.triangles += f.triangles;
+      all.maxTriangles = std::max(all.maxTriangles, f.maxTriangles);
     }
     const double med = percentile(all.ms, 0.5), p99 = percentile(all.ms, 0.99);
     const double max = all.ms.empty() ? 0 : *std::max_element(all.ms.begin(), all.ms.end());
@@ -249,6 +286,11 @@ void frameTimes() {
         "ms: %s)\n",
         render ? "software renderer, whole frame" : "null back end, logic alone", all.ms.size(),
         med, p99, max, all.moves, 100.0 * p99 / 16.7, target, p99 < target ? "met" : "NOT met");
+    if (render && !all.ms.empty())
+      std::printf(
+          "  drawn: %.0f triangles (direct quads count two) a frame on average, %d at most "
+          "(stand-in art: hexagons for the tiles, circles for the figures)\n",
+          double(all.triangles) / double(all.ms.size()), all.maxTriangles);
   }
 }
 
