@@ -1,6 +1,7 @@
 #include "tools/content/GameDataGenerator.h"
 
 #include <array>
+#include <cmath>
 #include <string>
 
 namespace qv::content {
@@ -24,6 +25,39 @@ const std::array<const char*, GameDataGenerator::kBossCount> kBossSkills = {
 
 std::string text(const json& value) {
   return value.dump();
+}
+
+// The party level a node is built for: the first six nodes are for a new player's party, then
+// about one level every two nodes, level 11 at the last node.
+int targetLevel(int node) {
+  return node <= 6 ? 1 : 1 + ((node - 6) * 10 + 9) / 18;
+}
+
+// How much stronger a monster is at a level than at level 1 (the game's level bonus curve).
+double levelBonus(int level) {
+  const int band = level / 5;
+  const int rest = level % 5;
+  switch (band) {
+    case 0:
+      return std::pow(1.2, rest - 1);
+    case 1:
+      return std::pow(1.15, rest) * 2.0736003;
+    case 2:
+      return std::pow(1.12, rest) * 4.1707506;
+    default:
+      return std::pow(1.1, rest) * 7.350288;
+  }
+}
+
+// Boss HP of a node is what a party at its target level deals in this share of its move
+// limit with plain links, so a decent player wins with moves to spare.
+constexpr double kHpPerMoveAtLevel1 = 240.0;
+constexpr double kMoveShare = 0.55;
+// A boss that eats tiles to heal wins back part of the damage, so it starts with less.
+constexpr double kHealerHpShare = 0.5;
+
+bool castsHealFirst(int bossId) {
+  return std::string(kBossSkills[static_cast<size_t>(bossId - 1)]).rfind("10000", 0) == 0;
 }
 
 }  // namespace
@@ -62,6 +96,7 @@ json GameDataGenerator::mapConfig() {
     json gift = {
         {"exp", 40 + node * 15}, {"exp_storage", 20 + node * 8}, {"gold", 100 + node * 40}};
     json override = json::object();
+    const int maxTurn = node == 1 ? 30 : 18 + (node % 5) * 2 + static_cast<int>(bosses.size()) * 4;
     if (node == 1) {
       // The tutorial boss dies in a few links and never casts anything harmful.
       override["boss1"] = {{"hp", 600},
@@ -69,33 +104,42 @@ json GameDataGenerator::mapConfig() {
                            {"level", 1},
                            {"scale", 1.0},
                            {"skill", json::array({{{"percent", 0}, {"turn", 3}}})}};
-    } else if (node % 3 == 0) {
+    } else {
+      // Every boss of every node is set from the node's target level, so the campaign climbs
+      // evenly instead of following the bosses' own numbers.
+      const int level = targetLevel(node);
+      const double bonus = levelBonus(level);
+      const double totalHp = kHpPerMoveAtLevel1 * bonus * maxTurn * kMoveShare;
+      // Later bosses of a node are a little tougher: weights 1, 1.2, 1.4.
+      double weights = 0;
+      for (size_t i = 0; i < bosses.size(); ++i)
+        weights += 1.0 + 0.2 * static_cast<double>(i);
       for (size_t i = 0; i < bosses.size(); ++i) {
-        json entry = {{"level", 2 + node / 2 + static_cast<int>(i)},
-                      {"hp", 2000 + node * 450 + static_cast<int>(i) * 900},
-                      {"damage", 60 + node * 9},
-                      {"scale", node % 2 == 0 ? 1.2 : 0.9}};
-        if (i == bosses.size() - 1) {
-          entry["skill"] = json::array({{{"percent", 90},
-                                         {"damage", 80 + node * 5},
-                                         {"turn", 2 + node % 2},
-                                         {"turn_remain", 2}}});
+        double share = (1.0 + 0.2 * static_cast<double>(i)) / weights;
+        if (castsHealFirst(bosses[i])) share *= kHealerHpShare;
+        json entry = {{"level", level},
+                      {"hp", static_cast<int>(std::lround(totalHp * share / 10.0)) * 10},
+                      {"damage", 45 + node * 2},
+                      {"scale", node % 2 == 0 ? 1.2 : (node % 3 == 0 ? 0.9 : 1.1)}};
+        if (node % 3 == 0 && i == bosses.size() - 1) {
+          entry["skill"] =
+              json::array({{{"percent", 90},
+                            {"damage", static_cast<int>(std::lround((60 + node * 3) * bonus))},
+                            {"turn", 2 + node % 2},
+                            {"turn_remain", 2}}});
         }
         override["boss" + std::to_string(i + 1)] = entry;
       }
-    } else if (node % 4 == 0) {
-      override["boss1"] = {{"level", node / 2}, {"scale", 1.1}};
     }
-    list.push_back(
-        {{"node", node},
-         {"map_id", node <= kNodesPerPage ? 1 : 2},
-         {"list_boss_id", ids},
-         {"max_turn", node == 1 ? 30 : 18 + (node % 5) * 2 + static_cast<int>(bosses.size()) * 4},
-         {"power_cost", node == 1 ? 0 : 4 + node / 4},
-         {"gift", text(gift)},
-         {"require", node == 1 ? "" : std::to_string(node - 1)},
-         {"boss_key_id", bosses.back()},
-         {"override_config", text(override)}});
+    list.push_back({{"node", node},
+                    {"map_id", node <= kNodesPerPage ? 1 : 2},
+                    {"list_boss_id", ids},
+                    {"max_turn", maxTurn},
+                    {"power_cost", node == 1 ? 0 : 4 + node / 4},
+                    {"gift", text(gift)},
+                    {"require", node == 1 ? "" : std::to_string(node - 1)},
+                    {"boss_key_id", bosses.back()},
+                    {"override_config", text(override)}});
   }
   return list;
 }
