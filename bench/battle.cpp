@@ -110,28 +110,6 @@ void throughput(int runs) {
               totalRuns, finished, totalCpu, totalCpu > 0 ? totalRuns / totalCpu : 0.0);
 }
 
-std::string skeletonJson() {
-  auto plain = [](double d) { return nlohmann::json{{"duration", d}}; };
-  nlohmann::json skins = nlohmann::json::object();
-  for (int s = 1; s <= 5; ++s)
-    skins["lvl" + std::to_string(s)] = {
-        {"body",
-         {{"body", {{"region", "fig/body" + std::to_string(s)}, {"width", 1}, {"height", 1}}}}}};
-  nlohmann::json anims = {{"normal", plain(1.0)}, {"idle", plain(0.8)},  {"ready", plain(0.6)},
-                          {"beaten", plain(0.4)}, {"happy", plain(0.8)}, {"upgrade", plain(0.9)},
-                          {"die", plain(0.5)}};
-  anims["attack"] = {{"duration", 0.8}, {"events", {{{"time", 0.3}, {"name", "hit"}}}}};
-  anims["attack2"] = {{"duration", 1.0}, {"events", {{{"time", 0.5}, {"name", "hit"}}}}};
-  return nlohmann::json{{"format", 1},
-                        {"name", "bench"},
-                        {"bones", {{{"name", "root"}}}},
-                        {"slots", {{{"name", "body"}, {"bone", "root"}, {"attachment", "body"}}}},
-                        {"skins", skins},
-                        {"events", {{"hit", nlohmann::json::object()}}},
-                        {"animations", anims}}
-      .dump();
-}
-
 std::shared_ptr<qv::SpriteAtlas> standInAtlas(qv::Renderer& renderer) {
   auto sample = qv::SampleScene::makeAtlas(renderer);
   if (!sample) return nullptr;
@@ -189,7 +167,7 @@ FrameFigures battleFrames(bool render, int node, uint64_t seed) {
   auto info = GameUtilities::GetInfoNode(node);
   if (!info) return f;
   qv::Random::seedAll(seed);
-  auto skeleton = qv::SkeletonData::loadFromJson(skeletonJson(), &error);
+  auto skeleton = qv::SkeletonData::loadFromJson(SimBattle::SkeletonJson(), &error);
   // Without the content's art bundles the battle draws stand-ins: the sample hexagon for every
   // tile image and word, a circle for each figure.
   auto atlas = render ? standInAtlas(app.renderer()) : nullptr;

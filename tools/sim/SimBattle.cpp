@@ -35,29 +35,6 @@ namespace {
 constexpr double kFrame = 1.0 / 60;
 constexpr double kQuietSeconds = 4.0;
 
-// Every animation the figures play, with the attack's hit event.
-std::string skeletonJson() {
-  auto plain = [](double d) { return nlohmann::json{{"duration", d}}; };
-  nlohmann::json skins = nlohmann::json::object();
-  for (int s = 1; s <= 5; ++s)
-    skins["lvl" + std::to_string(s)] = {
-        {"body",
-         {{"body", {{"region", "fig/body" + std::to_string(s)}, {"width", 1}, {"height", 1}}}}}};
-  nlohmann::json anims = {{"normal", plain(1.0)}, {"idle", plain(0.8)},  {"ready", plain(0.6)},
-                          {"beaten", plain(0.4)}, {"happy", plain(0.8)}, {"upgrade", plain(0.9)},
-                          {"die", plain(0.5)}};
-  anims["attack"] = {{"duration", 0.8}, {"events", {{{"time", 0.3}, {"name", "hit"}}}}};
-  anims["attack2"] = {{"duration", 1.0}, {"events", {{{"time", 0.5}, {"name", "hit"}}}}};
-  return nlohmann::json{{"format", 1},
-                        {"name", "sim"},
-                        {"bones", {{{"name", "root"}}}},
-                        {"slots", {{{"name", "body"}, {"bone", "root"}, {"attachment", "body"}}}},
-                        {"skins", skins},
-                        {"events", {{"hit", nlohmann::json::object()}}},
-                        {"animations", anims}}
-      .dump();
-}
-
 bool readJson(const std::filesystem::path& file, nlohmann::json& out, std::string* error) {
   std::ifstream in(file);
   if (!in) {
@@ -107,6 +84,28 @@ int32_t bossHp(const GameManager& m) {
 
 }  // namespace
 
+std::string SimBattle::SkeletonJson() {
+  auto plain = [](double d) { return nlohmann::json{{"duration", d}}; };
+  nlohmann::json skins = nlohmann::json::object();
+  for (int s = 1; s <= 5; ++s)
+    skins["lvl" + std::to_string(s)] = {
+        {"body",
+         {{"body", {{"region", "fig/body" + std::to_string(s)}, {"width", 1}, {"height", 1}}}}}};
+  nlohmann::json anims = {{"normal", plain(1.0)}, {"idle", plain(0.8)},  {"ready", plain(0.6)},
+                          {"beaten", plain(0.4)}, {"happy", plain(0.8)}, {"upgrade", plain(0.9)},
+                          {"die", plain(0.5)}};
+  anims["attack"] = {{"duration", 0.8}, {"events", {{{"time", 0.3}, {"name", "hit"}}}}};
+  anims["attack2"] = {{"duration", 1.0}, {"events", {{{"time", 0.5}, {"name", "hit"}}}}};
+  return nlohmann::json{{"format", 1},
+                        {"name", "sim"},
+                        {"bones", {{{"name", "root"}}}},
+                        {"slots", {{{"name", "body"}, {"bone", "root"}, {"attachment", "body"}}}},
+                        {"skins", skins},
+                        {"events", {{"hit", nlohmann::json::object()}}},
+                        {"animations", anims}}
+      .dump();
+}
+
 bool SimBattle::LoadContent(const std::filesystem::path& dir, std::string* error) {
   nlohmann::json map, boss, monster, skill;
   const auto configs = dir / "configs";
@@ -139,7 +138,7 @@ SimResult SimBattle::Run(const SimOptions& o) {
   qv::Random::seedAll(o.seed);
   qv::Random botRandom(o.seed ^ 0x5eedULL);
   std::string error;
-  auto skeleton = qv::SkeletonData::loadFromJson(skeletonJson(), &error);
+  auto skeleton = qv::SkeletonData::loadFromJson(SimBattle::SkeletonJson(), &error);
 
   UserInfo::ListMonster = std::map<int32_t, std::shared_ptr<HeroData>>{};
   for (int32_t id = 1; id <= GameManager::kPartySize; ++id)

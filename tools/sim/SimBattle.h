@@ -34,4 +34,7 @@ class SimBattle {
   // message when one is missing or unreadable.
   static bool LoadContent(const std::filesystem::path& dir, std::string* error);
   static SimResult Run(const SimOptions& options);
+  // The stand-in figure: one slot, skins lvl1..lvl5 and every animation the battle plays, with
+  // the attack's hit event.
+  static std::string SkeletonJson();
 };
