@@ -1,6 +1,7 @@
 #include "game/screens/NumberImage.h"
 
 #include <cassert>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -26,7 +27,7 @@ void NumberImage::ShowNumber(int32_t number, TypeAlign, const qv::SpriteAtlas* a
   hideAllSprite();
   const std::string text = std::to_string(number);
   const std::string spritePrefix = NumberSprite::SpritePrefix(prefix);
-  float sum = 0, first = 0, previousWidth = 0;
+  std::vector<NumberSprite::RowSlot> row;
   for (size_t i = 0; i < text.size(); ++i) {
     assert(i < rawImages.size() && rawImages[i]);
     if (i >= rawImages.size() || !rawImages[i]) break;
@@ -39,21 +40,7 @@ void NumberImage::ShowNumber(int32_t number, TypeAlign, const qv::SpriteAtlas* a
         rect->sizeDelta = {float(slot->sprite->w), float(slot->sprite->h)};
     }
     const float w = slot->sprite ? slot->sprite->worldSize().x * kWidthFactor : 0.0f;
-    if (i == 0) {
-      first = w;
-    } else {
-      qv::Transform& prev = rawImages[i - 1]->transform();
-      qv::Vec3 p = slot->transform().localPosition();
-      p.x = prev.localPosition().x + previousWidth / 2 + distance + w / 2;
-      p.z = 0;
-      slot->transform().setLocalPosition(p);
-      sum += distance;
-    }
-    sum += w;
-    previousWidth = w;
+    row.push_back({&slot->transform(), w});
   }
-  qv::Vec3 own = transform().localPosition();
-  own.x = (first - sum) * 0.5f * transform().localScale().x;
-  own.z = 0;
-  transform().setLocalPosition(own);
+  NumberSprite::LayOutRow(row, distance, transform());
 }

@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 
 namespace qv {
+class Transform;
 class SpriteAtlas;
 class SpriteRenderer;
 }  // namespace qv
@@ -27,4 +28,12 @@ class NumberSprite : public qv::Component {
 
   // The sprite prefix of a variant ("change" draws the "blue" digits).
   static std::string SpritePrefix(const std::string& prefix);
+  // One digit of a row: its transform and its width.
+  struct RowSlot {
+    qv::Transform* slot;
+    float width;
+  };
+  // Places the digits side by side, distance apart, and centres the row on owner (shared with
+  // the interface's NumberImage).
+  static void LayOutRow(const std::vector<RowSlot>& row, float distance, qv::Transform& owner);
 };
