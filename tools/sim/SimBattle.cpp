@@ -22,7 +22,9 @@
 #include "game/battle/PetController.h"
 #include "game/battle/PlayerController.h"
 #include "game/battle/TargetPoint.h"
+#include "game/board/HexBlocker.h"
 #include "game/board/HexaController.h"
+#include "game/board/UtilitiesBoard.h"
 #include "game/services/MainGameController.h"
 #include "game/services/UserInfo.h"
 #include "game/shared/GameStatic.h"
@@ -73,6 +75,43 @@ nlohmann::json boardJson(const GameManager& m) {
     rows.push_back(row);
   }
   return rows;
+}
+
+// The walls standing now: cell, side (1 Top .. 6 TopLeft) and turns left.
+nlohmann::json wallsJson(const GameManager& m) {
+  nlohmann::json walls = nlohmann::json::array();
+  for (int32_t x = 0; x < GameStatic::GridSizeX; ++x)
+    for (int32_t y = 0; y < GameLogicBasic::maxY(x); ++y)
+      if (const HexBlocker* b = m.blockerAt(x, y))
+        for (int32_t side = 1; side <= 6; ++side)
+          if (b->IsBlocked(side - 1))
+            walls.push_back({{"cell", {x, y}},
+                             {"side", side},
+                             {"turns", b->listCheckTurnBlocker[size_t(side - 1)]}});
+  return walls;
+}
+
+// The scenario's walls and first board, put on the empty grid before the first fill.
+void placeStart(GameLogicBasic& board, const SimOptions& o) {
+  for (const SimWall& w : o.walls) {
+    board.initBlocker(w.column, w.row, w.side, w.turns);
+    // A cell's first wall starts at 2 turns whatever is asked; the scenario's count holds.
+    if (HexBlocker* blocker = board.blockerAt(w.column, w.row))
+      blocker->UpdateBlockByIndex(w.side, w.turns);
+  }
+  if (!o.firstBoard) return;
+  for (int32_t x = 0; x < GameStatic::GridSizeX; ++x)
+    for (int32_t y = 0; y < GameLogicBasic::maxY(x); ++y) {
+      const SimCell& cell = (*o.firstBoard)[size_t(x)][size_t(y)];
+      if (cell.colour == 0) continue;
+      // Each tile drops in from above its own cell, as the reshuffle lands them.
+      HexaController* tile =
+          board.initHexa(x, y, UtilitiesBoard::GetCellPosition(x, y - GameLogicBasic::maxY(x)),
+                         cell.colour, Enums::TypeHexa::Normal);
+      board.addPathTween(tile, UtilitiesBoard::GetCellPosition(x, y));
+      if (cell.state == Enums::TypeHexa::Freeze) tile->FreezeHex();
+      if (cell.state == Enums::TypeHexa::Mud) tile->MudHex(false);
+    }
 }
 
 int32_t bossHp(const GameManager& m) {
@@ -174,6 +213,14 @@ SimResult SimBattle::Run(const SimOptions& o) {
     commands.push_back({{"time", qv::Time::time()}, {"command", cmd}, {"params", params}});
     if (cmd == "UpdateAfterWinBoss") report = params;
   };
+  if (o.firstBoard || !o.walls.empty())
+    m->firstBoardProvider = [&o](GameLogicBasic& board) { placeStart(board, o); };
+  size_t coloursUsed = 0;
+  if (!o.newColours.empty())
+    m->newColourSource = [&o, &coloursUsed]() -> std::optional<int32_t> {
+      if (coloursUsed >= o.newColours.size()) return std::nullopt;
+      return o.newColours[coloursUsed++];
+    };
   m->gameObject()->setActive(true);
 
   auto quiet = [&](double maxSeconds) {
@@ -194,6 +241,7 @@ SimResult SimBattle::Run(const SimOptions& o) {
 
   nlohmann::json moves = nlohmann::json::array();
   result.log["first_board"] = quiet(30) ? boardJson(*m) : nlohmann::json();
+  result.log["first_walls"] = wallsJson(*m);
   for (int32_t move = 0; move < o.maxMoves && !m->isEndGame; ++move) {
     GameManagerBot::Link link;
     if (size_t(move) < o.moves.size()) {
@@ -239,6 +287,7 @@ SimResult SimBattle::Run(const SimOptions& o) {
     entry["player_hp"] = m->PlayerController ? m->PlayerController->Hp : 0;
     entry["commands"] = nlohmann::json(commands.begin() + long(commandsBefore), commands.end());
     entry["board"] = boardJson(*m);
+    entry["walls"] = wallsJson(*m);
     moves.push_back(entry);
     if (!settled) break;
   }
@@ -252,6 +301,7 @@ SimResult SimBattle::Run(const SimOptions& o) {
   result.log["result"] = result.finished ? (result.win ? "win" : "defeat") : "unfinished";
   result.log["turns_left"] = m->turnOfGame;
   result.log["player_hp"] = m->PlayerController ? m->PlayerController->Hp : 0;
+  result.log["new_colours_used"] = coloursUsed;
   result.log["report"] = report;
   result.log["commands"] = commands;
   qv::TweenManager::global().clear();

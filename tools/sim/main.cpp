@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "SimBattle.h"
+#include "SimScenario.h"
 #include "engine/core/Log.h"
 #include "game/shared/GameStatic.h"
 
@@ -32,34 +33,6 @@ bool parseInt(const std::string& text, long long& out) {
   char* end = nullptr;
   out = std::strtoll(text.c_str(), &end, 10);
   return !text.empty() && end && *end == '\0';
-}
-
-// A scenario: {"node":N,"seed":S,"party_level":L,"bot":"longest","moves":[[[c,r],...],...]}.
-bool readScenario(const std::string& file, SimOptions& o, std::string& error) {
-  std::ifstream in(file);
-  if (!in) {
-    error = "cannot read " + file;
-    return false;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
-  auto j = nlohmann::json::parse(text.str(), nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    error = file + " is not a JSON object";
-    return false;
-  }
-  try {
-    o.node = j.value("node", o.node);
-    o.seed = j.value("seed", o.seed);
-    o.partyLevel = j.value("party_level", o.partyLevel);
-    o.bot = j.value("bot", o.bot);
-    if (j.contains("moves"))
-      o.moves = j["moves"].get<std::vector<std::vector<std::pair<int32_t, int32_t>>>>();
-  } catch (const nlohmann::json::exception& e) {
-    error = file + ": " + e.what();
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -113,7 +86,10 @@ int main(int argc, char** argv) {
   if (content.empty()) return usage("--content is required (the generated content folder)");
   if (!scenario.empty()) {
     std::string error;
-    if (!readScenario(scenario, options, error)) return usage(error);
+    if (!SimScenario::Read(scenario, options, &error)) {
+      std::cerr << "quorvent-sim: " << error << "\n";
+      return 2;
+    }
   }
   std::string error;
   if (!SimBattle::LoadContent(content, &error)) return usage(error);
