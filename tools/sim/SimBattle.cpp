@@ -1,5 +1,7 @@
 #include "SimBattle.h"
 
+#include "SimServer.h"
+
 #include <fstream>
 #include <map>
 #include <memory>
@@ -166,12 +168,25 @@ bool SimBattle::LoadContent(const std::filesystem::path& dir, std::string* error
 SimResult SimBattle::Run(const SimOptions& o) {
   SimResult result;
   result.log = {{"node", o.node}, {"seed", o.seed}, {"bot", o.bot}, {"party_level", o.partyLevel}};
-  auto info = GameUtilities::GetInfoNode(o.node);
-  if (!info) {
-    result.log["error"] = "there is no node " + std::to_string(o.node);
+  auto failed = [&](const std::string& error) {
+    result.error = error;
+    result.log["error"] = error;
+    qv::TweenManager::global().clear();
     return result;
-  }
+  };
   qv::Engine engine;
+  // Online the profile, its party and the configuration records come from the server's login.
+  std::unique_ptr<SimServer> server;
+  if (o.server) {
+    result.log["server"] = {{"address", o.server->host + ":" + std::to_string(o.server->port)},
+                            {"user", o.server->user}};
+    server = std::make_unique<SimServer>(*o.server);
+    std::string error;
+    if (!server->Login(&error)) return failed(error);
+    result.log["login"] = server->LoginAnswer();
+  }
+  auto info = GameUtilities::GetInfoNode(o.node);
+  if (!info) return failed("there is no node " + std::to_string(o.node));
   qv::Camera camera(540, 960);
   qv::Camera::setMain(&camera);
   qv::Random::seedAll(o.seed);
@@ -179,11 +194,13 @@ SimResult SimBattle::Run(const SimOptions& o) {
   std::string error;
   auto skeleton = qv::SkeletonData::loadFromJson(SimBattle::SkeletonJson(), &error);
 
-  UserInfo::ListMonster = std::map<int32_t, std::shared_ptr<HeroData>>{};
-  for (int32_t id = 1; id <= GameManager::kPartySize; ++id)
-    (*UserInfo::ListMonster)[id] = std::make_shared<HeroData>(id, 0, o.partyLevel);
-  UserInfo::Power = 1000;
-  UserInfo::Node = o.node;
+  if (!server) {
+    UserInfo::ListMonster = std::map<int32_t, std::shared_ptr<HeroData>>{};
+    for (int32_t id = 1; id <= GameManager::kPartySize; ++id)
+      (*UserInfo::ListMonster)[id] = std::make_shared<HeroData>(id, 0, o.partyLevel);
+    UserInfo::Power = 1000;
+    UserInfo::Node = o.node;
+  }
 
   auto* main = qv::GameObject::create("MainGameController")->addComponent<MainGameController>();
   main->CurrentNodeCampaign = o.node;
@@ -207,11 +224,21 @@ SimResult SimBattle::Run(const SimOptions& o) {
     return f;
   };
   nlohmann::json commands = nlohmann::json::array();
-  nlohmann::json report;
+  nlohmann::json report, reportAnswer;
   m->onCommandSent = [&](const std::string& cmd, const qv::proto::Object& p) {
     nlohmann::json params = nlohmann::json::parse(p.toJson(), nullptr, false);
+    const size_t index = commands.size();
     commands.push_back({{"time", qv::Time::time()}, {"command", cmd}, {"params", params}});
     if (cmd == "UpdateAfterWinBoss") report = params;
+    if (server)
+      server->Sent(cmd, [&, index, cmd](const nlohmann::json& answer) {
+        commands[index]["answer"] = answer;
+        if (cmd == "UpdateAfterWinBoss") reportAnswer = answer;
+        // A refusal's text names the command and the reason.
+        if (answer.contains("error"))
+          result.refusals.push_back(answer["error"].is_string() ? answer["error"].get<std::string>()
+                                                                : cmd);
+      });
   };
   if (o.firstBoard || !o.walls.empty())
     m->firstBoardProvider = [&o](GameLogicBasic& board) { placeStart(board, o); };
@@ -223,11 +250,18 @@ SimResult SimBattle::Run(const SimOptions& o) {
     };
   m->gameObject()->setActive(true);
 
+  // Online, every command sent during a frame has its answer before the next frame runs.
+  std::string netError;
+  auto frame = [&] {
+    engine.runFrame(kFrame);
+    if (server && netError.empty()) server->WaitAnswers(&netError);
+  };
   auto quiet = [&](double maxSeconds) {
     const double end = engine.clock().time() + maxSeconds;
     double since = -1;
     while (engine.clock().time() < end) {
-      engine.runFrame(kFrame);
+      frame();
+      if (!netError.empty()) return false;
       if (m->isEndGame) return true;
       if (!GameManagerBot::Ready(*m)) {
         since = -1;
@@ -242,7 +276,7 @@ SimResult SimBattle::Run(const SimOptions& o) {
   nlohmann::json moves = nlohmann::json::array();
   result.log["first_board"] = quiet(30) ? boardJson(*m) : nlohmann::json();
   result.log["first_walls"] = wallsJson(*m);
-  for (int32_t move = 0; move < o.maxMoves && !m->isEndGame; ++move) {
+  for (int32_t move = 0; move < o.maxMoves && !m->isEndGame && netError.empty(); ++move) {
     GameManagerBot::Link link;
     if (size_t(move) < o.moves.size()) {
       link = o.moves[size_t(move)];
@@ -267,7 +301,10 @@ SimResult SimBattle::Run(const SimOptions& o) {
     const int32_t removedBefore = m->countHextRemove;
     const size_t commandsBefore = commands.size();
     const int32_t turnsBefore = m->turnOfGame;
-    if (!GameManagerBot::PlayLink(*m, link, [&] { engine.runFrames(2, kFrame); })) {
+    if (!GameManagerBot::PlayLink(*m, link, [&] {
+          frame();
+          frame();
+        })) {
       entry["refused"] = true;
       moves.push_back(entry);
       if (link.empty()) break;
@@ -292,8 +329,8 @@ SimResult SimBattle::Run(const SimOptions& o) {
     if (!settled) break;
   }
   // Let the end play out to the report.
-  for (int i = 0; i < 600 && report.is_null() && m->isEndGame; ++i)
-    engine.runFrame(kFrame);
+  for (int i = 0; i < 600 && report.is_null() && m->isEndGame && netError.empty(); ++i)
+    frame();
   result.finished = !report.is_null();
   result.win = result.finished && report.value("is_win", false);
   result.turnsUsed = m->MoveLimit() - m->turnOfGame;
@@ -304,6 +341,14 @@ SimResult SimBattle::Run(const SimOptions& o) {
   result.log["new_colours_used"] = coloursUsed;
   result.log["report"] = report;
   result.log["commands"] = commands;
+  if (server) {
+    result.log["report_answer"] = reportAnswer;
+    result.log["current_node"] = UserInfo::Node;
+  }
+  if (!netError.empty()) {
+    result.error = netError;
+    result.log["error"] = netError;
+  }
   qv::TweenManager::global().clear();
   qv::Camera::setMain(nullptr);
   return result;

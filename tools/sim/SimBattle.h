@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "SimServer.h"
 #include "game/shared/Enums.h"
 #include "game/shared/GameStatic.h"
 
@@ -26,7 +27,8 @@ struct SimWall {
 
 // One campaign battle run headless at full speed through the real battle manager: virtual
 // clock, no window, figures built from a small skeleton, moves from scripted cell paths or a bot.
-// Offline: the commands the battle sends are logged, not sent.
+// Offline the commands the battle sends are logged, not sent; online they go to a real game
+// server and its answers are logged too.
 struct SimOptions {
   int32_t node = 1;
   uint64_t seed = 1;
@@ -41,6 +43,8 @@ struct SimOptions {
   std::optional<SimBoardGrid> firstBoard;
   std::vector<SimWall> walls;
   std::vector<int32_t> newColours;
+  // Play against this game server (none: offline, commands are logged and not sent).
+  std::optional<SimServerOptions> server;
 };
 
 struct SimResult {
@@ -48,6 +52,10 @@ struct SimResult {
   bool win = false;
   int32_t turnsUsed = 0;
   nlohmann::json log;  // the event log of the battle
+  // Online: what went wrong with the server (no login, no answer in time, connection lost), and
+  // the commands it refused with its reasons.
+  std::string error;
+  std::vector<std::string> refusals;
 };
 
 class SimBattle {
