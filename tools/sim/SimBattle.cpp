@@ -278,6 +278,12 @@ SimResult SimBattle::Run(const SimOptions& o) {
   result.log["first_walls"] = wallsJson(*m);
   for (int32_t move = 0; move < o.maxMoves && !m->isEndGame && netError.empty(); ++move) {
     GameManagerBot::Link link;
+    const int32_t tutorialStep = size_t(move) < o.moves.size() ? 0 : m->stepTutorial;
+    // The tutorial takes only its own path: a board where it is no link cannot go on.
+    auto stuckInTutorial = [&] {
+      result.log["stopped"] = "the tutorial's step " + std::to_string(tutorialStep) +
+                              " path is not a link on this board";
+    };
     if (size_t(move) < o.moves.size()) {
       link = o.moves[size_t(move)];
     } else if (m->stepTutorial != 0) {
@@ -308,6 +314,10 @@ SimResult SimBattle::Run(const SimOptions& o) {
       entry["refused"] = true;
       moves.push_back(entry);
       if (link.empty()) break;
+      if (tutorialStep != 0) {
+        stuckInTutorial();
+        break;
+      }
       quiet(10);
       continue;
     }
@@ -327,6 +337,10 @@ SimResult SimBattle::Run(const SimOptions& o) {
     entry["walls"] = wallsJson(*m);
     moves.push_back(entry);
     if (!settled) break;
+    if (tutorialStep != 0 && entry.value("refused", false)) {
+      stuckInTutorial();
+      break;
+    }
   }
   // Let the end play out to the report.
   for (int i = 0; i < 600 && report.is_null() && m->isEndGame && netError.empty(); ++i)

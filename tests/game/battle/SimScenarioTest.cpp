@@ -50,7 +50,8 @@ class SimScenarioTest : public ::testing::Test {
     // Bosses that survive a move and never cast (the board changes only by the move).
     write("mapconfig",
           R"([{"node":4,"list_boss_id":"31","max_turn":30,"power_cost":5,
-               "gift":"{\"exp_storage\":10,\"gold\":50}"}])");
+               "gift":"{\"exp_storage\":10,\"gold\":50}"},
+              {"node":1,"list_boss_id":"31","max_turn":30,"power_cost":5,"gift":"{}"}])");
     write("bossconfig", R"([{"id":31,"name":"A","hp":5000,"damage":5,"skill_id":"1","branch":1}])");
     write("monsterconfig", R"([{"id":1,"hp":100,"damage":10,"branch":1},
                               {"id":2,"hp":100,"damage":10,"branch":2},
@@ -177,10 +178,22 @@ TEST_F(SimScenarioTest, NewColoursRunOutThenTheSeededBoardTakesOver) {
   EXPECT_EQ(a.log["first_board"], b.log["first_board"]);
 }
 
-struct BadCase {
-  const char* scenario;
-  const char* message;
-};
+TEST_F(SimScenarioTest, OnNodeOneAFirstBoardWithoutTheTutorialPathStopsAtOnce) {
+  // The tutorial takes only its path from (3,2); here (3,2) has no neighbour of its colour.
+  SimOptions o;
+  o.node = 1;
+  std::string error;
+  json rows = boardWithColumn0({"1", "1", "1", "1", "1", "1"});
+  std::string row2 = rows[2];
+  row2.replace(6, 1, "3");
+  rows[2] = row2;
+  ASSERT_TRUE(SimScenario::Parse({{"first_board", rows}}, o, &error)) << error;
+  SimResult r = SimBattle::Run(o);
+  EXPECT_EQ(r.log["result"], "unfinished");
+  EXPECT_EQ(r.log["stopped"], "the tutorial's step 1 path is not a link on this board");
+  ASSERT_EQ(r.log["moves"].size(), 1u);
+  EXPECT_TRUE(r.log["moves"][0].value("refused", false));
+}
 
 TEST_F(SimScenarioTest, BadScenariosAreRefusedNamingThePlace) {
   const std::string rows5 = R"(["1 1 1 1 1 1 1 1 1","1 1 1 1 1 1 1 1 1","1 1 1 1 1 1 1 1 1",
