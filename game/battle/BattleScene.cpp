@@ -21,6 +21,7 @@
 #include "game/services/MainGameController.h"
 #include "game/services/PoolManager.h"
 #include "game/services/SceneController.h"
+#include "game/services/UserInfo.h"
 #include "game/shared/GameConstant.h"
 #include "game/shared/GameUtilities.h"
 
@@ -127,6 +128,9 @@ bool BattleScene::OpenNode(int32_t node) {
     qv::Log::error("battle: the start-up controllers are missing");
     return false;
   }
+  if (node > UserInfo::Node)
+    qv::Log::warning("battle: node " + std::to_string(node) + " is not open for this player (" +
+                     std::to_string(UserInfo::Node) + "); the server will not take its result");
   main->CurrentNodeCampaign = node;
   main->CurrentListBoss = info->GetListBossId();
   main->TurnOfGame = info->MaxTurn;

@@ -7,7 +7,6 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/ContentBundle.h"
 #include "engine/assets/EngineComponents.h"
-#include "engine/assets/ResourceFolder.h"
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/net/NetClient.h"
@@ -27,6 +26,7 @@
 #include "game/services/AdvertisingController.h"
 #include "game/services/GameServerClient.h"
 #include "game/services/MainGameController.h"
+#include "game/services/ResourceLoader.h"
 #include "game/services/ServiceComponents.h"
 #include "game/services/SoundController.h"
 
@@ -157,8 +157,7 @@ qv::AssetLibrary* GameComponents::LoadContent() {
   if (!c.library || !c.renderer) return c.library;
   if (!c.folderLoaded) {
     c.folderLoaded = true;
-    qv::ResourceFolder folder(qv::ResourceFolder::defaultRoot());
-    if (auto s = c.library->loadFolder(*c.renderer, folder, ""); !s)
+    if (auto s = c.library->loadFolder(*c.renderer, ResourceLoader::Folder(), ""); !s)
       qv::Log::error("built-in resources: " + s.error());
   }
   MainGameController* main = MainGameController::Instance();

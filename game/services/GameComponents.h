@@ -20,8 +20,8 @@ class GameComponents {
   // Where the run's pictures go and what decodes them; null clears. The app sets it once, before
   // any scene is built.
   static void SetContent(qv::AssetLibrary* library, qv::Renderer* renderer);
-  // Loads the built-in resource folder (once) and every bundle in the start-up controller's
-  // registry not loaded yet; a bundle that does not load is logged and skipped. The library, or
-  // null when none is set.
+  // Loads the built-in resource folder (ResourceLoader's, once) and every bundle in the start-up
+  // controller's registry not loaded yet; a bundle that does not load is logged and skipped. The
+  // library, or null when none is set.
   static qv::AssetLibrary* LoadContent();
 };
