@@ -86,6 +86,10 @@ class CampaignController : public qv::Singleton<CampaignController>,
   SpritesFrom(std::shared_ptr<const qv::AssetLibrary> library);
   // Copies boss figures out of their bundles for the nodes.
   TemplatePoolFactory& bossTemplates();
+  // Copies them with this factory instead (one that knows the figures' components and art).
+  void setBossTemplates(std::shared_ptr<TemplatePoolFactory> factory) {
+    bossTemplates_ = std::move(factory);
+  }
   // A badge object placed by the home scene (shown and hidden instead of the built one).
   qv::GameObject* objLockChapter = nullptr;
   // Another overlay that blocks the tabs while it exists (set by the home screen).
@@ -156,6 +160,8 @@ class CampaignController : public qv::Singleton<CampaignController>,
   void placeContainer();
   float percentOfRange() const;
   MapView* currentView() const;
+  void orderBackgrounds();
   qv::GameObject* badge_ = nullptr;
+  std::vector<qv::SpriteRenderer*> backPictures_;
   std::shared_ptr<TemplatePoolFactory> bossTemplates_;
 };

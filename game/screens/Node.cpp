@@ -49,6 +49,8 @@ Node* Node::CreateDefault(qv::Transform* parent) {
   node->spriteBoss = boss->addComponent<qv::SpriteRenderer>();
   node->bossContainer = &qv::GameObject::create("BossContainer", &go->transform())->transform();
   node->bossContainer->setLocalPosition({0, 130, 0});
+  // Figures are drawn for the battlefield; on the map they stand about as tall as the pictures.
+  node->bossContainer->setLocalScale({kBossFigureFit, kBossFigureFit, 1});
   node->bossEffect = &qv::GameObject::create("BossEffect", &go->transform())->transform();
   auto* text = qv::GameObject::create("TextNode", &go->transform());
   text->transform().setLocalPosition({0, -90, 0});

@@ -5,10 +5,16 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/screens/CampaignController.h"
 
 namespace {
+// World units the shade covers; map units of ring and hand per picture pixel.
+constexpr float kShadeSize = 40.0f;
+constexpr float kRingScale = 3.0f;
+constexpr float kHandScale = 1.5f;
+
 qv::SpriteRenderer* addPicture(qv::GameObject* object, const std::string& name, int order) {
   auto* sprite = object->addComponent<qv::SpriteRenderer>();
   if (auto* map = CampaignController::Instance()) sprite->sprite = map->loadSprite("", name);
@@ -20,16 +26,30 @@ qv::SpriteRenderer* addPicture(qv::GameObject* object, const std::string& name, 
 TutorialNewbie* TutorialNewbie::CreateDefault() {
   auto* go = qv::GameObject::create("TutorialNewbie");
   auto* tutorial = go->addComponent<TutorialNewbie>();
-  auto* shade = addPicture(go, "mask", 60);
+  // The map's pictures are in map units: the parts take the map's scale; the shade is
+  // stretched far past any screen.
+  auto* map = CampaignController::Instance();
+  const float scale =
+      CampaignController::kWorldPerMapUnit * (map ? map->transform().lossyScale().x : 1.0f);
+  auto* shadeObject = qv::GameObject::create("Shade", &go->transform());
+  auto* shade = addPicture(shadeObject, "mask", 60);
   shade->color = qv::Color{0, 0, 0, 0.6f};
+  if (shade->sprite) {
+    const qv::Vec2 size = shade->sprite->worldSize();
+    if (size.x > 0 && size.y > 0)
+      shadeObject->transform().setLocalScale({kShadeSize / size.x, kShadeSize / size.y, 1});
+  }
   auto* boss = qv::GameObject::create("SpriteMaskBoss", &go->transform());
+  boss->transform().setLocalScale({scale * kRingScale, scale * kRingScale, 1});
   addPicture(boss, "ring", 61);
   tutorial->SpriteMaskBoss = boss;
   auto* button = qv::GameObject::create("SpriteMaskButton", &go->transform());
+  button->transform().setLocalScale({scale * kRingScale * 1.6f, scale * kRingScale, 1});
   addPicture(button, "ring", 61);
   button->setActive(false);
   tutorial->SpriteMaskButton = button;
   auto* hand = qv::GameObject::create("Hand", &go->transform());
+  hand->transform().setLocalScale({scale * kHandScale, scale * kHandScale, 1});
   addPicture(hand, "hand", 62);
   tutorial->TransformHand = &hand->transform();
   return tutorial;
