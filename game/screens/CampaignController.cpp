@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/input/BoxCollider2D.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/render/SpriteRenderer.h"
@@ -39,7 +40,7 @@ constexpr float kInertiaClamp = 50.0f;
 constexpr float kDragToTurnPage = 10.0f;
 constexpr float kInertiaDecay = 65.0f;
 constexpr int kMaxCentreSteps = 200;
-constexpr float kPageHeight = 2400.0f;
+constexpr float kPageHeight = 3000.0f;
 // Page backgrounds: slide, width and centre (map units) so that the picture covers what the
 // screen shows over the whole scroll range, wide screens included.
 constexpr float kBackSlide = 512.0f;
@@ -67,12 +68,13 @@ void CampaignController::awake() {
 
 void CampaignController::buildDefaultMap() {
   auto* root = qv::GameObject::create("MapRoot", &transform());
-  root->transform().setLocalScale({kWorldPerMapUnit, kWorldPerMapUnit, kWorldPerMapUnit});
+  worldPerMapUnit = WorldPerMapUnit();
+  root->transform().setLocalScale({worldPerMapUnit, worldPerMapUnit, worldPerMapUnit});
 
   // Behind everything: catches presses and drags that miss the nodes.
   auto* touch = qv::GameObject::create("MapTouch", &root->transform());
   auto* touchArea = touch->addComponent<qv::BoxCollider2D>();
-  touchArea->setSize({20000.0f, 2400.0f});
+  touchArea->setSize({20000.0f, kPageHeight});
   touchArea->setSorting("Default", -100);
 
   auto* container = qv::GameObject::create("MapContainer", &root->transform());
@@ -130,12 +132,18 @@ void CampaignController::buildDefaultMap() {
   iconBlock->setSortingOrder(30);
   auto* text = qv::GameObject::create("TextStatus", &badge_->transform());
   text->transform().setLocalPosition({0, -120, 0});
-  text->transform().setLocalScale({1 / kWorldPerMapUnit, 1 / kWorldPerMapUnit, 1});
+  text->transform().setLocalScale({1 / worldPerMapUnit, 1 / worldPerMapUnit, 1});
   textStatus = text->addComponent<qv::TextMesh>();
   textStatus->fontSize = 0.35f;
   textStatus->outline = true;
   textStatus->setSortingOrder(31);
   badge_->setActive(false);
+}
+
+float CampaignController::WorldPerMapUnit() {
+  const qv::Camera fallback;
+  const qv::Camera* camera = qv::Camera::main() ? qv::Camera::main() : &fallback;
+  return 2.0f * camera->orthographicSize() * camera->aspect() / GameConstant::FIX_WIDTH;
 }
 
 void CampaignController::start() {

@@ -39,8 +39,11 @@ class CampaignController : public qv::Singleton<CampaignController>,
   enum class TypeDrag : int32_t { None = 0, Next = 1, Pre = 2 };
   static constexpr int32_t MAX_MAP_VIEW = 2;
   static constexpr int32_t kNodesPerPage = 12;
-  // World units per map unit at map scale 1: the design screen height fills the camera's view.
-  static constexpr float kWorldPerMapUnit = 10.0f / 2248.0f;
+  // World units per map unit at map scale 1, as the interface has them: the design width
+  // (1536) fills the main camera's view (a 540 x 960 one without a camera).
+  static float WorldPerMapUnit();
+  // The value the map was built with.
+  float worldPerMapUnit = 0.0f;
 
   CampaignController() { isDontDestroyOnLoad = false; }
 

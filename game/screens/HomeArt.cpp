@@ -1,5 +1,6 @@
 #include "game/screens/HomeArt.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -32,6 +33,7 @@ struct State {
   std::map<std::string, std::shared_ptr<qv::Sprite>, std::less<>> mapPictures;
   std::map<std::string, std::shared_ptr<qv::Sprite>, std::less<>> bundlePictures;
   std::set<std::string, std::less<>> warned;
+  std::shared_ptr<qv::Sprite> solid;
 };
 
 State& state() {
@@ -119,6 +121,25 @@ std::shared_ptr<qv::Sprite> HomeArt::Sprite(const std::string& name) {
   return nullptr;
 }
 
+std::shared_ptr<qv::Sprite> HomeArt::Solid() {
+  State& s = ready();
+  if (!s.solid) {
+    std::shared_ptr<qv::Sprite> white = s.library->sprite("GamePlayAtlas", "mask");
+    if (!white) white = s.library->sprite("MainSpriteAtlas", "mask");
+    if (!white) {
+      WarnMissing("mask");
+      return nullptr;
+    }
+    s.solid = std::make_shared<qv::Sprite>(*white);
+    s.solid->x += white->w / 4;
+    s.solid->y += white->h / 4;
+    s.solid->w = std::max(1, white->w / 2);
+    s.solid->h = std::max(1, white->h / 2);
+    s.solid->name = "mask";
+  }
+  return s.solid;
+}
+
 std::shared_ptr<qv::Sprite> HomeArt::InDesignPixels(const std::shared_ptr<qv::Sprite>& sprite) {
   if (!sprite) return nullptr;
   auto copy = std::make_shared<qv::Sprite>(*sprite);
@@ -132,7 +153,9 @@ HomeArt::SpriteLoader HomeArt::MapSprites() {
     if (bundle.empty()) {
       if (auto it = s.mapPictures.find(name); it != s.mapPictures.end()) return it->second;
       std::shared_ptr<qv::Sprite> picture;
-      if (auto frame = s.library->sprite("MainSpriteAtlas", name)) {
+      if (name == "mask") {
+        picture = InDesignPixels(Solid());
+      } else if (auto frame = s.library->sprite("MainSpriteAtlas", name)) {
         picture = InDesignPixels(frame);
       } else if (auto other = s.library->sprite("GamePlayAtlas", name)) {
         picture = InDesignPixels(other);

@@ -39,9 +39,13 @@ class HomeArt {
   // warning per missing name for the whole run).
   static std::shared_ptr<qv::Sprite> Sprite(const std::string& name);
 
+  // The flat middle of the white "mask" picture, for overlays stretched over the screen (its
+  // rounded edges would show as a soft band); null when the content lacks it.
+  static std::shared_ptr<qv::Sprite> Solid();
+
   // Pictures for the campaign map, sized in map units (a design pixel each): frames of the main
-  // or game-play atlas and textures by name; a "boss" bundle's pictures are scaled by the nodes
-  // and come at 200 pixels per unit.
+  // or game-play atlas ("mask" as Solid()) and textures by name; a "boss" bundle's pictures are
+  // scaled by the nodes and come at 200 pixels per unit.
   using SpriteLoader =
       std::function<std::shared_ptr<qv::Sprite>(const std::string& bundle, const std::string&)>;
   static SpriteLoader MapSprites();

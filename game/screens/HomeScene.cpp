@@ -34,6 +34,7 @@ constexpr float kDesignWidth = 1536.0f;
 constexpr float kDesignHeight = 2248.0f;
 constexpr float kBarHeight = 240.0f;
 constexpr float kPopupPlayY = -360.0f;
+constexpr float kMaskStretch = 2.5f;
 constexpr qv::Vec2 kTop{0.5f, 1.0f};
 constexpr qv::Vec2 kBottom{0.5f, 0.0f};
 constexpr qv::Vec2 kCentre{0.5f, 0.5f};
@@ -185,7 +186,7 @@ qv::SpriteRenderer* buildBackground(const ScreenShape& shape) {
   std::shared_ptr<qv::Sprite> painted = HomeArt::Sprite("bgHome");
   qv::Color tint = qv::Color::white();
   if (!painted) {
-    painted = HomeArt::Sprite("mask");
+    painted = HomeArt::Solid();
     tint = qv::Color{0.15f, 0.3f, 0.2f, 1};
   }
   if (painted) {
@@ -223,7 +224,6 @@ void HomeScene::Build(qv::Scene&, const Settings& given) {
     }
   }
   const ScreenShape shape = screenShape();
-  const HomeController::Scales scales = HomeController::ScalesForRatio(GameStatic::ScaleRatio);
 
   qv::SpriteRenderer* imageHome = buildBackground(shape);
 
@@ -293,20 +293,21 @@ void HomeScene::Build(qv::Scene&, const Settings& given) {
   home->DockTutorial = &dockTutorial->transform();
   home->TransformBot = &qv::GameObject::create("Bot", &dock->transform())->transform();
 
-  // The tap catcher behind the node popup covers the map area, from its top edge down; it is
-  // sized in map units by the home controller.
-  const float mapTop = HomeController::kMapHeight * 0.5f * scales.view;
+  // The tap catcher behind the node popup: sized in map units by the home controller for the
+  // map's height, it is stretched here to cover the whole screen (bars included, which draw
+  // over it) from just above the top edge down.
   qv::GameObject* maskRoot = qv::GameObject::create("MaskHandleEvent");
-  const float k = CampaignController::kWorldPerMapUnit;
-  // Twice as wide as the design screen: wide screens show more than the design width.
-  maskRoot->transform().setLocalScale({2 * k, k, 1});
-  maskRoot->transform().setPosition({0, mapTop * k, 0});
+  const float k = CampaignController::WorldPerMapUnit() * kMaskStretch;
+  maskRoot->transform().setLocalScale({k, k, 1});
+  maskRoot->transform().setPosition({0, qv::Camera::kDefaultOrthographicSize + 0.5f, 0});
   auto* mask = maskRoot->addComponent<MaskHandleEvent>();
   qv::GameObject* maskSprite = qv::GameObject::create("SpriteMask", &maskRoot->transform());
   mask->SpriteMask = maskSprite->addComponent<qv::SpriteRenderer>();
   mask->SpriteMask->color = qv::Color{0, 0, 0, 0.55f};
-  mask->SpriteMask->setSortingOrder(50);
-  if (std::shared_ptr<qv::Sprite> white = HomeArt::Sprite("mask")) {
+  // Above the map's figures, which draw on the "Boss" layer.
+  mask->SpriteMask->setSortingLayerName("Popup");
+  mask->SpriteMask->setSortingOrder(-10);
+  if (std::shared_ptr<qv::Sprite> white = HomeArt::Solid()) {
     // The mask is sized for a 20-pixel picture at 100 pixels per unit.
     auto square = std::make_shared<qv::Sprite>(*white);
     square->pixelsPerUnit = static_cast<float>(std::max(1, white->w)) / 0.2f;

@@ -15,9 +15,11 @@ constexpr float kShadeSize = 40.0f;
 constexpr float kRingScale = 3.0f;
 constexpr float kHandScale = 1.5f;
 
-qv::SpriteRenderer* addPicture(qv::GameObject* object, const std::string& name, int order) {
+qv::SpriteRenderer* addPicture(qv::GameObject* object, const std::string& name, int order,
+                               const char* layer = "Default") {
   auto* sprite = object->addComponent<qv::SpriteRenderer>();
   if (auto* map = CampaignController::Instance()) sprite->sprite = map->loadSprite("", name);
+  sprite->setSortingLayerName(layer);
   sprite->setSortingOrder(order);
   return sprite;
 }
@@ -29,8 +31,8 @@ TutorialNewbie* TutorialNewbie::CreateDefault() {
   // The map's pictures are in map units: the parts take the map's scale; the shade is
   // stretched far past any screen.
   auto* map = CampaignController::Instance();
-  const float scale =
-      CampaignController::kWorldPerMapUnit * (map ? map->transform().lossyScale().x : 1.0f);
+  const float scale = map ? map->worldPerMapUnit * map->transform().lossyScale().x
+                          : CampaignController::WorldPerMapUnit();
   auto* shadeObject = qv::GameObject::create("Shade", &go->transform());
   auto* shade = addPicture(shadeObject, "mask", 60);
   shade->color = qv::Color{0, 0, 0, 0.6f};
@@ -41,16 +43,18 @@ TutorialNewbie* TutorialNewbie::CreateDefault() {
   }
   auto* boss = qv::GameObject::create("SpriteMaskBoss", &go->transform());
   boss->transform().setLocalScale({scale * kRingScale, scale * kRingScale, 1});
-  addPicture(boss, "ring", 61);
+  // The cut-outs and the hand show over the map's figures (the "Boss" layer); the shade
+  // leaves the figures bright, so the present boss stands out.
+  addPicture(boss, "ring", 61, "Popup");
   tutorial->SpriteMaskBoss = boss;
   auto* button = qv::GameObject::create("SpriteMaskButton", &go->transform());
   button->transform().setLocalScale({scale * kRingScale * 1.6f, scale * kRingScale, 1});
-  addPicture(button, "ring", 61);
+  addPicture(button, "ring", 61, "Popup");
   button->setActive(false);
   tutorial->SpriteMaskButton = button;
   auto* hand = qv::GameObject::create("Hand", &go->transform());
   hand->transform().setLocalScale({scale * kHandScale, scale * kHandScale, 1});
-  addPicture(hand, "hand", 62);
+  addPicture(hand, "hand", 62, "Popup");
   tutorial->TransformHand = &hand->transform();
   return tutorial;
 }
