@@ -9,6 +9,8 @@
 
 #include "engine/app/AppOptions.h"
 #include "engine/app/AppRunner.h"
+#include "engine/assets/AssetLibrary.h"
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/ResourceFolder.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -17,13 +19,14 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/sample/SampleScene.h"
-#include "game/battle/GameManager.h"
-#include "game/battle/GameManagerScene.h"
+#include "game/battle/BattleScene.h"
 #include "game/board/BoardTestScene.h"
 #include "game/screens/HomeScene.h"
 #include "game/services/AutoPlay.h"
+#include "game/services/GameComponents.h"
 #include "game/services/InitScene.h"
 #include "game/services/MainGameController.h"
+#include "game/services/SceneController.h"
 
 namespace {
 
@@ -89,6 +92,11 @@ int main(int argc, char** argv) {
   qv::AudioSystem audio(app.mode() == qv::AppRunner::Mode::Windowed);
   audio.attach(app.engine());
 
+  // Templates and scene descriptions from the content name these components and this art.
+  qv::AssetLibrary library;
+  GameComponents::SetContent(&library, &app.renderer());
+  GameComponents::RegisterGameComponents(qv::ComponentRegistry::global(), library);
+
   auto& scenes = app.engine().scenes();
   qv::SampleScene::registerScene(scenes, app.renderer());
   // The game starts in its start scene, which loads from the content server at --url.
@@ -103,11 +111,12 @@ int main(int argc, char** argv) {
     std::string path = qv::ResourceFolder::defaultRoot() + "/Sprites/GamePlayAtlas.atlas.json";
     return qv::SpriteAtlas::loadFile(*renderer, path);
   });
-  // The campaign battle opened from the node popup; its objects are made in code until the
-  // generated battle scene's components are all registered for templates.
-  scenes.registerScene("CampaignScene", [](qv::Scene&) {
-    GameManagerScene::Build()->gameObject()->setActive(true);
-  });
+  // The campaign battle opened from the node popup (or --battle N after the login).
+  BattleScene::Register(scenes);
+  if (options.battle > 0) {
+    const int node = options.battle;
+    SceneController::OpenAfterLogin = [node] { return BattleScene::OpenNode(node); };
+  }
   InitScene::Settings init;
   init.urlPath = options.url;
   InitScene::Register(scenes, init);
@@ -122,8 +131,14 @@ int main(int argc, char** argv) {
   if (app.mode() != qv::AppRunner::Mode::Windowed) {
     // Off screen the virtual clock runs frames as fast as they come; while start-up waits on the
     // network, give it real time between frames so a bounded run gets through the download.
-    while (MainGameController::Instance() && MainGameController::Instance()->IsStartingUp() &&
-           app.runFrame())
+    auto startingUp = [&] {
+      MainGameController* main = MainGameController::Instance();
+      if (!main) return false;
+      if (options.battle > 0 && main->stage() == MainGameController::Stage::LoggedIn)
+        return scenes.activeScene().name() != "CampaignScene";
+      return main->IsStartingUp();
+    };
+    while (startingUp() && app.runFrame())
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   int rc = app.run();
