@@ -178,7 +178,7 @@ void buildBossRemain(GameManager& m, qv::Transform* canvas) {
 }
 
 void buildPlayerHealth(GameManager& m, qv::Transform* canvas) {
-  const qv::Vec2 size{1300, 46};
+  const qv::Vec2 size{1300, 56};
   const float y = screenFraction(BattleInterface::BoardTop() + 0.16f);
   qv::GameObject* bar = ui("PlayerHealth", canvas, {0.5f, y}, size);
   auto* player = bar->addComponent<PlayerController>();
@@ -192,7 +192,7 @@ void buildPlayerHealth(GameManager& m, qv::Transform* canvas) {
       ui("Fill", &mask->transform(), {0.5f, 0.5f}, size), spriteOf(m.GamePlayAtlas, "playerHp"),
       m.GamePlayAtlas ? qv::Color::white() : qv::Color{0.3f, 0.85f, 0.4f, 1});
   qv::GameObject* number = ui("Number", &bar->transform(), {0.5f, 0.5f}, {10, 10});
-  number->transform().setLocalScale({0.62f, 0.62f, 1});
+  number->transform().setLocalScale({0.8f, 0.8f, 1});
   player->numSprite = digits("Digits", &number->transform(), 7);
   m.PlayerController = player;
 }
@@ -246,15 +246,16 @@ void buildPopup(GameManager& m, qv::Transform* top, qv::GameObject* battleUi) {
   pets->transform().setPosition({0, panelY - 0.55f + 50 * k, 0});
   pets->transform().setLocalScale({k, k, 1});
   popup->transformPet = &pets->transform();
-  popup->prefabEarnExp = [k](qv::Transform* parent) {
+  popup->prefabEarnExp = [](qv::Transform* parent) {
     qv::GameObject* label = make("EarnExp", parent);
     qv::GameObject* inner = make("TextMeshPro EXP", &label->transform());
     auto* source = inner->addComponent<qv::Text>();
     auto* shown = inner->addComponent<qv::TextMesh>();
-    shown->fontSize = 0.3f / k;
+    // Sized in the row's own units, so it keeps to the row's spacing on every screen.
+    shown->fontSize = 80;
     shown->color = kGold;
     shown->outline = true;
-    shown->outlineWidth = 0.03f / k;
+    shown->outlineWidth = 8;
     shown->setSortingLayerName("Popup");
     shown->setSortingOrder(50);
     auto* mirror = inner->addComponent<WorldLabel>();

@@ -42,7 +42,7 @@ class GameManager : public GameLogicBasic, public BattleHooks {
   static constexpr int32_t kPartySize = 5;
   static constexpr int32_t kHeroTemplates = 6;
   // Scale of a display figure's skeleton in the rewards popup's row.
-  static constexpr float kDisplaySkeletonScale = 0.6f;
+  static constexpr float kDisplaySkeletonScale = 0.55f;
 
   qv::GameObject* transformHandTutorial = nullptr;
   // World texts: the panel moves in world units with the screen's top edge.
