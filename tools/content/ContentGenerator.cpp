@@ -331,6 +331,8 @@ Status ContentGenerator::run() {
                    SpriteArt::avatar(id, lvl));
       }
     }
+    json title = FigureBuilder::endGameTitle(*parts);
+    main.addText("EndGameTitle", AssetType::Skeleton, dump(title));
     if (auto s = atlasBytes(*parts, &main, nullptr); !s) return s;
     atlases.push_back(std::move(parts));
     auto ui = std::make_unique<AtlasBuilder>("MainSpriteAtlas");
