@@ -431,56 +431,51 @@ Canvas SpriteArt::mapPage(int page, int width, int height) {
   return c;
 }
 
-Canvas SpriteArt::avatar(int monsterId, int level) {
+Canvas SpriteArt::avatar(int monsterId, int level, const Canvas& figure) {
   Canvas c(160, 160);
   int branch = (monsterId - 1) % 5 + 1;
   Color col = branchColor(branch);
   c.roundedRect(4, 4, 152, 152, 24);
-  c.setColor(mix(col, Color::black(), 0.45f));
+  c.setColor(mix(col, Color::black(), 0.55f));
   cairo_fill(c.cr());
-  radialGlow(c, 80, 90, 56, mix(col, Color::white(), 0.4f), col);
-  c.setColor(Color::white());
-  cairo_arc(c.cr(), 64, 80, 10, 0, 2 * M_PI);
-  cairo_arc(c.cr(), 96, 80, 10, 0, 2 * M_PI);
+  radialGlow(c, 80, 70, 80, mix(col, Color::white(), 0.45f), Color{col.r, col.g, col.b, 0});
+  // The figure itself, standing on a small shadow, a little larger than its cell.
+  cairo_save(c.cr());
+  cairo_translate(c.cr(), 80, 132);
+  cairo_scale(c.cr(), 1, 0.25);
+  cairo_arc(c.cr(), 0, 0, 46, 0, 2 * M_PI);
+  cairo_restore(c.cr());
+  c.setColor(0, 0, 0, 0.3);
   cairo_fill(c.cr());
-  c.setColor(Color::black());
-  cairo_arc(c.cr(), 66, 82, 5, 0, 2 * M_PI);
-  cairo_arc(c.cr(), 98, 82, 5, 0, 2 * M_PI);
-  cairo_fill(c.cr());
-  symbol(c, branch, 132, 28, 16, Color::white());
+  // The poser stands the figure at 92 % of its cell's height; put its feet on the shadow.
+  double scale = 205.0 / figure.width();
+  c.paste(figure, 80 - figure.width() * scale / 2, 138 - figure.height() * scale * 0.92, scale);
+  symbol(c, branch, 136, 24, 14, Color{0, 0, 0, 0.35f});
+  symbol(c, branch, 134, 22, 14, Color::white());
   for (int i = 0; i < level; ++i) {
+    cairo_arc(c.cr(), 22 + i * 17, 142, 6.5, 0, 2 * M_PI);
+    c.setColor(hexColor(0x5D4037));
+    cairo_fill(c.cr());
+    cairo_arc(c.cr(), 22 + i * 17, 141, 5, 0, 2 * M_PI);
     c.setColor(hexColor(0xFFD54F));
-    cairo_arc(c.cr(), 24 + i * 18, 140, 6, 0, 2 * M_PI);
     cairo_fill(c.cr());
   }
   return c;
 }
 
-Canvas SpriteArt::bossPortrait(int bossId) {
+Canvas SpriteArt::bossPortrait(int bossId, const Canvas& figure) {
+  // Transparent around the figure: the map also draws it as a dark silhouette.
   Canvas c(256, 256);
-  int branch = (bossId - 1) % 8 + 1;
-  Color col = branchColor(branch);
-  radialGlow(c, 128, 140, 110, mix(col, Color::white(), 0.3f), mix(col, Color::black(), 0.3f));
-  // Horns count by id so every boss looks different.
-  int horns = 1 + bossId % 4;
-  c.setColor(hexColor(0xEFEBE9));
-  for (int i = 0; i < horns; ++i) {
-    double x = 60 + i * (136.0 / std::max(1, horns - 1 == 0 ? 1 : horns - 1));
-    cairo_move_to(c.cr(), x - 14, 70);
-    cairo_line_to(c.cr(), x, 12 + 10 * (i % 2));
-    cairo_line_to(c.cr(), x + 14, 70);
-    cairo_close_path(c.cr());
-  }
+  (void)bossId;
+  cairo_save(c.cr());
+  cairo_translate(c.cr(), 128, 236);
+  cairo_scale(c.cr(), 1, 0.22);
+  cairo_arc(c.cr(), 0, 0, 90, 0, 2 * M_PI);
+  cairo_restore(c.cr());
+  c.setColor(0, 0, 0, 0.3);
   cairo_fill(c.cr());
-  c.setColor(hexColor(0xFFEB3B));
-  cairo_arc(c.cr(), 96, 128, 18, 0, 2 * M_PI);
-  cairo_arc(c.cr(), 160, 128, 18, 0, 2 * M_PI);
-  cairo_fill(c.cr());
-  c.setColor(Color::black());
-  cairo_rectangle(c.cr(), 90, 118, 10, 22);
-  cairo_rectangle(c.cr(), 154, 118, 10, 22);
-  cairo_fill(c.cr());
-  symbol(c, branch, 128, 200, 28, Color::white());
+  double scale = 256.0 / figure.width();
+  c.paste(figure, 0, 250 - figure.height() * scale * 0.95, scale);
   return c;
 }
 
