@@ -173,6 +173,14 @@ Canvas SpriteArt::bar(int width, int height, Color fill, bool empty, bool layer)
   cairo_set_source(c.cr(), p);
   cairo_fill(c.cr());
   cairo_pattern_destroy(p);
+  // A gloss along the top third and a darker edge along the bottom give the bar its roundness.
+  c.roundedRect(height * 0.3, height * 0.2, width - height * 0.6, height * 0.22, height * 0.11);
+  c.setColor(1, 1, 1, 0.4);
+  cairo_fill(c.cr());
+  c.roundedRect(3, 3, width - 6, height - 6, r - 3);
+  c.setColor(mix(fill, Color::black(), 0.45f));
+  cairo_set_line_width(c.cr(), 2);
+  cairo_stroke(c.cr());
   return c;
 }
 
@@ -480,16 +488,51 @@ Canvas SpriteArt::bossPortrait(int bossId, const Canvas& figure) {
 }
 
 Canvas SpriteArt::hand() {
+  // A pointing hand; the fingertip sits at the pivot (30 % across, 10 % from the top).
   Canvas c(96, 128);
-  c.setColor(hexColor(0xFFE0B2));
-  c.roundedRect(30, 8, 26, 80, 13);
-  cairo_fill(c.cr());
-  c.roundedRect(18, 56, 64, 64, 20);
-  cairo_fill(c.cr());
-  c.setColor(hexColor(0x5D4037));
-  cairo_set_line_width(c.cr(), 3);
-  c.roundedRect(18, 56, 64, 64, 20);
-  cairo_stroke(c.cr());
+  cairo_t* cr = c.cr();
+  Color skin = hexColor(0xFFD7B0), line = hexColor(0x6D4C41);
+  auto fillSkin = [&](double y0, double y1) {
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y1);
+    Color top = mix(skin, Color::white(), 0.3f), bottom = mix(skin, hexColor(0xE0A070), 0.5f);
+    cairo_pattern_add_color_stop_rgba(p, 0, top.r, top.g, top.b, 1);
+    cairo_pattern_add_color_stop_rgba(p, 1, bottom.r, bottom.g, bottom.b, 1);
+    cairo_set_source(cr, p);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(p);
+    c.setColor(line);
+    cairo_set_line_width(cr, 3);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+  };
+  // Shadow, then the fist, the folded fingers, the thumb and the raised index finger.
+  c.roundedRect(20, 58, 64, 56, 20);
+  c.setColor(0, 0, 0, 0.25);
+  cairo_fill(cr);
+  c.roundedRect(16, 52, 64, 56, 20);
+  fillSkin(52, 108);
+  for (int i = 0; i < 3; ++i) {
+    c.roundedRect(40 + i * 13, 50, 14, 30, 7);
+    fillSkin(50, 80);
+  }
+  c.roundedRect(8, 64, 26, 18, 9);
+  fillSkin(64, 82);
+  c.roundedRect(19, 4, 22, 66, 11);
+  fillSkin(4, 70);
+  c.roundedRect(24, 8, 9, 10, 4);
+  c.setColor(1, 1, 1, 0.6);
+  cairo_fill(cr);
+  // The sleeve.
+  c.roundedRect(14, 104, 70, 22, 6);
+  cairo_pattern_t* sleeve = cairo_pattern_create_linear(0, 104, 0, 126);
+  cairo_pattern_add_color_stop_rgba(sleeve, 0, 0.36, 0.55, 0.95, 1);
+  cairo_pattern_add_color_stop_rgba(sleeve, 1, 0.16, 0.27, 0.65, 1);
+  cairo_set_source(cr, sleeve);
+  cairo_fill_preserve(cr);
+  cairo_pattern_destroy(sleeve);
+  c.setColor(hexColor(0x1A237E));
+  cairo_set_line_width(cr, 3);
+  cairo_stroke(cr);
   return c;
 }
 
