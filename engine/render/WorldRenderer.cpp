@@ -19,7 +19,21 @@ void WorldRenderer::collect(Engine& engine) {
   }
 }
 
+void WorldRenderer::collectBelow(GameObject& root, Renderer* renderer) {
+  queue_.clear();
+  queue_.setRenderer(renderer);
+  seq_ = 0;
+  for (Transform* child : root.transform().children()) {
+    GameObject* g = child->gameObject();
+    if (g->activeSelf() && !g->isDestroying()) visit(*g, SortKey{});
+  }
+  queue_.setRenderer(nullptr);
+}
+
 void WorldRenderer::visit(GameObject& object, SortKey groups) {
+  for (const auto& c : object.components()) {
+    if (c->enabled() && dynamic_cast<const DrawsOwnSubtree*>(c.get())) return;
+  }
   const SortingLayers& layers = SortingLayers::instance();
   uint32_t seq = seq_++;
   for (const auto& c : object.components()) {

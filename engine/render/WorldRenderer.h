@@ -22,11 +22,21 @@ class Renderer;
 //      way), and nothing outside the group lands between its members;
 //   4. equal so far: the larger world z first (farther from the camera), then the one met first
 //      in the walk (earlier scene, parent before child, earlier sibling first).
+// Marks a component whose object's subtree is drawn by the component itself (figures shown inside
+// the interface): the world pass leaves that subtree out.
+class DrawsOwnSubtree {
+ public:
+  virtual ~DrawsOwnSubtree() = default;
+};
+
 class WorldRenderer {
  public:
   void render(Engine& engine, Renderer& renderer, const Camera& camera);
   // Collects without drawing (tests look at the queue).
   void collect(Engine& engine);
+  // Collects the subtrees below root (not root's own renderers), as the world pass would;
+  // renderer: the back end the quads will be drawn with (world text makes textures), or null.
+  void collectBelow(GameObject& root, Renderer* renderer = nullptr);
   const RenderQueue& queue() const { return queue_; }
 
  private:

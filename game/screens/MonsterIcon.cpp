@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/assets/AssetLibrary.h"
+#include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "game/screens/NumberImage.h"
 #include "game/shared/GameUtilities.h"
@@ -15,6 +18,10 @@ float MonsterIcon::BarPosition(int64_t exp, int32_t level, float width) {
   if (required <= 0) return 0;
   const double shown = static_cast<double>(std::min<int64_t>(exp, required));
   return static_cast<float>(shown / required * width - width);
+}
+
+std::string MonsterIcon::PictureName(int32_t monsterId, int32_t level) {
+  return "avatar_pet" + std::to_string(monsterId) + "-" + GameUtilities::GetNameSkinByLevel(level);
 }
 
 void MonsterIcon::InitIcon(int32_t monsterId) {
@@ -28,8 +35,32 @@ void MonsterIcon::InitIcon(int32_t monsterId) {
   ShowExp();
 }
 
+void MonsterIcon::showPicture() {
+  if (!imageIcon || !pictures) return;
+  const int32_t level = heroData ? heroData->GetLevel() : 1;
+  std::string name = PictureName(MonsterId, level);
+  auto texture = pictures->texture(name);
+  if (!texture) {
+    // An older content set draws the first skin only.
+    name = "avatar_pet" + std::to_string(MonsterId) + "-lvl1";
+    texture = pictures->texture(name);
+  }
+  if (!texture) {
+    if (missingPicture_ != name) {
+      missingPicture_ = name;
+      qv::Log::warning("MonsterIcon: no picture " + PictureName(MonsterId, level) +
+                       " in the main bundle");
+    }
+    return;
+  }
+  pictureName = name;
+  imageIcon->texture = texture;
+  imageIcon->color = qv::Color::white();
+}
+
 void MonsterIcon::ShowExp() {
   if (!heroData) return;
+  showPicture();
   if (numberImage) {
     numberImage->ShowNumber(heroData->GetLevel(), NumberImage::TypeAlign::Center, digitAtlas,
                             "icon", "");
@@ -41,18 +72,31 @@ void MonsterIcon::ShowExp() {
   }
 }
 
+void MonsterIcon::showFrame(const char* name, const char* stockName, qv::Color plain) {
+  frameName = name;
+  if (!imageFrame) return;
+  std::shared_ptr<qv::Sprite> sprite;
+  if (frameAtlas) {
+    sprite = frameAtlas->getSprite(frameName);
+    // Content that predates the frame names keeps its own.
+    if (!sprite) sprite = frameAtlas->getSprite(stockName);
+  }
+  if (sprite) {
+    imageFrame->sprite = sprite;
+    imageFrame->color = qv::Color::white();
+  } else {
+    imageFrame->color = plain;
+  }
+}
+
 void MonsterIcon::FocusMonsterIcon() {
   focused_ = true;
-  frameName = "frame0002";
-  if (imageFrame && frameAtlas) imageFrame->sprite = frameAtlas->getSprite(frameName);
-  if (imageFrame && !frameAtlas) imageFrame->color = {1, 0.85f, 0.3f, 1};
+  showFrame("frame0002", "frame_icon_focus", {1, 0.85f, 0.3f, 1});
 }
 
 void MonsterIcon::UnFocusMonsterIcon() {
   focused_ = false;
-  frameName = "frame0001";
-  if (imageFrame && frameAtlas) imageFrame->sprite = frameAtlas->getSprite(frameName);
-  if (imageFrame && !frameAtlas) imageFrame->color = {0.45f, 0.45f, 0.5f, 1};
+  showFrame("frame0001", "frame_icon", {0.45f, 0.45f, 0.5f, 1});
 }
 
 void MonsterIcon::OnClickIcon() {

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 
 namespace qv {
+class AssetLibrary;
 class Image;
 class RawImage;
 class SpriteAtlas;
@@ -31,9 +33,15 @@ class MonsterIcon : public qv::Component {
   const qv::SpriteAtlas* digitAtlas = nullptr;
   // Frames "frame0001" / "frame0002" come from here; may be null.
   const qv::SpriteAtlas* frameAtlas = nullptr;
-  // The picture's texture name in the main bundle ("avatar_pet" + id + "-lvl1").
+  // The main bundle's loose textures (the pictures); null: no picture.
+  std::shared_ptr<const qv::AssetLibrary> pictures;
+  // The picture's texture name: "avatar_pet" + id + "-" + the skin of its level ("-lvl1" when
+  // the content has no picture for that skin).
   std::string pictureName;
   std::string frameName;
+
+  // The picture's name for a monster at a level.
+  static std::string PictureName(int32_t monsterId, int32_t level);
 
   void InitIcon(int32_t monsterId);
   void ShowExp();
@@ -45,5 +53,10 @@ class MonsterIcon : public qv::Component {
   static float BarPosition(int64_t exp, int32_t level, float width);
 
  private:
+  void showPicture();
+  void showFrame(const char* name, const char* stockName, qv::Color plain);
+
   bool focused_ = false;
+  // The last picture found missing (reported once, not at every refresh).
+  std::string missingPicture_;
 };

@@ -3,22 +3,31 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/assets/AssetLibrary.h"
 #include "engine/assets/TemplateStore.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/ObjRef.h"
 #include "engine/core/Transform.h"
+#include "engine/input/Collider2D.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RendererComponent.h"
+#include "engine/render/SpriteAtlas.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/WorldView.h"
 #include "game/battle/BattleFigures.h"
 #include "game/battle/HeroController.h"
 #include "game/screens/ButtonTransmissionExp.h"
 #include "game/screens/ColorHelper.h"
 #include "game/screens/MonsterIcon.h"
+#include "game/screens/NumberImage.h"
 #include "game/screens/PopUpController.h"
 #include "game/screens/ScrollerListMonster.h"
 #include "game/services/AnalyticsController.h"
@@ -43,13 +52,25 @@ qv::GameObject* child(qv::Transform* parent, const std::string& name, qv::Vec2 a
 }
 
 qv::Text* makeText(qv::Transform* parent, const std::string& name, qv::Vec2 at,
-                   qv::Text::Align align = qv::Text::Align::Center) {
-  auto* text = child(parent, name, at, {420, 64})->addComponent<qv::Text>();
-  text->fontSize = 44;
+                   qv::Text::Align align = qv::Text::Align::Center, float fontSize = 44,
+                   qv::Vec2 size = {420, 64}) {
+  auto* text = child(parent, name, at, size)->addComponent<qv::Text>();
+  text->fontSize = fontSize;
   text->align = align;
   text->valign = qv::Text::VAlign::Middle;
   text->wrap = false;
+  text->raycastTarget = false;
   return text;
+}
+
+// A picture (or a plain colour without one) in a rectangle.
+qv::Image* makeImage(qv::Transform* parent, const std::string& name, qv::Vec2 at, qv::Vec2 size,
+                     const std::shared_ptr<qv::Sprite>& sprite, qv::Color plain) {
+  auto* image = child(parent, name, at, size)->addComponent<qv::Image>();
+  image->sprite = sprite;
+  image->color = sprite ? qv::Color::white() : plain;
+  image->raycastTarget = false;
+  return image;
 }
 
 qv::Button* makeButton(qv::Transform* parent, const std::string& name, qv::Vec2 at, qv::Vec2 size,
@@ -58,6 +79,39 @@ qv::Button* makeButton(qv::Transform* parent, const std::string& name, qv::Vec2 
   go->addComponent<qv::Image>()->color = color;
   return go->addComponent<qv::Button>();
 }
+
+// What a button does, written on it when its sprite does not say it.
+void caption(qv::Component* button, const std::string& text, qv::Vec2 at = {0, 0}) {
+  qv::Text* label = makeText(&button->transform(), "Caption", at, qv::Text::Align::Center, 40);
+  label->setText(text);
+  label->color = {0.1f, 0.08f, 0.05f, 1};
+}
+
+// World effects shown under the figure's holder: particles fly in world units whatever the
+// effect's scale, so they are made as large as that scale shows the rest of it.
+void fitParticles(qv::GameObject* root) {
+  const qv::Placement at = qv::RendererComponent::placementOf(root->transform());
+  const float k = std::hypot(at.axisX.x, at.axisX.y);
+  std::vector<qv::Transform*> open{&root->transform()};
+  while (!open.empty()) {
+    qv::Transform* t = open.back();
+    open.pop_back();
+    for (const auto& c : t->gameObject()->components()) {
+      auto* particles = dynamic_cast<qv::ParticleSystem*>(c.get());
+      if (!particles) continue;
+      auto& settings = particles->settings();
+      settings.startSpeed = {settings.startSpeed.min * k, settings.startSpeed.max * k};
+      settings.startSize = {settings.startSize.min * k, settings.startSize.max * k};
+      settings.radius *= k;
+      settings.gravity *= k;
+    }
+    for (qv::Transform* c : t->children())
+      open.push_back(c);
+  }
+}
+
+qv::Color kBarColour{0.35f, 0.8f, 1.0f, 1.0f};
+qv::Color kBonusColour{0.55f, 1.0f, 0.45f, 1.0f};
 
 }  // namespace
 
@@ -73,52 +127,115 @@ qv::GameObject* MonstersController::makeObject(
 }
 
 void MonstersController::buildMissingParts() {
+  loadArt();
+  dressButtons();
+  std::shared_ptr<qv::Sprite> fillSprite;
+  if (assets) {
+    if (auto texture = assets->texture("bar_exp_fill"))
+      fillSprite = qv::Sprite::fromTexture(texture, 100);
+  }
   qv::Transform* root = &transform();
   if (!transformImage) {
     auto* go = child(root, "transformImage", {0, 0}, {1536, 1400});
-    go->addComponent<qv::Image>()->color = {0.16f, 0.12f, 0.22f, 1};
+    auto* image = go->addComponent<qv::Image>();
+    image->sprite = artSprite({"bgMonsters", "panel"});
+    image->type = qv::Image::Type::Sliced;
+    image->color =
+        image->sprite ? qv::Color{0.55f, 0.45f, 0.75f, 1} : qv::Color{0.16f, 0.12f, 0.22f, 1};
     transformImage = &go->transform();
   }
   if (!dockBossTransform)
-    dockBossTransform = &child(root, "dockBossTransform", {0, 420})->transform();
-  if (!bossTransform) bossTransform = &child(root, "bossTransform", {0, 420})->transform();
+    dockBossTransform = &child(root, "dockBossTransform", {0, 110})->transform();
+  if (!bossTransform) {
+    // The large monster is a world figure shown inside the interface, a third larger than
+    // in battle.
+    auto* go = child(root, "bossTransform", {0, 110}, {600, 600});
+    go->addComponent<qv::WorldView>();
+    go->transform().setLocalScale({kFigureStageScale, kFigureStageScale, 1});
+    bossTransform = &go->transform();
+  }
   if (!transformInfoExp) transformInfoExp = &child(root, "transformInfoExp", {0, -60})->transform();
   if (!monsterTransforms)
-    monsterTransforms = &child(root, "monsterTransforms", {0, -560})->transform();
+    monsterTransforms = &child(root, "monsterTransforms", {0, -530})->transform();
   qv::Transform* info = transformInfoExp;
+  if (!txtNamePet) {
+    txtNamePet = makeText(root, "txtNamePet", {0, 630}, qv::Text::Align::Center, 64, {1200, 90});
+    txtNamePet->outline = true;
+  }
+  if (!txtHp) {
+    makeImage(info, "iconHp", {-470, 90}, {80, 80}, artSprite({"icon_hp", "iconHp"}),
+              {0.9f, 0.25f, 0.3f, 1});
+    txtHp = makeText(info, "txtHp", {-260, 90}, qv::Text::Align::Right, 52, {300, 70});
+  }
+  if (!txtBonusHp) {
+    txtBonusHp = makeText(info, "txtBonusHp", {-20, 90}, qv::Text::Align::Left, 44, {160, 70});
+    txtBonusHp->color = kBonusColour;
+  }
+  if (!txtDamage) {
+    makeImage(info, "iconDamage", {90, 90}, {80, 80}, artSprite({"icon_damage", "iconDamage"}),
+              {1.0f, 0.6f, 0.2f, 1});
+    txtDamage = makeText(info, "txtDamage", {300, 90}, qv::Text::Align::Right, 52, {300, 70});
+  }
+  if (!txtBonusDamage) {
+    txtBonusDamage =
+        makeText(info, "txtBonusDamage", {540, 90}, qv::Text::Align::Left, 44, {160, 70});
+    txtBonusDamage->color = kBonusColour;
+  }
   if (!imageExp) {
-    auto* frame = child(info, "barExp", {0, -40}, {600, 44});
-    frame->addComponent<qv::Image>()->color = {0.05f, 0.05f, 0.08f, 1};
-    imageExp = child(&frame->transform(), "imageExp", {0, 0}, {600, 44})->addComponent<qv::Image>();
-    imageExp->color = {0.35f, 0.8f, 1.0f, 1.0f};
+    auto* frame = child(info, "barExp", {0, -20}, {900, 56});
+    auto* back = frame->addComponent<qv::Image>();
+    back->sprite = artSprite({"bar_exp_empty"});
+    back->color = back->sprite ? qv::Color::white() : qv::Color{0.05f, 0.05f, 0.08f, 1};
+    back->raycastTarget = false;
+    // The fill slides left under the frame's edge.
+    frame->addComponent<qv::RectMask>();
+    imageExp =
+        makeImage(&frame->transform(), "imageExp", {0, 0}, {900, 56}, fillSprite, kBarColour);
+  }
+  if (!txtExp) {
+    txtExp = makeText(imageExp->transform().parent(), "txtExp", {0, 0}, qv::Text::Align::Center, 44,
+                      {900, 56});
+    txtExp->outline = true;
   }
   if (!transformMaxExp) {
-    transformMaxExp = child(info, "transformMaxExp", {-420, -100}, {60, 60});
-    transformMaxExp->addComponent<qv::Image>()->color = {1, 0.3f, 0.3f, 1};
+    qv::Text* full =
+        makeText(info, "transformMaxExp", {-470, -210}, qv::Text::Align::Center, 34, {140, 44});
+    full->setText("FULL");
+    full->color = {1, 0.3f, 0.3f, 1};
+    full->outline = true;
+    transformMaxExp = full->gameObject();
     transformMaxExp->setActive(false);
   }
-  if (!txtNamePet) txtNamePet = makeText(info, "txtNamePet", {0, 160});
-  if (!txtHp) txtHp = makeText(info, "txtHp", {-330, 70});
-  if (!txtBonusHp) txtBonusHp = makeText(info, "txtBonusHp", {-130, 70});
-  if (!txtDamage) txtDamage = makeText(info, "txtDamage", {130, 70});
-  if (!txtBonusDamage) txtBonusDamage = makeText(info, "txtBonusDamage", {330, 70});
-  if (!txtExp) txtExp = makeText(info, "txtExp", {0, -40});
   if (!imageExpIcon) {
-    auto* go = child(info, "imageExpIcon", {-420, -170}, {70, 70});
-    go->addComponent<qv::Image>()->color = {0.35f, 0.8f, 1.0f, 1.0f};
-    imageExpIcon = &go->transform();
+    imageExpIcon = &makeImage(info, "imageExpIcon", {-470, -140}, {90, 90}, artSprite({"icon_exp"}),
+                              kBarColour)
+                        ->transform();
   }
-  if (!txtExpStorage) txtExpStorage = makeText(info, "txtExpStorage", {-260, -170});
-  if (!btnUpgrade)
-    btnUpgrade = makeButton(info, "btnUpgrade", {0, -320}, {340, 120}, {1, 0.8f, 0.2f, 1});
-  if (!txtCostUpgrade)
-    txtCostUpgrade = makeText(&btnUpgrade->transform(), "txtCostUpgrade", {0, 0});
-  if (!btnExpMax)
-    btnExpMax = makeButton(info, "btnExpMax", {290, -170}, {220, 100}, {1, 0.55f, 0.15f, 1});
+  if (!txtExpStorage)
+    txtExpStorage =
+        makeText(info, "txtExpStorage", {-290, -140}, qv::Text::Align::Left, 52, {240, 70});
+  if (!btnUpgrade) {
+    btnUpgrade = makeButton(info, "btnUpgrade", {0, -320}, {420, 150}, {1, 0.8f, 0.2f, 1});
+    if (!spritesButton[4]) caption(btnUpgrade, "Upgrade");
+    // The price beside the button, gold coin first.
+    makeImage(&btnUpgrade->transform(), "iconGold", {270, 0}, {64, 64}, artSprite({"icon_gold"}),
+              {1, 0.85f, 0.3f, 1});
+  }
+  if (!txtCostUpgrade) {
+    txtCostUpgrade = makeText(&btnUpgrade->transform(), "txtCostUpgrade", {430, 0},
+                              qv::Text::Align::Left, 48, {240, 64});
+    txtCostUpgrade->color = {1, 0.88f, 0.4f, 1};
+    txtCostUpgrade->outline = true;
+  }
+  if (!btnExpMax) {
+    btnExpMax = makeButton(info, "btnExpMax", {410, -140}, {260, 120}, {1, 0.55f, 0.15f, 1});
+    if (!spritesButton[2]) caption(btnExpMax, "Fill");
+  }
   if (!buttonTransmissionExp) {
-    auto* go = child(info, "buttonTransmissionExp", {40, -170}, {220, 100});
+    auto* go = child(info, "buttonTransmissionExp", {110, -140}, {260, 120});
     go->addComponent<qv::Image>()->color = {0.3f, 0.85f, 0.3f, 1};
     buttonTransmissionExp = go->addComponent<ButtonTransmissionExp>();
+    if (!spritesButton[0]) caption(buttonTransmissionExp, "Hold +1");
   }
   if (!scrollerListMonster) {
     auto* go = child(monsterTransforms, "scrollerListMonster", {0, 0}, {1536, 300});
@@ -129,6 +246,55 @@ void MonstersController::buildMissingParts() {
     scrollerListMonster->TransformContent =
         &child(&scrollerListMonster->transform(), "content")->transform();
   }
+}
+
+MonsterIcon* MonstersController::makeIcon(int32_t id) {
+  qv::GameObject* go = makeObject(prefabMonsterIcon, "MonsterIcon" + std::to_string(id),
+                                  scrollerListMonster->TransformContent);
+  if (auto* icon = go->getComponent<MonsterIcon>()) return icon;
+  auto* icon = go->addComponent<MonsterIcon>();
+  if (auto* rect = go->getComponent<qv::RectTransform>()) rect->sizeDelta = {240, 240};
+  if (!mainAtlas) {
+    // Plain: a framed tile with its small bar and a tap button.
+    icon->imageFrame = go->addComponent<qv::Image>();
+    go->addComponent<qv::Button>();
+    auto* fill = child(&go->transform(), "rawImageFill", {0, -100}, {200, 24});
+    icon->rawImageFill = fill->addComponent<qv::Image>();
+    icon->rawImageFill->color = kBarColour;
+    return icon;
+  }
+  // Dressed: the picture inside the frame, the level at the bottom and the bar below.
+  auto* tap = go->addComponent<qv::Image>();
+  tap->color = {0, 0, 0, 0};
+  go->addComponent<qv::Button>();
+  icon->imageIcon =
+      child(&go->transform(), "Icon", {0, 6}, {200, 200})->addComponent<qv::RawImage>();
+  icon->imageIcon->raycastTarget = false;
+  icon->imageIcon->color = {0.3f, 0.3f, 0.35f, 1};
+  icon->imageFrame = makeImage(&go->transform(), "Frame", {0, 0}, {240, 240}, nullptr, {});
+  icon->frameAtlas = mainAtlas.get();
+  icon->digitAtlas = mainAtlas.get();
+  icon->pictures = assets;
+  auto* level = child(&go->transform(), "Level", {0, -78}, {120, 60});
+  level->transform().setLocalScale({1.4f, 1.4f, 1});
+  icon->numberImage = level->addComponent<NumberImage>();
+  for (int i = 0; i < 2; ++i) {
+    auto* digit = child(&level->transform(), "Digit" + std::to_string(i), {0, 0}, {30, 40});
+    icon->numberImage->rawImages.push_back(digit->addComponent<qv::Image>());
+    icon->numberImage->rawImages.back()->raycastTarget = false;
+  }
+  auto* bar = child(&go->transform(), "Exp", {0, -135}, {200, 22});
+  auto* back = bar->addComponent<qv::Image>();
+  back->sprite = artSprite({"bar_exp_empty"});
+  back->color = back->sprite ? qv::Color::white() : qv::Color{0.05f, 0.05f, 0.08f, 1};
+  back->raycastTarget = false;
+  bar->addComponent<qv::RectMask>();
+  std::shared_ptr<qv::Sprite> fillSprite;
+  if (auto texture = assets ? assets->texture("bar_exp_fill") : nullptr)
+    fillSprite = qv::Sprite::fromTexture(texture, 100);
+  icon->rawImageFill =
+      makeImage(&bar->transform(), "Fill", {0, 0}, {200, 22}, fillSprite, kBarColour);
+  return icon;
 }
 
 void MonstersController::InitData() {
@@ -173,21 +339,10 @@ void MonstersController::InitData() {
   // 4. The icons, spaced 280 from two slots left of the centre; the first is selected at once.
   for (size_t k = 0; k < monsters.size(); ++k) {
     const int32_t id = monsters[k]->GetID();
-    qv::GameObject* go = makeObject(prefabMonsterIcon, "MonsterIcon" + std::to_string(id),
-                                    scrollerListMonster->TransformContent);
+    MonsterIcon* icon = makeIcon(id);
+    qv::GameObject* go = icon->gameObject();
     go->transform().setLocalScale({0.9f, 0.9f, 0.9f});
     go->transform().setLocalPosition({(static_cast<float>(k) - 2) * kIconSpacing, 0, 0});
-    auto* icon = go->getComponent<MonsterIcon>();
-    if (!icon) {
-      // Without a template: a framed tile with its small bar and a tap button.
-      icon = go->addComponent<MonsterIcon>();
-      if (auto* rect = go->getComponent<qv::RectTransform>()) rect->sizeDelta = {240, 240};
-      icon->imageFrame = go->addComponent<qv::Image>();
-      go->addComponent<qv::Button>();
-      auto* fill = child(&go->transform(), "rawImageFill", {0, -100}, {200, 24});
-      icon->rawImageFill = fill->addComponent<qv::Image>();
-      icon->rawImageFill->color = {0.35f, 0.8f, 1.0f, 1.0f};
-    }
     icon->InitIcon(id);
     icon->UnFocusMonsterIcon();
     icon->HandleMouseClick = [self](MonsterIcon* tapped) {
@@ -274,12 +429,27 @@ void MonstersController::handleMonsterIconAction(MonsterIcon* icon) {
     } else if (templates && templates->contains(actorName)) {
       currentPetController = BattleFigures::CreateFigure(*templates, templates->find(actorName),
                                                          actorName, bossTransform);
+    } else if (templates && std::find(missingFigures_.begin(), missingFigures_.end(),
+                                      icon->MonsterId) == missingFigures_.end()) {
+      // Reported once; the tab works without the figure.
+      missingFigures_.push_back(icon->MonsterId);
+      qv::Log::warning("MonstersController: no figure " + actorName + " in the main bundle");
     }
     if (currentPetController) {
       // Shown only: no tap or press handlers.
       currentPetController->ForceInitAnimation({}, {}, "", data->GetLevel());
       currentPetController->transform().setLocalPosition({0, 0, 0});
-      currentPetController->transform().setLocalScale({200, 200, 200});
+      currentPetController->transform().setLocalScale({kFigureScale, kFigureScale, kFigureScale});
+      // Its colliders would sit in the world, not where the interface shows it.
+      std::vector<qv::Transform*> open{&currentPetController->transform()};
+      while (!open.empty()) {
+        qv::Transform* t = open.back();
+        open.pop_back();
+        for (const auto& c : t->gameObject()->components())
+          if (auto* collider = dynamic_cast<qv::Collider2D*>(c.get())) collider->setEnabled(false);
+        for (qv::Transform* c : t->children())
+          open.push_back(c);
+      }
     }
   }
   if (!data) return;
@@ -347,26 +517,34 @@ bool MonstersController::TransmissionEnabled() const {
   return tap && tap->raycastTarget;
 }
 
-void MonstersController::setButtonSprite(qv::Button* button, int index, int& slot) {
+void MonstersController::setButtonSprite(qv::Component* button, int index, int& slot) {
   slot = index;
-  if (!button) return;
-  if (auto* image = button->getComponent<qv::Image>()) {
-    if (spritesButton[static_cast<size_t>(index)])
-      image->sprite = spritesButton[static_cast<size_t>(index)];
+  qv::Image* image = button ? button->getComponent<qv::Image>() : nullptr;
+  if (!image) return;
+  // Odd slots are the "off" look of the slot before them.
+  const bool on = index % 2 == 0;
+  const auto& own = spritesButton[static_cast<size_t>(index)];
+  const auto& pair = spritesButton[static_cast<size_t>(index ^ 1)];
+  const qv::Color dim{0.5f, 0.5f, 0.55f, 1};
+  if (own || pair) {
+    image->sprite = own ? own : pair;
+    // Without a picture of its own, the off look is the other one greyed.
+    image->color = own || on ? qv::Color::white() : dim;
+    return;
   }
+  auto it = std::find_if(plainColours_.begin(), plainColours_.end(),
+                         [&](const auto& entry) { return entry.first == image; });
+  if (it == plainColours_.end())
+    it = plainColours_.insert(plainColours_.end(), {image, image->color});
+  const qv::Color c = it->second;
+  image->color = on ? c : qv::Color{c.r * dim.r, c.g * dim.g, c.b * dim.b, c.a};
 }
 
 void MonstersController::showButtonTransmission(bool show, bool stopPulse) {
   if (buttonTransmissionExp->tapArea) buttonTransmissionExp->tapArea->raycastTarget = show;
   btnExpMax->setInteractable(show);
-  spriteTransmission_ = show ? 0 : 1;
-  spriteExpMax_ = show ? 2 : 3;
-  if (auto* image = buttonTransmissionExp->getComponent<qv::Image>()) {
-    if (spritesButton[static_cast<size_t>(spriteTransmission_)])
-      image->sprite = spritesButton[static_cast<size_t>(spriteTransmission_)];
-  }
-  int slot = 0;
-  setButtonSprite(btnExpMax, spriteExpMax_, slot);
+  setButtonSprite(buttonTransmissionExp, show ? 0 : 1, spriteTransmission_);
+  setButtonSprite(btnExpMax, show ? 2 : 3, spriteExpMax_);
   pulseExpMax_ = show;
   pulseTransmission_ = show && !stopPulse;
   if (!show) {
@@ -377,13 +555,24 @@ void MonstersController::showButtonTransmission(bool show, bool stopPulse) {
 
 void MonstersController::showEffectPetUpgrade(int32_t monsterId) {
   if (goEffectUpgradePet) qv::Object::destroy(goEffectUpgradePet);
-  const std::string name = "Prefabs/GamePlay/HexagonZone" + std::to_string(monsterId);
+  const std::string path = "Prefabs/GamePlay/HexagonZone" + std::to_string(monsterId);
   goEffectUpgradePet = nullptr;
-  if (templates && templates->contains(name)) {
-    auto made = templates->instantiate(name, bossTransform);
-    if (made) goEffectUpgradePet = made.value();
+  if (templates) {
+    // Built-in templates go by their path or, read from the resource folder, by their name.
+    for (const std::string& name : {path, "HexagonZone" + std::to_string(monsterId)}) {
+      if (!templates->contains(name)) continue;
+      auto made = templates->instantiate(name, bossTransform);
+      if (made) goEffectUpgradePet = made.value();
+      break;
+    }
   }
-  if (!goEffectUpgradePet) goEffectUpgradePet = child(bossTransform, name);
+  if (!goEffectUpgradePet) {
+    goEffectUpgradePet = child(bossTransform, path);
+  } else {
+    // A world effect: as large as the figure it surrounds.
+    goEffectUpgradePet->transform().setLocalScale({kFigureScale, kFigureScale, kFigureScale});
+    fitParticles(goEffectUpgradePet);
+  }
   goEffectUpgradePet->transform().setLocalPosition({0, 0, 0});
   for (qv::Transform* c : goEffectUpgradePet->transform().children()) {
     qv::Vec3 s = c->localScale();
@@ -404,15 +593,35 @@ void MonstersController::showExpStorage() {
   if (txtExpStorage) txtExpStorage->setText(std::to_string(UserInfo::ExpStorage));
 }
 
+qv::Vec3 MonstersController::localPointOf(qv::Transform& part) const {
+  auto* own = getComponent<qv::RectTransform>();
+  auto* other = part.gameObject()->getComponent<qv::RectTransform>();
+  if (own && other && own->localRect().w > 0 && own->canvasRect().w > 0) {
+    // Laid out: the part's centre on the canvas, back in this object's units.
+    const qv::Rect a = own->canvasRect(), b = other->canvasRect();
+    const float k = a.w / own->localRect().w;
+    return {(b.x + b.w * 0.5f - a.x - a.w * 0.5f) / k, (b.y + b.h * 0.5f - a.y - a.h * 0.5f) / k,
+            0};
+  }
+  return transform().inverseTransformPoint(part.position());
+}
+
 void MonstersController::flyPoint() {
   if (!imageExpIcon || !imageExp) return;
   qv::GameObject* point = makeObject(prefabExpTransmission, "ExpTransmission", &transform());
+  if (!prefabExpTransmission) {
+    auto* image = point->addComponent<qv::Image>();
+    image->sprite = artSprite({"icon_exp"});
+    image->color = image->sprite ? qv::Color::white() : kBarColour;
+    image->raycastTarget = false;
+    if (auto* rect = point->getComponent<qv::RectTransform>()) rect->sizeDelta = {90, 90};
+  }
   point->transform().setLocalScale({0.5f, 0.5f, 0.5f});
-  point->transform().setPosition(imageExpIcon->position());
+  point->transform().setLocalPosition(localPointOf(*imageExpIcon));
   qv::Transform* target = imageExp->transform().parent();
-  const qv::Vec3 to = target ? target->position() : imageExp->transform().position();
+  const qv::Vec3 to = localPointOf(target ? *target : imageExp->transform());
   qv::ObjRef<qv::GameObject> ref(point);
-  qv::tween::move(point->transform(), to, 0.4f).onComplete([ref] {
+  qv::tween::localMove(point->transform(), to, 0.4f).onComplete([ref] {
     if (auto* go = ref.get()) qv::Object::destroy(go);
   });
   qv::tween::scale(point->transform(), 0.1f, 0.4f);
@@ -539,10 +748,15 @@ void MonstersController::onUpgradeMonster() {
 void MonstersController::onUpgradeAnswer(int32_t monsterId, const qv::proto::Object& answer) {
   if (!GameUtilities::CheckStatusService(answer)) return;
   AnalyticsController::LogEvent("upgrade_monster_success");
-  qv::GameObject* effect = makeObject(prefabEffectUpgrade, "EffectUpgrade", nullptr);
+  // Under the figure's holder, so it shows where the figure is shown.
+  qv::GameObject* effect = makeObject(prefabEffectUpgrade, "EffectUpgrade", bossTransform);
   effect->transform().setPosition(bossTransform->position());
   effect->transform().setEulerAngles({-135, 0, 0});
-  if (!prefabEffectUpgrade) qv::Object::destroy(effect, 2.0f);
+  if (prefabEffectUpgrade) {
+    effect->transform().setLocalScale({kFigureScale, kFigureScale, kFigureScale});
+    fitParticles(effect);
+  }
+  qv::Object::destroy(effect, 2.0f);
   UserInfo::Gold = answer.getInt("gold", UserInfo::Gold);
   if (HandleGoldChanged) HandleGoldChanged();
   std::shared_ptr<HeroData> data = GameUtilities::GetHeroData(monsterId);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -13,7 +14,11 @@
 #include "engine/core/Singleton.h"
 
 namespace qv {
+class AssetLibrary;
 class Button;
+class ContentBundle;
+class Renderer;
+class SpriteAtlas;
 class GameObject;
 class Image;
 class ObjectTemplate;
@@ -72,7 +77,16 @@ class MonstersController : public qv::Singleton<MonstersController> {
   qv::GameObject* goEffectUpgradePet = nullptr;
 
   // Copies the templates (icons, flying points, effects); without it plain objects stand in.
+  // Left null it is the main bundle's ("Hero" + id figures) with the built-in effects.
   const qv::TemplateStore* templates = nullptr;
+  // The art the parts made in code are dressed with. Left null, InitData loads them once from
+  // `mainBundle` (null: MainGameController's MainAssetBundle) with `renderer` (null: the running
+  // app's); no bundle: plain coloured parts.
+  std::shared_ptr<const qv::AssetLibrary> assets;
+  std::shared_ptr<qv::ContentBundle> mainBundle;
+  qv::Renderer* renderer = nullptr;
+  // "MainSpriteAtlas" of `assets`: frames, digits, button sprites, icons.
+  std::shared_ptr<qv::SpriteAtlas> mainAtlas;
   // Makes the large monster ("Hero" + id) under the parent; empty: the "Hero" + id template of
   // `templates`, if any; none: nothing shown. The roster starts its display animation.
   std::function<HeroController*(int32_t monsterId, int32_t level, qv::Transform* parent)>
@@ -84,6 +98,9 @@ class MonstersController : public qv::Singleton<MonstersController> {
   static constexpr int64_t kStorageFull = 9999;
   static constexpr float kSendDelay = 0.1f;
   static constexpr float kIconSpacing = 280;
+  // The large monster's scale under bossTransform, and bossTransform's own when made in code.
+  static constexpr float kFigureScale = 200;
+  static constexpr float kFigureStageScale = 1.35f;
 
   // The monster asked for by the last FocusMonster (0: none), and whether InitData has run.
   int32_t focusedMonsterId = 0;
@@ -111,11 +128,17 @@ class MonstersController : public qv::Singleton<MonstersController> {
   int spriteExpMax() const { return spriteExpMax_; }
   int spriteUpgrade() const { return spriteUpgrade_; }
   bool TransmissionEnabled() const;
+  // The art was found (the parts are dressed, not plain).
+  bool IsDressed() const { return mainAtlas != nullptr; }
 
  protected:
   void update() override;
 
  private:
+  struct Art;
+  void loadArt();
+  std::shared_ptr<qv::Sprite> artSprite(const std::vector<const char*>& names) const;
+  void dressButtons();
   void buildMissingParts();
   void showAbilityInfo(const HeroData& data);
   void showLevelAndName(const HeroData& data);
@@ -124,8 +147,11 @@ class MonstersController : public qv::Singleton<MonstersController> {
   void showEffectPetUpgrade(int32_t monsterId);
   void showExpStorage();
   void flyPoint();
+  MonsterIcon* makeIcon(int32_t monsterId);
+  // A point of another part, in this object's own frame (where its children are placed).
+  qv::Vec3 localPointOf(qv::Transform& part) const;
   void onUpgradeAnswer(int32_t monsterId, const qv::proto::Object& answer);
-  void setButtonSprite(qv::Button* button, int index, int& slot);
+  void setButtonSprite(qv::Component* button, int index, int& slot);
   qv::GameObject* makeObject(const std::shared_ptr<const qv::ObjectTemplate>& tmpl,
                              const std::string& name, qv::Transform* parent);
   static qv::Routine delayedSend(MonstersController* self, float delay);
@@ -135,4 +161,11 @@ class MonstersController : public qv::Singleton<MonstersController> {
   int spriteUpgrade_ = 5;
   bool pulseTransmission_ = false;
   bool pulseExpMax_ = false;
+  // The loaded art (library, the registry it feeds, the templates); null until loaded.
+  std::shared_ptr<Art> art_;
+  bool artTried_ = false;
+  // Plain buttons' own colours (their "off" look is a dimmed one).
+  std::vector<std::pair<const qv::Image*, qv::Color>> plainColours_;
+  // Monsters whose figure is missing, reported once each.
+  std::vector<int32_t> missingFigures_;
 };

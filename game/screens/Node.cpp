@@ -48,11 +48,16 @@ Node* Node::CreateDefault(qv::Transform* parent) {
   boss->transform().setLocalPosition({0, 130, 0});
   node->spriteBoss = boss->addComponent<qv::SpriteRenderer>();
   node->bossContainer = &qv::GameObject::create("BossContainer", &go->transform())->transform();
-  node->bossContainer->setLocalPosition({0, 130, 0});
+  node->bossContainer->setLocalPosition({0, kFigureY, 0});
+  // Figures are drawn for the battlefield; on the map they stand about as tall as the pictures.
+  node->bossContainer->setLocalScale({kBossFigureFit, kBossFigureFit, 1});
   node->bossEffect = &qv::GameObject::create("BossEffect", &go->transform())->transform();
   auto* text = qv::GameObject::create("TextNode", &go->transform());
   text->transform().setLocalPosition({0, -90, 0});
-  const float unscale = 1.0f / CampaignController::kWorldPerMapUnit;
+  auto* map = CampaignController::Instance();
+  const float unscale =
+      1.0f / (map && map->worldPerMapUnit > 0 ? map->worldPerMapUnit
+                                              : CampaignController::WorldPerMapUnit());
   text->transform().setLocalScale({unscale, unscale, 1});
   node->textNode = text->addComponent<qv::TextMesh>();
   node->textNode->outline = true;
