@@ -405,8 +405,9 @@ Status ContentGenerator::run() {
     addTexture(main, "focus_ring", SpriteArt::ring(420, hexColor(0xFFF176, 0.85f), 18));
     addTexture(main, "bar_exp_fill", SpriteArt::bar(300, 28, hexColor(0x26C6DA), false, false));
     addTexture(main, "Campaign1_Gameplay", SpriteArt::mapPage(2, 540, 400));
-    addTexture(main, "MapPage1", SpriteArt::mapPage(1, 768, 1124));
-    addTexture(main, "MapPage2", SpriteArt::mapPage(2, 768, 1124));
+    // Wide pages: the map stretches them over 4608 x 3000 map units and scrolls sideways.
+    addTexture(main, "MapPage1", SpriteArt::mapPage(1, 1536, 1000));
+    addTexture(main, "MapPage2", SpriteArt::mapPage(2, 1536, 1000));
     addTexture(main, "bgHome", std::move(home));
     addTexture(main, "bgMonsters", std::move(roster));
   }
@@ -446,9 +447,7 @@ Status ContentGenerator::run() {
     boss.addText("ImpactBoss" + n, AssetType::Template,
                  dump(TemplateLibrary::bossImpact(id, branch)));
     addTexture(boss, "BossImage_" + n, SpriteArt::bossPortrait(id, bossFigure));
-    Canvas icon(160, 160);
-    icon.paste(*textures.back().second, 0, 0, 160.0 / 256.0);
-    addTexture(boss, "boss_" + n, std::move(icon));
+    addTexture(boss, "boss_" + n, SpriteArt::bossIcon(branch, *textures.back().second));
   }
   const std::pair<const char*, const char*> scenes[] = {
       {"homescene", "HomeScene"}, {"gameplayscene", "CampaignScene"}, {"arenascene", "ArenaScene"}};
