@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "engine/app/AppRunner.h"
 #include "engine/assets/AssetLibrary.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/ContentBundle.h"
@@ -25,6 +26,7 @@ struct State {
   qv::Renderer* renderer = nullptr;
   // The main bundle the library was built from (compared by address, never dereferenced).
   const qv::ContentBundle* builtFrom = nullptr;
+  const qv::Renderer* builtWith = nullptr;
   bool built = false;
   std::shared_ptr<qv::AssetLibrary> library = std::make_shared<qv::AssetLibrary>();
   std::unique_ptr<qv::ComponentRegistry> registry;
@@ -47,21 +49,23 @@ void report(const char* what, const qv::Status& status) {
 
 void rebuild(State& s, const MainGameController* main) {
   s.built = true;
+  qv::Renderer* renderer = HomeArt::GetRenderer();
+  s.builtWith = renderer;
   s.builtFrom = main ? main->MainAssetBundle.get() : nullptr;
   s.library = std::make_shared<qv::AssetLibrary>();
   s.mapPictures.clear();
   s.bundlePictures.clear();
-  if (s.renderer) {
+  if (renderer) {
     const qv::ResourceFolder& folder = ResourceLoader::Folder();
-    report("resource sprites", s.library->loadFolder(*s.renderer, folder, "Sprites"));
-    report("resource skeletons", s.library->loadFolder(*s.renderer, folder, "Skeletons"));
+    report("resource sprites", s.library->loadFolder(*renderer, folder, "Sprites"));
+    report("resource skeletons", s.library->loadFolder(*renderer, folder, "Skeletons"));
     if (main && main->MainAssetBundle) {
-      report("main bundle", s.library->loadBundle(*s.renderer, *main->MainAssetBundle));
+      report("main bundle", s.library->loadBundle(*renderer, *main->MainAssetBundle));
     }
     if (main) {
       for (const auto& [key, bundle] : main->DictionaryAssetBundle) {
         if (bundle && key.rfind("boss", 0) == 0) {
-          report(key.c_str(), s.library->loadBundle(*s.renderer, *bundle));
+          report(key.c_str(), s.library->loadBundle(*renderer, *bundle));
         }
       }
     }
@@ -80,7 +84,9 @@ State& ready() {
   State& s = state();
   const MainGameController* main = MainGameController::Instance();
   const qv::ContentBundle* bundle = main ? main->MainAssetBundle.get() : nullptr;
-  if (!s.built || bundle != s.builtFrom) rebuild(s, main);
+  if (!s.built || bundle != s.builtFrom || HomeArt::GetRenderer() != s.builtWith) {
+    rebuild(s, main);
+  }
   return s;
 }
 
@@ -94,7 +100,9 @@ void HomeArt::SetRenderer(qv::Renderer* renderer) {
 }
 
 qv::Renderer* HomeArt::GetRenderer() {
-  return state().renderer;
+  if (qv::Renderer* renderer = state().renderer) return renderer;
+  qv::AppRunner* app = qv::AppRunner::current();
+  return app ? &app->renderer() : nullptr;
 }
 
 std::shared_ptr<const qv::AssetLibrary> HomeArt::Library() {

@@ -22,7 +22,8 @@ class HomeArt {
  public:
   HomeArt() = delete;
 
-  // Decodes textures; the app sets it once (tests too). Without it nothing is loaded.
+  // Decodes textures; the app sets it once (tests too). Unset: the running app's; without
+  // either nothing is loaded.
   static void SetRenderer(qv::Renderer* renderer);
   static qv::Renderer* GetRenderer();
 

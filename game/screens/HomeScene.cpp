@@ -245,7 +245,8 @@ void HomeScene::Build(qv::Scene&, const Settings& given) {
   qv::GameObject* monstersView =
       stretched("Monsters", mainView->transform(), kBarHeight, kBarHeight);
   auto* monsters = monstersView->addComponent<MonstersController>();
-  monsters->templates = &HomeArt::Templates();
+  // The roster dresses itself from the main bundle; it shares the pictures loaded here.
+  monsters->assets = HomeArt::Library();
   monstersView->setActive(false);
   qv::GameObject* arenaView = stretched("Arena", mainView->transform(), kBarHeight, kBarHeight);
   auto* arena = arenaView->addComponent<ArenaController>();
