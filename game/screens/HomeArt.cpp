@@ -10,6 +10,7 @@
 #include "engine/assets/ContentBundle.h"
 #include "engine/assets/EngineComponents.h"
 #include "engine/assets/TemplateStore.h"
+#include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteAtlas.h"
@@ -21,6 +22,10 @@
 namespace {
 
 constexpr float kBundlePicturePixelsPerUnit = 200.0f;
+
+// Re-binds shaders of bundle objects on other platforms; this renderer has no shaders, so the
+// templates that carry it only need it accepted.
+class ShaderRebind : public qv::Component {};
 
 struct State {
   qv::Renderer* renderer = nullptr;
@@ -74,6 +79,9 @@ void rebuild(State& s, const MainGameController* main) {
   qv::registerEngineComponents(*s.registry, *s.library);
   RegisterBoardComponents(*s.registry);
   BattleFigures::RegisterComponents(*s.registry);
+  s.registry->add<ShaderRebind>("ReApplyShaders")
+      .field("IsFocusBoss", qv::FieldType::Bool, [](ShaderRebind&, const qv::FieldValue&) {})
+      .field("rawImage", qv::FieldType::ComponentRef, [](ShaderRebind&, const qv::FieldValue&) {});
   s.templates = std::make_unique<qv::TemplateStore>(*s.registry);
   if (main && main->MainAssetBundle) {
     report("main templates", s.templates->addBundle(*main->MainAssetBundle));
