@@ -1,3 +1,4 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -354,7 +355,7 @@ TEST_F(GeneratedContent, EveryAssetNameTheGameAsksForExists) {
     EXPECT_TRUE(
         main->contains("avatar_pet" + std::to_string(id) + "-lvl1", qv::AssetType::Texture));
     json skeleton = bundleJson(*main, hero, qv::AssetType::Skeleton);
-    for (int level = 1; level <= 20; ++level) {
+    for (int level = 1; level <= 25; ++level) {
       EXPECT_TRUE(skeleton["skins"].contains(GameUtilities::GetNameSkinByLevel(level)))
           << hero << " level " << level;
     }
@@ -641,4 +642,138 @@ TEST_F(GeneratedContent, EngineOnlyTemplatesInstantiateWithTheirArt) {
   EXPECT_NE(image->sprite, nullptr);
   EXPECT_EQ((*map)->getComponent<qv::RectTransform>()->sizeDelta.x, 1536.0f);
   EXPECT_NE(library.texture("avatar_pet3-lvl2"), nullptr);
+}
+
+namespace {
+
+// Decodes PNG bytes; null when they are not a PNG.
+struct Picture {
+  cairo_surface_t* surface = nullptr;
+  ~Picture() {
+    if (surface) cairo_surface_destroy(surface);
+  }
+  bool load(const qv::Bytes& bytes) {
+    struct Reader {
+      const qv::Bytes* bytes;
+      size_t at = 0;
+    } reader{&bytes};
+    surface = cairo_image_surface_create_from_png_stream(
+        [](void* closure, unsigned char* data, unsigned int length) {
+          auto* r = static_cast<Reader*>(closure);
+          if (r->at + length > r->bytes->size()) return CAIRO_STATUS_READ_ERROR;
+          std::copy_n(r->bytes->data() + r->at, length, data);
+          r->at += length;
+          return CAIRO_STATUS_SUCCESS;
+        },
+        &reader);
+    return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+  }
+  int width() const { return cairo_image_surface_get_width(surface); }
+  int height() const { return cairo_image_surface_get_height(surface); }
+  // Whether any pixel of the rectangle is not fully transparent.
+  bool inked(int x, int y, int w, int h) const {
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int row = y; row < y + h && row < height(); ++row) {
+      const auto* px = reinterpret_cast<const std::uint32_t*>(data + row * stride);
+      for (int col = x; col < x + w && col < width(); ++col) {
+        if ((px[col] >> 24) != 0) return true;
+      }
+    }
+    return false;
+  }
+};
+
+// A picture the screens look up: in a bundle ("" = the built-in resources), in an atlas of it
+// ("" = a loose texture), by name.
+struct LookedUp {
+  std::string bundle, atlas, name;
+};
+
+std::vector<LookedUp> namesTheScreensLookUp() {
+  const std::string main = "MainSpriteAtlas", battle = "GamePlayAtlas";
+  std::vector<LookedUp> names;
+  auto add = [&](const std::string& bundle, const std::string& atlas,
+                 std::initializer_list<const char*> list) {
+    for (const char* n : list)
+      names.push_back({bundle, atlas, n});
+  };
+  // Home: tabs normal / focused, sound button, bars, counters.
+  add("main", main,
+      {"btnMonster0001", "btnMonster0002", "btnCampaign0001", "btnCampaign0002", "btnArena0001",
+       "btnArena0002", "sound", "mute", "bgTabBar", "bgTopBar", "bgCounter", "counterGem",
+       "counterGold", "counterPower", "counterExp", "icon_gem", "icon_gold", "icon_power"});
+  add("main", "", {"bgHome"});
+  // Map: plates, chapter badge, tutorial, editor button, pages, focus.
+  add("main", main,
+      {"nodeVer60001", "nodeVer60002", "nodeVer60003", "blockChapter", "blockChapterRelease",
+       "mask", "ring", "hand", "button_edit"});
+  add("main", "", {"MapPage1", "MapPage2", "focus_ring"});
+  add("boss1", "", {"BossImage_1", "boss_1"});
+  add("boss16", "", {"BossImage_16", "boss_16"});
+  // Node popup and rewards popup.
+  add("main", main,
+      {"frameMonster1", "bgPopupNode", "popup", "panel", "button_play", "icon_exp", "button_next",
+       "button_replay", "ribbonVictory", "ribbonDefeat"});
+  // Roster: icon frames, the six button states, abilities, experience.
+  add("main", main,
+      {"frame0001", "frame0002", "btnTransmission", "btnTransmissionOff", "btnExpMax",
+       "btnExpMaxOff", "btnUpgrade", "btnUpgradeOff", "icon_hp", "icon_damage", "badge_exp_full",
+       "bar_exp_empty", "bar_exp_frame"});
+  add("main", "", {"bgMonsters", "bar_exp_fill", "avatar_pet1-lvl1", "avatar_pet6-lvl1"});
+  // Battle interface.
+  add("", battle,
+      {"playerHp", "playerHpWeak", "playerHpEmpty", "playerHpFrame", "number2", "icon_gold",
+       "icon_exp", "bgTurn", "bgBossRemain", "hand", "badge_counter", "badge_level"});
+  add("main", "", {"Campaign1_Gameplay"});
+  // Digit sets of the number displays, in both atlases (the battle hands its own over).
+  for (const std::string& atlas : {main, battle}) {
+    for (const std::string prefix : {"blue", "red", "icon", ""}) {
+      for (char ch : std::string("0123456789-+"))
+        names.push_back({atlas == main ? "main" : "", atlas, prefix + "_" + ch});
+    }
+  }
+  return names;
+}
+
+}  // namespace
+
+TEST_F(GeneratedContent, EveryPictureTheScreensLookUpIsDrawn) {
+  qv::ResourceFolder resources((*dir_) / "resources");
+  auto entry = [&](const std::string& bundleName, const std::string& name,
+                   qv::AssetType type) -> qv::Result<qv::Asset> {
+    if (bundleName.empty()) return resources.load("Sprites/" + name, type);
+    auto b = bundle(bundleName);
+    if (!b) return qv::Result<qv::Asset>::failure("no bundle " + bundleName);
+    return b->load(name, type);
+  };
+  std::map<std::string, std::pair<json, std::unique_ptr<Picture>>> atlases;
+  for (const auto& wanted : namesTheScreensLookUp()) {
+    SCOPED_TRACE(wanted.bundle + " / " + wanted.atlas + " / " + wanted.name);
+    if (wanted.atlas.empty()) {
+      auto texture = entry(wanted.bundle, wanted.name, qv::AssetType::Texture);
+      ASSERT_TRUE(texture) << texture.error();
+      Picture picture;
+      ASSERT_TRUE(picture.load(texture->bytes));
+      EXPECT_TRUE(picture.inked(0, 0, picture.width(), picture.height()));
+      continue;
+    }
+    const std::string key = wanted.bundle + "/" + wanted.atlas;
+    if (!atlases.count(key)) {
+      auto frames = entry(wanted.bundle, wanted.atlas, qv::AssetType::Atlas);
+      auto page = entry(wanted.bundle, wanted.atlas, qv::AssetType::Texture);
+      ASSERT_TRUE(frames && page);
+      auto picture = std::make_unique<Picture>();
+      ASSERT_TRUE(picture->load(page->bytes));
+      atlases[key] = {json::parse(frames->text()), std::move(picture)};
+    }
+    const auto& [frames, page] = atlases[key];
+    const json* frame = nullptr;
+    for (const auto& f : frames["frames"])
+      if (f["name"] == wanted.name) frame = &f;
+    ASSERT_NE(frame, nullptr) << "missing";
+    int x = (*frame)["x"], y = (*frame)["y"], w = (*frame)["w"], h = (*frame)["h"];
+    EXPECT_GT(w * h, 0);
+    EXPECT_TRUE(page->inked(x, y, w, h)) << "all transparent";
+  }
 }

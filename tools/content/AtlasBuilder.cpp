@@ -21,6 +21,14 @@ void AtlasBuilder::add(const std::string& sprite, Canvas canvas, float pivotX, f
   sprites_[sprite] = Sprite{std::make_unique<Canvas>(std::move(canvas)), pivotX, pivotY};
 }
 
+void AtlasBuilder::setBorder(const std::string& sprite, int left, int right, int top, int bottom) {
+  Sprite& s = sprites_.at(sprite);
+  s.border[0] = left;
+  s.border[1] = right;
+  s.border[2] = top;
+  s.border[3] = bottom;
+}
+
 std::vector<std::string> AtlasBuilder::spriteNames() const {
   std::vector<std::string> out;
   for (const auto& [name, s] : sprites_)
@@ -73,12 +81,19 @@ AtlasBuilder::Packed AtlasBuilder::pack() const {
   for (size_t i = 0; i < order.size(); ++i) {
     const auto& [name, sprite] = *order[i];
     packed.page.paste(*sprite.canvas, places[i].x, places[i].y);
-    frames.push_back({{"name", name},
-                      {"x", places[i].x},
-                      {"y", places[i].y},
-                      {"w", sprite.canvas->width()},
-                      {"h", sprite.canvas->height()},
-                      {"pivot", {{"x", sprite.pivotX}, {"y", sprite.pivotY}}}});
+    nlohmann::json frame = {{"name", name},
+                            {"x", places[i].x},
+                            {"y", places[i].y},
+                            {"w", sprite.canvas->width()},
+                            {"h", sprite.canvas->height()},
+                            {"pivot", {{"x", sprite.pivotX}, {"y", sprite.pivotY}}}};
+    if (sprite.border[0] || sprite.border[1] || sprite.border[2] || sprite.border[3]) {
+      frame["border"] = {{"left", sprite.border[0]},
+                         {"right", sprite.border[1]},
+                         {"top", sprite.border[2]},
+                         {"bottom", sprite.border[3]}};
+    }
+    frames.push_back(frame);
   }
   std::sort(frames.begin(), frames.end(),
             [](const auto& a, const auto& b) { return a["name"] < b["name"]; });

@@ -22,6 +22,8 @@ class AtlasBuilder {
   const std::string& name() const { return name_; }
   // Pivot in 0..1 from the picture's bottom left; the centre unless given.
   void add(const std::string& sprite, Canvas canvas, float pivotX = 0.5f, float pivotY = 0.5f);
+  // 9-slice borders in pixels, for panels that stretch.
+  void setBorder(const std::string& sprite, int left, int right, int top, int bottom);
   bool contains(const std::string& sprite) const { return sprites_.count(sprite) > 0; }
   std::vector<std::string> spriteNames() const;
   const Canvas* find(const std::string& sprite) const;
@@ -37,6 +39,7 @@ class AtlasBuilder {
     std::unique_ptr<Canvas> canvas;
     float pivotX;
     float pivotY;
+    int border[4] = {0, 0, 0, 0};  // left, right, top, bottom
   };
   std::string name_;
   std::map<std::string, Sprite> sprites_;

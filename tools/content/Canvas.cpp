@@ -2,6 +2,7 @@
 
 #include <cairo-ft.h>
 #include <ft2build.h>
+#include <png.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
@@ -158,18 +159,63 @@ void Canvas::paste(const Canvas& other, double x, double y, double scale) {
 
 namespace {
 
-cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
-  auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
+void appendBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
   out->insert(out->end(), data, data + length);
-  return CAIRO_STATUS_SUCCESS;
 }
+
+void flushNothing(png_structp) {}
 
 }  // namespace
 
+// Written with libpng directly rather than cairo's writer: a fast zlib level and two row filters
+// keep the generator quick on the large backgrounds; the bytes still depend only on the pixels.
 std::vector<std::uint8_t> Canvas::png() const {
   cairo_surface_flush(surface_);
   std::vector<std::uint8_t> out;
-  cairo_surface_write_to_png_stream(surface_, &appendBytes, &out);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    return out;
+  }
+  std::vector<std::uint8_t> row(static_cast<size_t>(width_) * 4);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    out.clear();
+    return out;
+  }
+  png_set_write_fn(png, &out, &appendBytes, &flushNothing);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width_), static_cast<png_uint_32>(height_), 8,
+               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 3);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP);
+  png_write_info(png, info);
+  const unsigned char* data = cairo_image_surface_get_data(surface_);
+  const int stride = cairo_image_surface_get_stride(surface_);
+  for (int y = 0; y < height_; ++y) {
+    const auto* src =
+        reinterpret_cast<const std::uint32_t*>(data + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < width_; ++x) {
+      // Cairo keeps premultiplied ARGB in native order; PNG wants straight RGBA.
+      std::uint32_t p = src[x];
+      std::uint32_t a = p >> 24, r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+      if (a != 0 && a != 255) {
+        r = (r * 255 + a / 2) / a;
+        g = (g * 255 + a / 2) / a;
+        b = (b * 255 + a / 2) / a;
+      }
+      std::uint8_t* d = &row[static_cast<size_t>(x) * 4];
+      d[0] = static_cast<std::uint8_t>(std::min<std::uint32_t>(r, 255));
+      d[1] = static_cast<std::uint8_t>(std::min<std::uint32_t>(g, 255));
+      d[2] = static_cast<std::uint8_t>(std::min<std::uint32_t>(b, 255));
+      d[3] = static_cast<std::uint8_t>(a);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
   return out;
 }
 

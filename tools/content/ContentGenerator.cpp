@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <tuple>
 
 #include "engine/assets/BundleWriter.h"
 #include "engine/assets/ContentBundle.h"
@@ -12,6 +13,7 @@
 #include "tools/content/FigureBuilder.h"
 #include "tools/content/FigurePoser.h"
 #include "tools/content/GameDataGenerator.h"
+#include "tools/content/InterfaceArt.h"
 #include "tools/content/SoundSynth.h"
 #include "tools/content/SpriteArt.h"
 #include "tools/content/TemplateLibrary.h"
@@ -41,6 +43,36 @@ struct SheetItem {
   std::string label;
   const Canvas* canvas;
 };
+
+using Icon = InterfaceArt::Icon;
+
+void addDigits(AtlasBuilder& a) {
+  for (const std::string prefix : {"blue", "red", "icon", ""}) {
+    for (char ch : std::string("0123456789-+")) {
+      a.add(prefix + "_" + std::string(1, ch), SpriteArt::digit(prefix, ch));
+    }
+  }
+}
+
+// Counters, plates and bars around the board; in both atlases so either screen can use them.
+void addBattleInterface(AtlasBuilder& a) {
+  a.add("icon_gold", InterfaceArt::iconPicture(Icon::Gold, 96));
+  a.add("icon_exp", InterfaceArt::iconPicture(Icon::Exp, 96));
+  a.add("icon_gem", InterfaceArt::iconPicture(Icon::Gem, 96));
+  a.add("icon_power", InterfaceArt::iconPicture(Icon::Power, 96));
+  a.add("icon_hp", InterfaceArt::iconPicture(Icon::Hp, 96));
+  a.add("icon_damage", InterfaceArt::iconPicture(Icon::Damage, 96));
+  a.add("bgCounter", InterfaceArt::counterPlate(400, 100, Icon::None));
+  a.setBorder("bgCounter", 40, 40, 0, 0);
+  a.add("counterGem", InterfaceArt::counterPlate(420, 110, Icon::Gem));
+  a.add("counterGold", InterfaceArt::counterPlate(420, 110, Icon::Gold));
+  a.add("counterPower", InterfaceArt::counterPlate(420, 110, Icon::Power));
+  a.add("counterExp", InterfaceArt::counterPlate(420, 110, Icon::Exp));
+  a.add("bgTurn", InterfaceArt::badge(200, hexColor(0x1E88E5), ""));
+  a.add("bgBossRemain", InterfaceArt::badge(120, hexColor(0xE53935), ""));
+  a.add("playerHpFrame", InterfaceArt::barFrame(520, 56), 0.0f, 0.5f);
+  a.add("bar_exp_frame", InterfaceArt::barFrame(320, 44), 0.0f, 0.5f);
+}
 
 void buildBattleAtlas(AtlasBuilder& a) {
   using F = SpriteArt::TileForm;
@@ -93,41 +125,85 @@ void buildBattleAtlas(AtlasBuilder& a) {
   a.add("hand", SpriteArt::hand(), 0.3f, 0.9f);
   // Behind the bosses on the first map page; later nodes show "Campaign1_Gameplay" instead.
   a.add("backdrop", SpriteArt::mapPage(1, 540, 400));
+  // The battle's number displays are handed this atlas: the same digit sets as the main one.
+  addDigits(a);
+  addBattleInterface(a);
 }
 
 void buildMainAtlas(AtlasBuilder& a) {
-  for (const std::string prefix : {"blue", "red", "icon", ""}) {
-    for (char ch : std::string("0123456789-+")) {
-      a.add(prefix + "_" + std::string(1, ch), SpriteArt::digit(prefix, ch));
-    }
+  addDigits(a);
+  addBattleInterface(a);
+  // Map: node plates by status (present / past / future), the locked-chapter badge.
+  a.add("nodeVer60001", InterfaceArt::nodePlate(1));
+  a.add("nodeVer60002", InterfaceArt::nodePlate(0));
+  a.add("nodeVer60003", InterfaceArt::nodePlate(2));
+  a.add("blockChapter", InterfaceArt::chapterBadge(false));
+  a.add("blockChapterRelease", InterfaceArt::chapterBadge(true));
+  a.add("lock", InterfaceArt::iconPicture(Icon::Lock, 96));
+  // The map's tutorial looks its shade, cut-outs and hand up here too.
+  a.add("mask", SpriteArt::panel(64, 64, Color::white(), Color::white()));
+  a.add("ring", SpriteArt::ring(96, Color::white(), 8));
+  a.add("hand", SpriteArt::hand(), 0.3f, 0.9f);
+  // Portrait frames: roster icons (0001 normal, 0002 selected) and boss icons.
+  a.add("frame0001", InterfaceArt::frame(180, hexColor(0x5C6BC0), false));
+  a.add("frame0002", InterfaceArt::frame(180, hexColor(0xFFC107), true));
+  a.add("frameMonster1", InterfaceArt::frame(180, hexColor(0xC62828), false, true));
+  a.add("frame_icon", InterfaceArt::frame(180, hexColor(0x5C6BC0), false));
+  a.add("frame_icon_focus", InterfaceArt::frame(180, hexColor(0xFFC107), true));
+  // Home: tabs (0001 normal, 0002 focused), sound button, bars behind counters and tabs.
+  const std::tuple<const char*, Icon, const char*> tabs[] = {
+      {"btnMonster", Icon::Monster, "MONSTERS"},
+      {"btnCampaign", Icon::Campaign, "CAMPAIGN"},
+      {"btnArena", Icon::Arena, "ARENA"}};
+  for (const auto& [name, icon, label] : tabs) {
+    a.add(std::string(name) + "0001", InterfaceArt::tabButton(icon, label, false));
+    a.add(std::string(name) + "0002", InterfaceArt::tabButton(icon, label, true));
   }
-  a.add("nodeVer60001", SpriteArt::ring(150, hexColor(0xFFCA28), 16));  // present
-  a.add("nodeVer60002", SpriteArt::ring(150, hexColor(0x42A5F5), 16));  // past
-  a.add("nodeVer60003", SpriteArt::ring(150, hexColor(0x9E9E9E), 16));  // future
-  a.add("frame_icon", SpriteArt::panel(180, 180, hexColor(0x263238, 0.0f), hexColor(0xFFD54F)));
-  a.add("frame_icon_focus",
-        SpriteArt::panel(180, 180, hexColor(0xFFF176, 0.25f), hexColor(0xFFFFFF)));
-  a.add("panel", SpriteArt::panel(256, 256, hexColor(0x283593, 0.92f), hexColor(0xFFD54F)));
-  a.add("popup", SpriteArt::panel(512, 384, hexColor(0x1A237E, 0.95f), hexColor(0xFFFFFF)));
-  a.add("map_frame", SpriteArt::panel(128, 128, hexColor(0x000000, 0.0f), hexColor(0x5D4037)));
-  const std::pair<const char*, const char*> tabs[] = {
+  const std::pair<const char*, const char*> oldTabs[] = {
       {"tab_monsters", "Monsters"}, {"tab_campaign", "Campaign"}, {"tab_arena", "Arena"}};
-  for (const auto& [name, label] : tabs) {
+  for (const auto& [name, label] : oldTabs) {
     a.add(name, SpriteArt::button(300, 120, hexColor(0x3949AB), label));
     a.add(std::string(name) + "_on", SpriteArt::button(300, 120, hexColor(0xFFA000), label));
   }
-  a.add("button_play", SpriteArt::button(360, 140, hexColor(0x43A047), "PLAY"));
-  a.add("button_next", SpriteArt::button(360, 140, hexColor(0x43A047), "NEXT"));
-  a.add("button_replay", SpriteArt::button(360, 140, hexColor(0x1E88E5), "REPLAY"));
-  a.add("button_upgrade", SpriteArt::button(360, 140, hexColor(0xFB8C00), "UPGRADE"));
-  a.add("button_close", SpriteArt::button(100, 100, hexColor(0xE53935), "X"));
-  a.add("button_ok", SpriteArt::button(300, 120, hexColor(0x43A047), "OK"));
-  a.add("button_edit", SpriteArt::button(120, 80, hexColor(0x757575), "EDIT"));
+  a.add("sound", InterfaceArt::roundButton(140, hexColor(0x039BE5), Icon::Sound));
+  a.add("mute", InterfaceArt::roundButton(140, hexColor(0x78909C), Icon::Mute));
+  a.add("bgTabBar", InterfaceArt::tabBar(1536, 200));
+  a.setBorder("bgTabBar", 48, 48, 24, 12);
+  a.add("bgTopBar", InterfaceArt::topBar(1536, 170));
+  a.setBorder("bgTopBar", 16, 16, 16, 16);
+  // Panels and popups (9-sliced).
+  a.add("panel", InterfaceArt::panel(256, 256, hexColor(0x283593), hexColor(0xFFD54F), 48));
+  a.setBorder("panel", 64, 64, 64, 64);
+  a.add("popup", InterfaceArt::panel(512, 384, hexColor(0x1A237E), hexColor(0xFFD54F), 60));
+  a.setBorder("popup", 80, 80, 80, 80);
+  a.add("bgPopupNode", InterfaceArt::panel(400, 400, hexColor(0x4527A0), hexColor(0xFFCA28), 64));
+  a.setBorder("bgPopupNode", 90, 90, 90, 90);
+  a.add("map_frame", SpriteArt::panel(128, 128, hexColor(0x000000, 0.0f), hexColor(0x5D4037)));
+  a.add("ribbonTitle", InterfaceArt::ribbon(640, 150, hexColor(0xC62828), ""));
+  a.add("ribbonVictory", InterfaceArt::ribbon(640, 150, hexColor(0xF9A825), "VICTORY"));
+  a.add("ribbonDefeat", InterfaceArt::ribbon(640, 150, hexColor(0x546E7A), "DEFEAT"));
+  // Buttons.
+  a.add("button_play", InterfaceArt::button(360, 150, hexColor(0x43A047), Icon::Play, "PLAY"));
+  a.add("button_next", InterfaceArt::button(360, 150, hexColor(0x43A047), Icon::Next, "NEXT"));
+  a.add("button_replay",
+        InterfaceArt::button(360, 150, hexColor(0x1E88E5), Icon::Replay, "REPLAY"));
+  a.add("button_upgrade",
+        InterfaceArt::button(360, 150, hexColor(0xFB8C00), Icon::Upgrade, "UPGRADE"));
+  a.add("button_close", InterfaceArt::roundButton(110, hexColor(0xE53935), Icon::Close));
+  a.add("button_ok", InterfaceArt::button(300, 130, hexColor(0x43A047), Icon::None, "OK"));
+  a.add("button_edit", InterfaceArt::button(120, 80, hexColor(0x757575), Icon::None, "EDIT"));
+  // Roster: the six button states (transfer, to-requirement, upgrade; each on and off).
+  for (bool on : {true, false}) {
+    std::string off = on ? "" : "Off";
+    a.add("btnTransmission" + off,
+          InterfaceArt::roundButton(200, hexColor(0x00897B), Icon::Transfer, on));
+    a.add("btnExpMax" + off,
+          InterfaceArt::button(260, 130, hexColor(0x1E88E5), Icon::ExpMax, "MAX", on));
+    a.add("btnUpgrade" + off,
+          InterfaceArt::button(420, 150, hexColor(0xFB8C00), Icon::Upgrade, "UPGRADE", on));
+  }
+  a.add("badge_exp_full", InterfaceArt::badge(120, hexColor(0xE53935), "MAX"));
   a.add("bar_exp_empty", SpriteArt::bar(300, 28, Color::black(), true, false), 0.0f, 0.5f);
-  a.add("icon_gold", SpriteArt::orb(80, hexColor(0xFFD54F)));
-  a.add("icon_exp", SpriteArt::orb(80, hexColor(0x80DEEA)));
-  a.add("icon_power", SpriteArt::burst(80, hexColor(0xFFEB3B), 6));
-  a.add("lock", SpriteArt::panel(80, 90, hexColor(0x616161), hexColor(0x212121)));
 }
 
 }  // namespace
@@ -247,10 +323,10 @@ Status ContentGenerator::run() {
       int branch = GameDataGenerator::monsterBranch(id);
       json skel = FigureBuilder::hero(id, branch, *parts);
       std::string name = "Hero" + std::to_string(id);
-      figures.push_back({name, skel, parts.get(), {"lvl1", "lvl4"}});
+      figures.push_back({name, skel, parts.get(), {"lvl1", "lvl5"}});
       main.addText(name, AssetType::Skeleton, dump(skel));
       main.addText(name, AssetType::Template, dump(TemplateLibrary::heroTemplate(id)));
-      for (int lvl = 1; lvl <= 4; ++lvl) {
+      for (int lvl = 1; lvl <= 5; ++lvl) {
         addTexture(main, "avatar_pet" + std::to_string(id) + "-lvl" + std::to_string(lvl),
                    SpriteArt::avatar(id, lvl));
       }
@@ -267,6 +343,8 @@ Status ContentGenerator::run() {
     addTexture(main, "Campaign1_Gameplay", SpriteArt::mapPage(2, 540, 400));
     addTexture(main, "MapPage1", SpriteArt::mapPage(1, 768, 1124));
     addTexture(main, "MapPage2", SpriteArt::mapPage(2, 768, 1124));
+    addTexture(main, "bgHome", InterfaceArt::homeBackground(1536, 2248));
+    addTexture(main, "bgMonsters", InterfaceArt::rosterBackground(1536, 1400));
     bundles.emplace_back("main", std::move(main));
   }
   {

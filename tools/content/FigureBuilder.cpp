@@ -87,6 +87,18 @@ Canvas headPart(int size, Color fill, Color line, int branch, int decoration, bo
     c.polygon(s * 0.5, s * 0.12, s * 0.1, 5, -M_PI / 2);
     cairo_fill(c.cr());
   }
+  if (decoration >= 5) {
+    // The last skin glows: a gold rim and jewels on the crown.
+    cairo_arc(c.cr(), s * 0.5, s * 0.5, s * 0.46, 0, 2 * M_PI);
+    c.setColor(hexColor(0xFFD54F, 0.9f));
+    cairo_set_line_width(c.cr(), s * 0.04);
+    cairo_stroke(c.cr());
+    for (double x : {0.3, 0.5, 0.7}) {
+      cairo_arc(c.cr(), s * x, s * (x == 0.5 ? 0.1 : 0.17), s * 0.035, 0, 2 * M_PI);
+      c.setColor(hexColor(0xE040FB));
+      cairo_fill(c.cr());
+    }
+  }
   return c;
 }
 
@@ -165,7 +177,7 @@ const std::vector<std::string>& FigureBuilder::figureAnimations() {
 }
 
 const std::vector<std::string>& FigureBuilder::heroSkins() {
-  static const std::vector<std::string> kSkins = {"lvl1", "lvl2", "lvl3", "lvl4"};
+  static const std::vector<std::string> kSkins = {"lvl1", "lvl2", "lvl3", "lvl4", "lvl5"};
   return kSkins;
 }
 

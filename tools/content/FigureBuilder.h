@@ -14,7 +14,7 @@ class FigureBuilder {
  public:
   // Every animation a monster or boss figure is asked for.
   static const std::vector<std::string>& figureAnimations();
-  // The skins of a monster figure ("lvl1" to "lvl4").
+  // The skins of a monster figure ("lvl1" to "lvl5").
   static const std::vector<std::string>& heroSkins();
   // Ice and mud covers: "appear", "normal", "normal2", "disappear".
   static const std::vector<std::string>& coverAnimations();
