@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
+#include "game/screens/HomeArt.h"
 #include "game/screens/NumberImage.h"
 #include "game/services/MainGameController.h"
 
@@ -42,7 +43,12 @@ void BossIcon::InitIcon(int32_t bossId, int32_t level) {
       }
     }
   }
-  if (imageFrame) imageFrame->sprite = atlas ? atlas->getSprite("frameMonster1") : nullptr;
+  if (imageFrame) {
+    imageFrame->sprite = atlas ? atlas->getSprite("frameMonster1") : nullptr;
+    if (!imageFrame->sprite) HomeArt::WarnMissing("frameMonster1");
+    // Without its picture the frame would be a plain square over the boss.
+    imageFrame->color.a = imageFrame->sprite ? 1.0f : 0.0f;
+  }
   if (numberImage) {
     EnsureDigitSlots(*numberImage, level);
     numberImage->ShowNumber(level, NumberImage::TypeAlign::Center, atlas.get(), "icon", "");

@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/input/BoxCollider2D.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/render/SpriteRenderer.h"
@@ -30,16 +31,23 @@
 
 namespace {
 
-// Map points of a page, left to right; the front row (y 230) draws above the others.
+// Map points of a page, left to right, winding over the map's height; the front row (y 230)
+// draws above the others.
 constexpr float kPointX0 = -1300.0f;
 constexpr float kPointStep = 250.0f;
-constexpr float kPointY[CampaignController::kNodesPerPage] = {-200, 230,  -60, 180, -250, 230,
-                                                              0,    -220, 230, -80, 200,  -200};
+constexpr float kPointY[CampaignController::kNodesPerPage] = {-380, 230,  -120, 400,  -480, 230,
+                                                              60,   -360, 230,  -200, 420,  -60};
 constexpr float kInertiaClamp = 50.0f;
 constexpr float kDragToTurnPage = 10.0f;
 constexpr float kInertiaDecay = 65.0f;
 constexpr int kMaxCentreSteps = 200;
-constexpr float kPageHeight = 2400.0f;
+constexpr float kPageHeight = 3000.0f;
+// Page backgrounds: slide, width and centre (map units) so that the picture covers what the
+// screen shows over the whole scroll range, wide screens included.
+constexpr float kBackSlide = 512.0f;
+constexpr float kBackWidth = 4608.0f;
+constexpr float kBackCentreX = 128.0f;
+constexpr int kBackOrder = -10;
 
 }  // namespace
 
@@ -61,12 +69,13 @@ void CampaignController::awake() {
 
 void CampaignController::buildDefaultMap() {
   auto* root = qv::GameObject::create("MapRoot", &transform());
-  root->transform().setLocalScale({kWorldPerMapUnit, kWorldPerMapUnit, kWorldPerMapUnit});
+  worldPerMapUnit = WorldPerMapUnit();
+  root->transform().setLocalScale({worldPerMapUnit, worldPerMapUnit, worldPerMapUnit});
 
   // Behind everything: catches presses and drags that miss the nodes.
   auto* touch = qv::GameObject::create("MapTouch", &root->transform());
   auto* touchArea = touch->addComponent<qv::BoxCollider2D>();
-  touchArea->setSize({20000.0f, 2400.0f});
+  touchArea->setSize({20000.0f, kPageHeight});
   touchArea->setSorting("Default", -100);
 
   auto* container = qv::GameObject::create("MapContainer", &root->transform());
@@ -75,12 +84,23 @@ void CampaignController::buildDefaultMap() {
     auto* page = qv::GameObject::create("MapView" + std::to_string(p + 1), mapContainer);
     page->transform().setLocalPosition({static_cast<float>(p * maxWidth), 0, 0});
     auto* view = page->addComponent<MapView>();
+    // The background slides a little while the page scrolls; its picture (a child, so the
+    // slide stays small) covers the page's whole scroll range and the screen's height.
     auto* back = qv::GameObject::create("BackImage", &page->transform());
-    auto* backSprite = back->addComponent<qv::SpriteRenderer>();
-    backSprite->setSortingOrder(-10);
+    auto* picture = qv::GameObject::create("Picture", &back->transform());
+    picture->transform().setLocalPosition({kBackCentreX, 0, 0});
+    auto* backSprite = picture->addComponent<qv::SpriteRenderer>();
+    backSprite->setSortingOrder(kBackOrder - 1);
     backSprite->sprite = loadSprite("", "MapPage" + std::to_string(p + 1));
+    if (backSprite->sprite) {
+      const qv::Vec2 size = backSprite->sprite->worldSize();
+      if (size.x > 0 && size.y > 0) {
+        picture->transform().setLocalScale({kBackWidth / size.x, kPageHeight / size.y, 1.0f});
+      }
+    }
+    backPictures_.push_back(backSprite);
     view->backImage = &back->transform();
-    view->deltaSize = 512.0f;
+    view->deltaSize = kBackSlide;
     auto* points = qv::GameObject::create("Points", &page->transform());
     for (int j = 0; j < kNodesPerPage; ++j) {
       auto* point = qv::GameObject::create("Point" + std::to_string(j + 1), &points->transform());
@@ -92,7 +112,8 @@ void CampaignController::buildDefaultMap() {
     shade->sprite = loadSprite("", "mask");
     shade->color = qv::Color{0, 0, 0, 0.6f};
     shade->setSortingOrder(20);
-    // Stretched over its own page only, whatever the picture's size.
+    // Stretched over what the screen shows of its own page, whatever the picture's size.
+    mask->transform().setLocalPosition({kBackCentreX + kBackSlide * 0.5f, 0, 0});
     if (shade->sprite) {
       const qv::Vec2 size = shade->sprite->worldSize();
       if (size.x > 0 && size.y > 0) {
@@ -112,12 +133,18 @@ void CampaignController::buildDefaultMap() {
   iconBlock->setSortingOrder(30);
   auto* text = qv::GameObject::create("TextStatus", &badge_->transform());
   text->transform().setLocalPosition({0, -120, 0});
-  text->transform().setLocalScale({1 / kWorldPerMapUnit, 1 / kWorldPerMapUnit, 1});
+  text->transform().setLocalScale({1 / worldPerMapUnit, 1 / worldPerMapUnit, 1});
   textStatus = text->addComponent<qv::TextMesh>();
   textStatus->fontSize = 0.35f;
   textStatus->outline = true;
   textStatus->setSortingOrder(31);
   badge_->setActive(false);
+}
+
+float CampaignController::WorldPerMapUnit() {
+  const qv::Camera fallback;
+  const qv::Camera* camera = qv::Camera::main() ? qv::Camera::main() : &fallback;
+  return 2.0f * camera->orthographicSize() * camera->aspect() / GameConstant::FIX_WIDTH;
 }
 
 void CampaignController::start() {
@@ -250,6 +277,7 @@ void CampaignController::showChangePage(bool force, std::function<void()> onComp
           if (index + 1 >= 1 && index + 1 < static_cast<int32_t>(mapViews.size())) {
             mapViews[index + 1]->SetBackImageByRight();
           }
+          orderBackgrounds();
           if (onComplete) onComplete();
         });
   }
@@ -308,6 +336,14 @@ void CampaignController::showNodeToCenter() {
 void CampaignController::placeContainer() {
   const qv::Vec3 p = mapContainer->localPosition();
   mapContainer->setLocalPosition({localPosition.x, localPosition.y, p.z});
+}
+
+void CampaignController::orderBackgrounds() {
+  // Neighbouring pictures overlap at the pages' ends: the page shown draws over the others.
+  for (std::size_t i = 0; i < backPictures_.size(); ++i) {
+    const bool shown = static_cast<int32_t>(i) == currentPage - 1;
+    backPictures_[i]->setSortingOrder(shown ? kBackOrder : kBackOrder - 1);
+  }
 }
 
 float CampaignController::percentOfRange() const {

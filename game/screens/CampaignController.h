@@ -39,8 +39,11 @@ class CampaignController : public qv::Singleton<CampaignController>,
   enum class TypeDrag : int32_t { None = 0, Next = 1, Pre = 2 };
   static constexpr int32_t MAX_MAP_VIEW = 2;
   static constexpr int32_t kNodesPerPage = 12;
-  // World units per map unit at map scale 1: the design screen height fills the camera's view.
-  static constexpr float kWorldPerMapUnit = 10.0f / 2248.0f;
+  // World units per map unit at map scale 1, as the interface has them: the design width
+  // (1536) fills the main camera's view (a 540 x 960 one without a camera).
+  static float WorldPerMapUnit();
+  // The value the map was built with.
+  float worldPerMapUnit = 0.0f;
 
   CampaignController() { isDontDestroyOnLoad = false; }
 
@@ -86,6 +89,10 @@ class CampaignController : public qv::Singleton<CampaignController>,
   SpritesFrom(std::shared_ptr<const qv::AssetLibrary> library);
   // Copies boss figures out of their bundles for the nodes.
   TemplatePoolFactory& bossTemplates();
+  // Copies them with this factory instead (one that knows the figures' components and art).
+  void setBossTemplates(std::shared_ptr<TemplatePoolFactory> factory) {
+    bossTemplates_ = std::move(factory);
+  }
   // A badge object placed by the home scene (shown and hidden instead of the built one).
   qv::GameObject* objLockChapter = nullptr;
   // Another overlay that blocks the tabs while it exists (set by the home screen).
@@ -156,6 +163,8 @@ class CampaignController : public qv::Singleton<CampaignController>,
   void placeContainer();
   float percentOfRange() const;
   MapView* currentView() const;
+  void orderBackgrounds();
   qv::GameObject* badge_ = nullptr;
+  std::vector<qv::SpriteRenderer*> backPictures_;
   std::shared_ptr<TemplatePoolFactory> bossTemplates_;
 };

@@ -5,11 +5,13 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/render/SpriteAtlas.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/screens/CampaignController.h"
+#include "game/screens/HomeArt.h"
 #include "game/screens/MainViewController.h"
 #include "game/screens/MaskHandleEvent.h"
 #include "game/screens/MonstersController.h"
@@ -169,8 +171,20 @@ void HomeController::OnDragTab(int32_t tab) {
 
 void HomeController::setSprite(qv::Button* button, const std::string& spriteName) {
   if (!button) return;
-  if (auto* image = button->gameObject()->getComponent<qv::Image>())
-    image->sprite = mainAtlas ? mainAtlas->getSprite(spriteName) : nullptr;
+  auto* image = button->gameObject()->getComponent<qv::Image>();
+  if (!image) return;
+  std::shared_ptr<qv::Sprite> sprite;
+  if (mainAtlas) {
+    sprite = mainAtlas->getSprite(spriteName);
+    if (!sprite) HomeArt::WarnMissing(spriteName);
+  } else {
+    sprite = HomeArt::Sprite(spriteName);
+  }
+  image->sprite = sprite;
+  if (sprite) image->color = qv::Color::white();
+  // Without its picture the button says what it does.
+  if (qv::Transform* caption = button->transform().find("Caption"))
+    caption->gameObject()->setActive(!sprite);
 }
 
 void HomeController::showDefaultAllButton(qv::Button* focused) {

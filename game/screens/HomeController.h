@@ -12,8 +12,8 @@ class MainViewController;
 class MaskHandleEvent;
 namespace qv {
 class Button;
-class Image;
 class SpriteAtlas;
+class SpriteRenderer;
 class Text;
 class Transform;
 }  // namespace qv
@@ -41,7 +41,8 @@ class HomeController : public qv::Singleton<HomeController> {
   qv::Text* txtPower = nullptr;
   qv::Text* txtGold = nullptr;
   qv::Text* txtGem = nullptr;
-  qv::Image* imageHome = nullptr;
+  // The painted background (in the world, behind the map).
+  qv::SpriteRenderer* imageHome = nullptr;
   qv::Button* btnMonsters = nullptr;
   qv::Button* btnCampaign = nullptr;
   qv::Button* btnArena = nullptr;
@@ -53,7 +54,7 @@ class HomeController : public qv::Singleton<HomeController> {
   qv::Ease easeMainView = qv::Ease::Linear;
   int32_t currentTab = kTabCampaign;
   qv::Vec3 vectorScale{1, 1, 1};
-  // The main sprite atlas (tab and sound sprites); may be null.
+  // The main sprite atlas (tab and sound sprites); null: the content's (HomeArt).
   std::shared_ptr<qv::SpriteAtlas> mainAtlas;
 
   void PlayGame();

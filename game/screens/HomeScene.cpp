@@ -1,82 +1,205 @@
 #include "game/screens/HomeScene.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
+#include "engine/input/BoxCollider2D.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/board/CameraHelper.h"
 #include "game/screens/ArenaController.h"
 #include "game/screens/CampaignController.h"
+#include "game/screens/HomeArt.h"
 #include "game/screens/HomeController.h"
 #include "game/screens/MainViewController.h"
 #include "game/screens/MaskHandleEvent.h"
 #include "game/screens/MonstersController.h"
 #include "game/screens/NumberImage.h"
 #include "game/screens/PopupNode.h"
+#include "game/services/TemplatePoolFactory.h"
+#include "game/shared/GameConstant.h"
+#include "game/shared/GameStatic.h"
 
 namespace {
 
+constexpr float kDesignWidth = 1536.0f;
+constexpr float kDesignHeight = 2248.0f;
+constexpr float kBarHeight = 240.0f;
+constexpr float kPopupPlayY = -360.0f;
+constexpr float kMaskStretch = 2.5f;
+constexpr qv::Vec2 kTop{0.5f, 1.0f};
+constexpr qv::Vec2 kBottom{0.5f, 0.0f};
+constexpr qv::Vec2 kCentre{0.5f, 0.5f};
+
+const qv::Color kButtonFallback{0.85f, 0.75f, 0.4f, 1};
+const qv::Color kPlateFallback{0.08f, 0.1f, 0.16f, 0.8f};
+
+// The screen as the canvas sees it: the design width fills the output, the height follows.
+struct ScreenShape {
+  float canvasHeight;
+  float worldPerCanvasUnit;
+};
+
+ScreenShape screenShape() {
+  int w = 540, h = 960;
+  if (const qv::Camera* camera = qv::Camera::main()) {
+    w = camera->pixelWidth();
+    h = camera->pixelHeight();
+  }
+  const float height = kDesignWidth * static_cast<float>(h) / static_cast<float>(w);
+  return {height, 2.0f * qv::Camera::kDefaultOrthographicSize / height};
+}
+
 qv::GameObject* element(const std::string& name, qv::Transform& parent, qv::Vec2 size,
-                        qv::Vec2 position) {
+                        qv::Vec2 position, qv::Vec2 anchor = kCentre) {
   qv::GameObject* go = qv::GameObject::create(name, &parent);
   auto* rect = go->getComponent<qv::RectTransform>();
   if (!rect) rect = go->addComponent<qv::RectTransform>();
-  rect->setFixed({0.5f, 0.5f}, size, position);
+  rect->setFixed(anchor, size, position);
   return go;
 }
 
-qv::Text* text(const std::string& name, qv::Transform& parent, qv::Vec2 position) {
-  qv::GameObject* go = element(name, parent, {300, 80}, position);
+qv::GameObject* stretched(const std::string& name, qv::Transform& parent, float top, float bottom) {
+  qv::GameObject* go = qv::GameObject::create(name, &parent);
+  auto* rect = go->addComponent<qv::RectTransform>();
+  rect->setStretch();
+  rect->sizeDelta = {0, -(top + bottom)};
+  rect->anchoredPosition = {0, (bottom - top) * 0.5f};
+  return go;
+}
+
+qv::Text* text(const std::string& name, qv::Transform& parent, qv::Vec2 size, qv::Vec2 position,
+               float fontSize = 56) {
+  qv::GameObject* go = element(name, parent, size, position);
   auto* t = go->addComponent<qv::Text>();
-  t->fontSize = 48;
+  t->fontSize = fontSize;
   t->align = qv::Text::Align::Center;
   t->valign = qv::Text::VAlign::Middle;
+  t->outline = true;
+  t->raycastTarget = false;
   return t;
 }
 
-// Without the main atlas the buttons are plain rectangles: a caption says what they do.
-qv::Button* button(const std::string& name, qv::Transform& parent, qv::Vec2 size, qv::Vec2 position,
-                   const std::string& caption) {
+// A picture of the main atlas; without it a flat rectangle of the fallback colour.
+qv::Image* picture(const std::string& name, qv::Transform& parent, qv::Vec2 size, qv::Vec2 position,
+                   const std::string& spriteName, qv::Color fallback) {
   qv::GameObject* go = element(name, parent, size, position);
-  go->addComponent<qv::Image>()->color = qv::Color{0.85f, 0.75f, 0.4f, 1};
+  auto* image = go->addComponent<qv::Image>();
+  image->raycastTarget = false;
+  image->sprite = HomeArt::Sprite(spriteName);
+  image->color = image->sprite ? qv::Color::white() : fallback;
+  return image;
+}
+
+// A button whose sprite the home controller sets; its caption shows only while it has none.
+qv::Button* button(const std::string& name, qv::Transform& parent, qv::Vec2 size, qv::Vec2 position,
+                   const std::string& caption, const std::string& spriteName = {}) {
+  qv::GameObject* go = element(name, parent, size, position);
+  auto* image = go->addComponent<qv::Image>();
+  image->color = kButtonFallback;
   auto* b = go->addComponent<qv::Button>();
-  qv::Text* label = text("Caption", go->transform(), {0, 0});
+  qv::Text* label = text("Caption", go->transform(), size, {0, 0}, 48);
   label->setText(caption);
   label->color = qv::Color{0.1f, 0.1f, 0.1f, 1};
-  label->raycastTarget = false;
+  label->outline = false;
+  if (!spriteName.empty()) {
+    image->sprite = HomeArt::Sprite(spriteName);
+    if (image->sprite) {
+      image->color = qv::Color::white();
+      label->gameObject()->setActive(false);
+    }
+  }
   return b;
 }
 
-NumberImage* digits(const std::string& name, qv::Transform& parent, qv::Vec2 position) {
+NumberImage* digits(const std::string& name, qv::Transform& parent, qv::Vec2 position,
+                    float scale) {
   qv::GameObject* go = element(name, parent, {200, 80}, position);
+  go->transform().setLocalScale({scale, scale, 1});
   auto* number = go->addComponent<NumberImage>();
   for (int i = 0; i < 3; ++i) {
     qv::GameObject* digit = qv::GameObject::create("Digit" + std::to_string(i), &go->transform());
-    number->rawImages.push_back(digit->addComponent<qv::Image>());
+    auto* image = digit->addComponent<qv::Image>();
+    image->raycastTarget = false;
+    number->rawImages.push_back(image);
   }
   return number;
 }
 
+// One counter: a plate with an icon on its left and the number on it.
+qv::Text* counter(const std::string& name, qv::Transform& parent, float x, float width,
+                  const std::string& iconName, qv::Color iconFallback) {
+  qv::Image* plate =
+      picture("Plate" + name, parent, {width, 110}, {x, 0}, "plate_counter", kPlateFallback);
+  picture("Icon" + name, plate->transform(), {110, 110}, {-width * 0.5f + 20, 0}, iconName,
+          iconFallback);
+  return text("txt" + name, plate->transform(), {width - 110, 100}, {45, 0});
+}
+
 PopupNode* buildPopup(qv::Transform& parent, const HomeScene::Settings& settings) {
-  qv::GameObject* go = element("PopupNode", parent, {1200, 900}, {0, 0});
-  go->addComponent<qv::Image>()->color = qv::Color{0.1f, 0.1f, 0.2f, 0.95f};
+  qv::Image* panel = picture("PopupNode", parent, {1300, 1000}, {0, 0}, "popup",
+                             qv::Color{0.1f, 0.12f, 0.3f, 0.96f});
+  panel->raycastTarget = true;  // a press on the panel belongs to the popup, not the map
+  qv::GameObject* go = panel->gameObject();
   auto* popup = go->addComponent<PopupNode>();
   popup->atlas = settings.mainAtlas;
-  popup->renderer = settings.renderer;
-  popup->numberImage = digits("Turn", go->transform(), {-300, 330});
-  popup->txtExpBonus = text("ExpBonus", go->transform(), {-200, -250});
-  popup->txtGoldBonus = text("GoldBonus", go->transform(), {200, -250});
+  popup->renderer = HomeArt::GetRenderer();
+
+  qv::Text* moves = text("LabelMoves", go->transform(), {400, 90}, {-180, 370}, 60);
+  moves->setText("Moves");
+  popup->numberImage = digits("Turn", go->transform(), {120, 370}, 1.6f);
+
   popup->transformBossIcon =
-      &element("BossIcons", go->transform(), {1100, 300}, {0, 50})->transform();
+      &element("BossIcons", go->transform(), {1200, 300}, {0, 90})->transform();
   popup->transformMove =
       &element("Move", *popup->transformBossIcon, {100, 100}, {0, 0})->transform();
-  popup->btnPlay = button("btnPlay", go->transform(), {400, 140}, {0, -380}, "Play");
+
+  picture("IconExp", go->transform(), {100, 100}, {-380, -150}, "icon_exp",
+          qv::Color{0.5f, 0.87f, 0.92f, 1});
+  popup->txtExpBonus = text("ExpBonus", go->transform(), {300, 90}, {-200, -150});
+  picture("IconGold", go->transform(), {100, 100}, {120, -150}, "icon_gold",
+          qv::Color{1, 0.84f, 0.31f, 1});
+  popup->txtGoldBonus = text("GoldBonus", go->transform(), {300, 90}, {300, -150});
+
+  popup->btnPlay =
+      button("btnPlay", go->transform(), {430, 165}, {0, kPopupPlayY}, "Play", "button_play");
   return popup;
+}
+
+// The painted background lives in the world, behind the map (the interface draws over the
+// world); its parent turns design pixels into world units the way the canvas does.
+qv::SpriteRenderer* buildBackground(const ScreenShape& shape) {
+  qv::GameObject* holder = qv::GameObject::create("HomeBackground");
+  const float k = shape.worldPerCanvasUnit;
+  holder->transform().setLocalScale({k, k, 1});
+  qv::GameObject* image = qv::GameObject::create("ImageHome", &holder->transform());
+  auto* sprite = image->addComponent<qv::SpriteRenderer>();
+  sprite->setSortingOrder(-1000);
+  std::shared_ptr<qv::Sprite> painted = HomeArt::Sprite("bgHome");
+  qv::Color tint = qv::Color::white();
+  if (!painted) {
+    painted = HomeArt::Solid();
+    tint = qv::Color{0.15f, 0.3f, 0.2f, 1};
+  }
+  if (painted) {
+    // Stretched over the design screen whatever its pixel size.
+    auto design = std::make_shared<qv::Sprite>(*painted);
+    design->pixelsPerUnit = 1.0f;
+    sprite->sprite = design;
+    holder->transform().setLocalScale(
+        {k * kDesignWidth / static_cast<float>(std::max(1, painted->w)),
+         k * kDesignHeight / static_cast<float>(std::max(1, painted->h)), 1});
+  }
+  sprite->color = tint;
+  return sprite;
 }
 
 }  // namespace
@@ -89,71 +212,113 @@ void HomeScene::Register(qv::SceneManager& scenes, Settings settings) {
   scenes.registerScene("HomeScene", [settings](qv::Scene& scene) { Build(scene, settings); });
 }
 
-void HomeScene::Build(qv::Scene&, const Settings& settings) {
+void HomeScene::Build(qv::Scene&, const Settings& given) {
+  Settings settings = given;
+  if (settings.renderer) HomeArt::SetRenderer(settings.renderer);
+  if (!settings.mainAtlas) settings.mainAtlas = HomeArt::MainAtlas();
+  // The layout follows the screen's shape; a battle may have measured it already.
+  if (GameStatic::ScaleRatio <= 0.0f) {
+    if (const qv::Camera* camera = qv::Camera::main()) {
+      GameStatic::ScaleRatio =
+          CameraHelper::RoundRatio(camera->pixelWidth(), camera->pixelHeight());
+    }
+  }
+  const ScreenShape shape = screenShape();
+
+  qv::SpriteRenderer* imageHome = buildBackground(shape);
+
   qv::GameObject* root = qv::GameObject::create("HomeCanvas");
   // Everything is wired before the controllers wake up.
   root->setActive(false);
   root->addComponent<qv::Canvas>();
   qv::Transform& canvas = root->transform();
 
-  qv::GameObject* background = element("ImageHome", canvas, {1536, 2248}, {0, 0});
-  auto* imageHome = background->addComponent<qv::Image>();
-  imageHome->color = qv::Color{0.15f, 0.3f, 0.2f, 1};
-  imageHome->raycastTarget = false;
-
+  // The views' anchor: world y 0 is the middle of the screen, between the two bars.
   qv::GameObject* dock = element("DockCampaign", canvas, {10, 10}, {0, 0});
 
-  qv::GameObject* mainView = element("MainView", canvas, {1536, 2248}, {0, 0});
+  qv::GameObject* mainView = stretched("MainView", canvas, 0, 0);
   auto* views = mainView->addComponent<MainViewController>();
-  qv::GameObject* campaignView = element("Campaign", mainView->transform(), {1536, 1400}, {0, 0});
+  qv::GameObject* campaignView = stretched("Campaign", mainView->transform(), 0, 0);
   auto* campaign = campaignView->addComponent<CampaignController>();
-  qv::GameObject* lock = element("LockChapter", campaignView->transform(), {300, 300}, {0, 500});
-  lock->addComponent<qv::Image>();
-  lock->setActive(false);
-  campaign->objLockChapter = lock;
-  campaign->popupNode = buildPopup(campaignView->transform(), settings);
-  campaign->popupNode->gameObject()->setActive(false);
-  qv::GameObject* monstersView = element("Monsters", mainView->transform(), {1536, 1400}, {0, 0});
+  campaign->spriteLoader = HomeArt::MapSprites();
+  campaign->setBossTemplates(std::make_shared<TemplatePoolFactory>(HomeArt::Registry()));
+  qv::GameObject* monstersView =
+      stretched("Monsters", mainView->transform(), kBarHeight, kBarHeight);
   auto* monsters = monstersView->addComponent<MonstersController>();
+  // The roster dresses itself from the main bundle; it shares the pictures loaded here.
+  monsters->assets = HomeArt::Library();
   monstersView->setActive(false);
-  qv::GameObject* arenaView = element("Arena", mainView->transform(), {1536, 1400}, {0, 0});
+  qv::GameObject* arenaView = stretched("Arena", mainView->transform(), kBarHeight, kBarHeight);
   auto* arena = arenaView->addComponent<ArenaController>();
+  text("ArenaTitle", arenaView->transform(), {1200, 200}, {0, 0}, 80)->setText("Arena");
   arenaView->setActive(false);
   views->campaignController = campaign;
   views->monstersController = monsters;
   views->arenaController = arena;
 
-  qv::GameObject* top = element("TopBar", canvas, {1536, 140}, {0, 1040});
   auto* home = root->addComponent<HomeController>();
   home->mainAtlas = settings.mainAtlas;
   home->imageHome = imageHome;
-  home->txtGem = text("txtGem", top->transform(), {-500, 0});
-  home->txtGold = text("txtGold", top->transform(), {-100, 0});
-  home->txtPower = text("txtPower", top->transform(), {300, 0});
-  home->TxtPowerTimer = text("TxtPowerTimer", top->transform(), {300, -130});
-  text("LabelGem", top->transform(), {-500, -70})->setText("Gems");
-  text("LabelGold", top->transform(), {-100, -70})->setText("Gold");
-  text("LabelPower", top->transform(), {300, -70})->setText("Power");
-  home->btnMuteSound = button("btnMuteSound", top->transform(), {160, 120}, {650, 0}, "Sound");
 
-  qv::GameObject* bar = element("TabBar", canvas, {1536, 160}, {0, -1040});
-  home->btnMonsters = button("btnMonster", bar->transform(), {300, 140}, {-400, 0}, "Monsters");
-  home->btnCampaign = button("btnCampaign", bar->transform(), {300, 140}, {0, 0}, "Campaign");
-  home->btnArena = button("btnArena", bar->transform(), {300, 140}, {400, 0}, "Arena");
+  qv::GameObject* top = element("TopBar", canvas, {kDesignWidth, kBarHeight}, {0, 0}, kTop);
+  qv::GameObject* counters = element("Counters", top->transform(), {kDesignWidth, 110}, {0, -100});
+  home->txtGem =
+      counter("Gem", counters->transform(), -510, 380, "icon_gem", qv::Color{0.4f, 0.9f, 0.6f, 1});
+  home->txtGold =
+      counter("Gold", counters->transform(), -90, 400, "icon_gold", qv::Color{1, 0.84f, 0.31f, 1});
+  home->txtPower = counter("Power", counters->transform(), 340, 400, "icon_power",
+                           qv::Color{1, 0.92f, 0.23f, 1});
+  home->TxtPowerTimer = text("TxtPowerTimer", counters->transform(), {400, 60}, {385, -90}, 42);
+  home->btnMuteSound =
+      button("btnMuteSound", counters->transform(), {140, 140}, {660, 0}, "Sound", "sound");
+
+  qv::GameObject* bar = element("TabBar", canvas, {kDesignWidth, kBarHeight}, {0, 0}, kBottom);
+  home->btnMonsters =
+      button("btnMonster", bar->transform(), {440, 176}, {-480, 0}, "Monsters", "btnMonster0001");
+  home->btnCampaign =
+      button("btnCampaign", bar->transform(), {440, 176}, {0, 0}, "Campaign", "btnCampaign0002");
+  home->btnArena =
+      button("btnArena", bar->transform(), {440, 176}, {480, 0}, "Arena", "btnArena0001");
   home->TransformBar = &bar->transform();
-  home->TransformBot = &element("Bot", canvas, {10, 10}, {0, 0})->transform();
-  home->DockTutorial = &element("DockTutorial", canvas, {10, 10}, {0, -380})->transform();
   home->dockCampaign = &dock->transform();
   home->mainViewController = views;
 
-  // The tap catcher behind the node popup lives in the world, below the interface.
+  // Above the bars: the node popup, centred on the map.
+  campaign->popupNode = buildPopup(canvas, settings);
+  campaign->popupNode->gameObject()->setActive(false);
+
+  // World objects: where the popup's play button shows (the tutorial points there) and the
+  // bottom anchor.
+  qv::GameObject* dockTutorial = qv::GameObject::create("DockTutorial");
+  dockTutorial->transform().setPosition({0, kPopupPlayY * shape.worldPerCanvasUnit, 0});
+  home->DockTutorial = &dockTutorial->transform();
+  home->TransformBot = &qv::GameObject::create("Bot", &dock->transform())->transform();
+
+  // The tap catcher behind the node popup: sized in map units by the home controller for the
+  // map's height, it is stretched here to cover the whole screen (bars included, which draw
+  // over it) from just above the top edge down.
   qv::GameObject* maskRoot = qv::GameObject::create("MaskHandleEvent");
+  const float k = CampaignController::WorldPerMapUnit() * kMaskStretch;
+  maskRoot->transform().setLocalScale({k, k, 1});
+  maskRoot->transform().setPosition({0, qv::Camera::kDefaultOrthographicSize + 0.5f, 0});
   auto* mask = maskRoot->addComponent<MaskHandleEvent>();
   qv::GameObject* maskSprite = qv::GameObject::create("SpriteMask", &maskRoot->transform());
   mask->SpriteMask = maskSprite->addComponent<qv::SpriteRenderer>();
-  mask->SpriteMask->color = qv::Color{0, 0, 0, 0.6f};
+  mask->SpriteMask->color = qv::Color{0, 0, 0, 0.55f};
+  // Above the map's figures, which draw on the "Boss" layer.
+  mask->SpriteMask->setSortingLayerName("Popup");
+  mask->SpriteMask->setSortingOrder(-10);
+  if (std::shared_ptr<qv::Sprite> white = HomeArt::Solid()) {
+    // The mask is sized for a 20-pixel picture at 100 pixels per unit.
+    auto square = std::make_shared<qv::Sprite>(*white);
+    square->pixelsPerUnit = static_cast<float>(std::max(1, white->w)) / 0.2f;
+    mask->SpriteMask->sprite = square;
+  }
+  auto* catcher = maskSprite->addComponent<qv::BoxCollider2D>();
+  catcher->setSize({0.2f, 0.2f});
   maskSprite->setActive(false);
   home->MaskHandleEvent = mask;
+  campaign->eventMask = mask;
 
   root->setActive(true);
 }

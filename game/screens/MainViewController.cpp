@@ -11,6 +11,7 @@ void MainViewController::awake() {
 
 void MainViewController::hideAllMainView() {
   if (monstersController) monstersController->Hide();
+  if (arenaController) arenaController->Hide();
   if (campaignController) {
     campaignController->Hide();
     campaignController->HidePopupNode();

@@ -18,7 +18,7 @@ class MainViewController : public qv::Singleton<MainViewController> {
   void ShowMonster();
   void ShowCampaign();
   void ShowArena();
-  // The arena view is left as it is: it has a place of its own on the main view.
+  // The three views share one place on the main view, so the arena hides too.
   void hideAllMainView();
 
  protected:

@@ -9,11 +9,14 @@
 #include "engine/input/EventSystem.h"
 #include "engine/input/PointerEventData.h"
 #include "engine/render/SortingGroup.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/TextMesh.h"
 #include "game/battle/HeroController.h"
 #include "game/screens/CampaignController.h"
 #include "game/screens/NodeEditButton.h"
+#include "game/screens/RotateLooping.h"
 #include "game/services/MainGameController.h"
 #include "game/services/TemplatePoolFactory.h"
 #include "game/shared/GameUtilities.h"
@@ -48,11 +51,16 @@ Node* Node::CreateDefault(qv::Transform* parent) {
   boss->transform().setLocalPosition({0, 130, 0});
   node->spriteBoss = boss->addComponent<qv::SpriteRenderer>();
   node->bossContainer = &qv::GameObject::create("BossContainer", &go->transform())->transform();
-  node->bossContainer->setLocalPosition({0, 130, 0});
+  node->bossContainer->setLocalPosition({0, kFigureY, 0});
+  // Figures are drawn for the battlefield; on the map they stand about as tall as the pictures.
+  node->bossContainer->setLocalScale({kBossFigureFit, kBossFigureFit, 1});
   node->bossEffect = &qv::GameObject::create("BossEffect", &go->transform())->transform();
   auto* text = qv::GameObject::create("TextNode", &go->transform());
   text->transform().setLocalPosition({0, -90, 0});
-  const float unscale = 1.0f / CampaignController::kWorldPerMapUnit;
+  auto* map = CampaignController::Instance();
+  const float unscale =
+      1.0f / (map && map->worldPerMapUnit > 0 ? map->worldPerMapUnit
+                                              : CampaignController::WorldPerMapUnit());
   text->transform().setLocalScale({unscale, unscale, 1});
   node->textNode = text->addComponent<qv::TextMesh>();
   node->textNode->outline = true;
@@ -171,6 +179,16 @@ void Node::makeFocus() {
   if (main && map && main->MainAssetBundle) {
     if (auto prefab = map->bossTemplates().LoadFromBundle(*main->MainAssetBundle, "FocusBoss")) {
       focus = map->bossTemplates().Instantiate(*prefab, bossEffect);
+    }
+  }
+  if (focus && !focus->getComponent<qv::SpriteRenderer>()) {
+    // The template is an interface picture; on the map it is drawn as a world sprite.
+    if (auto* raw = focus->getComponent<qv::RawImage>(); raw && raw->texture) {
+      auto* glow = focus->addComponent<qv::SpriteRenderer>();
+      glow->sprite = qv::Sprite::fromTexture(raw->texture, 1.0f);
+      glow->setSortingOrder(0);
+      raw->setEnabled(false);
+      if (auto* spin = focus->getComponent<RotateLooping>()) spin->spriteRenderer = glow;
     }
   }
   if (!focus) {

@@ -64,6 +64,9 @@ class Node : public qv::Component,
 
   // World-units scale of the boss figures relative to map units.
   static constexpr float kBossFigureScale = 350.0f;
+  static constexpr float kBossFigureFit = 0.4f;
+  // The figure stands on the plate's upper edge (its origin is its middle).
+  static constexpr float kFigureY = 170.0f;
   static constexpr float kBossSpriteScale = 150.0f;
   static constexpr float kFrontPointY = 230.0f;
 

@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -150,6 +151,7 @@ TEST_F(HomeSceneTest, TabButtonsSwitchViewsAndIgnoreTheCurrentTab) {
   home->btnCampaign->onClick().invoke();
   EXPECT_EQ(home->currentTab, HomeController::kTabCampaign);
   EXPECT_TRUE(shown(views->campaignController));
+  EXPECT_FALSE(shown(views->arenaController));  // the views share one place
   EXPECT_TRUE(log.contains("OnShowCampaign"));
 
   log.clear();

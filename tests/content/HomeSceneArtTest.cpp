@@ -1,0 +1,461 @@
+// The home screen built from the generated content and drawn by the headless renderer: what
+// the screen shows at the places of the background, the tab buttons, the map's nodes and the
+// node popup is the picture each of them carries (read back from its atlas page), at four
+// screen shapes; the parts of the layout do not overlap.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/app/AppRunner.h"
+#include "engine/assets/ContentBundle.h"
+#include "engine/assets/ResourceFolder.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/render/PixelImage.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/screens/BossIcon.h"
+#include "game/screens/CampaignController.h"
+#include "game/screens/HomeArt.h"
+#include "game/screens/HomeController.h"
+#include "game/screens/HomeScene.h"
+#include "game/screens/MapView.h"
+#include "game/screens/Node.h"
+#include "game/screens/PopupNode.h"
+#include "game/screens/TutorialNewbie.h"
+#include "game/services/MainGameController.h"
+#include "game/services/ResourceLoader.h"
+#include "game/services/SceneController.h"
+#include "game/services/UserInfo.h"
+#include "game/shared/GameStatic.h"
+#include "game/shared/GameUtilities.h"
+#include "game/shared/HeroData.h"
+#include "tests/engine/assets/TempDir.h"
+#include "tools/content/ContentGenerator.h"
+
+namespace {
+
+using Rgba = qv::PixelImage::Rgba;
+using nlohmann::json;
+
+constexpr int kTolerance = 12;
+
+// Reads a texel of an atlas page (the off-screen back end keeps a copy of every texture).
+std::optional<Rgba> pageTexel(const qv::Texture& texture, int x, int y) {
+  SDL_Surface* page = texture.pixels();
+  if (!page || x < 0 || y < 0 || x >= page->w || y >= page->h) return std::nullopt;
+  SDL_LockSurface(page);
+  const auto* row = static_cast<const uint8_t*>(page->pixels) + y * page->pitch;
+  uint32_t value = 0;
+  std::memcpy(&value, row + x * page->format->BytesPerPixel, page->format->BytesPerPixel);
+  SDL_UnlockSurface(page);
+  Rgba c;
+  SDL_GetRGBA(value, page->format, &c.r, &c.g, &c.b, &c.a);
+  return c;
+}
+
+int distance(Rgba a, Rgba b) {
+  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+// The texel of a sprite at fractions of its frame (from the left, from the top) when it and
+// its neighbours are opaque and of one colour, so any renderer's sampling gives that colour.
+std::optional<Rgba> flatTexel(const qv::Sprite& s, float fx, float fy) {
+  if (!s.texture) return std::nullopt;
+  const int tx = s.x + static_cast<int>(fx * static_cast<float>(s.w));
+  const int ty = s.y + static_cast<int>(fy * static_cast<float>(s.h));
+  const std::optional<Rgba> centre = pageTexel(*s.texture, tx, ty);
+  if (!centre || centre->a != 255) return std::nullopt;
+  for (int dy = -3; dy <= 3; ++dy) {
+    for (int dx = -3; dx <= 3; ++dx) {
+      if (tx + dx < s.x || tx + dx >= s.x + s.w || ty + dy < s.y || ty + dy >= s.y + s.h)
+        return std::nullopt;
+      const std::optional<Rgba> c = pageTexel(*s.texture, tx + dx, ty + dy);
+      if (!c || c->a != 255 || distance(*c, *centre) > 4) return std::nullopt;
+    }
+  }
+  return centre;
+}
+
+Rgba tinted(Rgba c, qv::Color tint) {
+  auto ch = [](uint8_t v, float k) {
+    return uint8_t(std::lround(std::clamp(v * k, 0.0f, 255.0f)));
+  };
+  return {ch(c.r, tint.r), ch(c.g, tint.g), ch(c.b, tint.b), 255};
+}
+
+Rgba rgba(qv::Color c) {
+  auto ch = [](float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+  return {ch(c.r), ch(c.g), ch(c.b), 255};
+}
+
+// How a picture is placed on the screen: a fraction of its frame to an output pixel.
+using Placement = std::function<qv::Vec2(float fx, float fy)>;
+
+// Compares the screen with the picture at the flat texels found in a band of the frame
+// (fractions from the top); true when most of them match. Points the picture shares with
+// something drawn over it are few by choice of the band.
+::testing::AssertionResult drawsPicture(const qv::PixelImage& img, const qv::Sprite& sprite,
+                                        const Placement& place, qv::Color tint, float fy0,
+                                        float fy1) {
+  int tried = 0, matched = 0;
+  std::string misses;
+  for (float fy = fy0; fy <= fy1 && tried < 12; fy += 0.05f) {
+    for (float fx = 0.04f; fx < 0.97f && tried < 12; fx += 0.07f) {
+      const std::optional<Rgba> texel = flatTexel(sprite, fx, fy);
+      if (!texel) continue;
+      const qv::Vec2 at = place(fx, fy);
+      const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+      if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) continue;
+      ++tried;
+      const Rgba want = tinted(*texel, tint);
+      const Rgba got = img.at(x, y);
+      if (distance(got, want) <= kTolerance) {
+        ++matched;
+      } else {
+        misses += " (" + std::to_string(x) + "," + std::to_string(y) + ") got " +
+                  std::to_string(got.r) + "/" + std::to_string(got.g) + "/" +
+                  std::to_string(got.b) + " want " + std::to_string(want.r) + "/" +
+                  std::to_string(want.g) + "/" + std::to_string(want.b);
+      }
+    }
+  }
+  if (tried >= 3 && matched * 3 >= tried * 2) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << sprite.name << ": " << matched << " of " << tried << " points match;" << misses;
+}
+
+struct Shape {
+  int width, height;
+};
+const Shape kShapes[] = {{540, 960}, {720, 1280}, {1080, 2340}, {768, 1024}};
+
+// The generated content, once for all tests.
+class HomeSceneArt : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new qvtest::TempDir();
+    qv::content::ContentOptions options;
+    options.out = dir_->str();
+    status_ = new qv::Status(qv::content::ContentGenerator(options).run());
+  }
+  static void TearDownTestSuite() {
+    delete status_;
+    delete dir_;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(*status_) << status_->error();
+    auto data = [](const std::string& name) {
+      auto bytes = qv::readFileBytes((*dir_) / ("configs/" + name));
+      EXPECT_TRUE(bytes) << name;
+      return bytes ? json::parse(bytes->begin(), bytes->end()) : json();
+    };
+    GameUtilities::ParseToConfigMap(data("mapconfig"));
+    GameUtilities::ParseToConfigBoss(data("bossconfig"));
+    GameUtilities::ParseToConfigMonster(data("monsterconfig"));
+    GameUtilities::ParseToConfigSkill(data("skillconfig"));
+    GameStatic::GameConfig = data("gameconfig")["game_data"];
+    ResourceLoader::SetFolder(std::make_shared<qv::ResourceFolder>((*dir_) / "resources"));
+    UserInfo::Gem = 56;
+    UserInfo::Gold = 1234;
+    UserInfo::Power = 40;
+    UserInfo::MaxPower = 100;
+    UserInfo::ExpStorage = 30;
+    UserInfo::ListMonster.emplace();
+    for (int id = 1; id <= 6; ++id)
+      (*UserInfo::ListMonster)[id] = std::make_shared<HeroData>(id, 0, 1);
+    SceneController::EnumTabMenuHome = TabMenuHome::Campaign;
+  }
+
+  void TearDown() override {
+    app.reset();
+    HomeArt::Reset();
+    HomeArt::SetRenderer(nullptr);
+    ResourceLoader::SetFolder(nullptr);
+    GameStatic::ConfigMap.reset();
+    GameStatic::ConfigBoss.reset();
+    GameStatic::ConfigMonster.reset();
+    GameStatic::ConfigSkill.reset();
+    GameStatic::GameConfig = json();
+    GameStatic::ScaleRatio = 0;
+    GameStatic::MapCampaignRecentPage = 0;
+    GameStatic::FirstInitCampaign = false;
+    GameStatic::IsNextNode = false;
+    UserInfo::ListMonster.reset();
+    UserInfo::Node = 0;
+  }
+
+  // Opens the home screen for a player at `node` on a screen of this shape and runs a few
+  // frames; `act` runs after them, followed by more frames.
+  void open(Shape shape, int node, const std::function<void()>& act = {}) {
+    app.reset();
+    HomeArt::Reset();
+    UserInfo::Node = node;
+    GameStatic::ScaleRatio = 0;  // measured from the screen
+    GameStatic::MapCampaignRecentPage = 0;
+    GameStatic::FirstInitCampaign = false;
+    qv::AppOptions o;
+    o.headless = true;
+    o.width = shape.width;
+    o.height = shape.height;
+    app = std::make_unique<qv::AppRunner>(o);
+    ASSERT_TRUE(app->init());
+    HomeArt::Reset();
+    HomeArt::SetRenderer(&app->renderer());
+    const std::string root =
+        (*dir_) / ("AssetBundlesExport/" + GameUtilities::GetPlatformAssetBundle() + "/");
+    app->engine().scenes().registerScene("HomeShot", [root](qv::Scene& scene) {
+      // The start-up's bundle registry, without its loading sequence.
+      auto* go = qv::GameObject::create("MainGameController");
+      go->setActive(false);
+      auto* main = go->addComponent<MainGameController>();
+      for (const std::string& name : qv::content::ContentGenerator::bundleNames()) {
+        auto bundle = qv::ContentBundle::fromFile(root + name);
+        ASSERT_TRUE(bundle) << name << ": " << bundle.error();
+        main->AddAssetBundle(name, *bundle);
+      }
+      main->MainAssetBundle = main->GetAssetBundleByKey("main");
+      HomeScene::Settings settings;
+      settings.renderer = HomeArt::GetRenderer();
+      HomeScene::Build(scene, settings);
+    });
+    app->engine().scenes().loadScene("HomeShot");
+    for (int i = 0; i < 6; ++i)
+      app->runFrame();
+    home = HomeController::Instance();
+    ASSERT_NE(home, nullptr);
+    map = CampaignController::Instance();
+    ASSERT_NE(map, nullptr);
+    if (act) {
+      act();
+      for (int i = 0; i < 40; ++i)
+        app->runFrame();
+    }
+    ASSERT_TRUE(app->capture(img));
+    canvasNodes.clear();
+    canvas = home->gameObject()->getComponent<qv::Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    canvas->layout(shape.width, shape.height, canvasNodes);
+  }
+
+  void keep(const std::string& name) const {
+    if (const char* dir = std::getenv("QV_KEEP_SCREENSHOT")) {
+      std::string error;
+      EXPECT_TRUE(img.savePng(std::string(dir) + "/" + name, &error)) << error;
+    }
+  }
+
+  // Canvas rectangle of an element (canvas units, origin bottom-left).
+  qv::Rect rectOf(const qv::GameObject* object) const {
+    for (const auto& n : canvasNodes)
+      if (n.object == object) return n.rect;
+    ADD_FAILURE() << "not laid out: " << object->name();
+    return {};
+  }
+
+  Placement onCanvas(const qv::GameObject* object) const {
+    const qv::Rect r = rectOf(object);
+    const float scale = canvas->scaleFactor(img.width(), img.height());
+    const int height = img.height();
+    return [r, scale, height](float fx, float fy) {
+      return qv::Vec2{(r.x + r.w * fx) * scale,
+                      static_cast<float>(height) - (r.y + r.h * (1 - fy)) * scale};
+    };
+  }
+
+  Placement inWorld(const qv::SpriteRenderer& sprite) const {
+    const qv::Rect b = sprite.bounds();
+    const qv::Camera* camera = &app->camera();
+    return [b, camera](float fx, float fy) {
+      return camera->worldToOutput({b.x + b.w * fx, b.y + b.h * (1 - fy)});
+    };
+  }
+
+  // The tab button shows its sprite, or the plain fallback with the caption when the content
+  // lacks it.
+  void expectButton(qv::Button* button, const std::string& spriteName) {
+    auto* image = button->gameObject()->getComponent<qv::Image>();
+    ASSERT_NE(image, nullptr);
+    qv::Transform* caption = button->transform().find("Caption");
+    ASSERT_NE(caption, nullptr);
+    std::shared_ptr<qv::Sprite> sprite = HomeArt::Sprite(spriteName);
+    if (sprite) {
+      EXPECT_EQ(image->sprite, sprite) << spriteName;
+      EXPECT_FALSE(caption->gameObject()->activeSelf()) << spriteName;
+      EXPECT_TRUE(
+          drawsPicture(img, *sprite, onCanvas(button->gameObject()), image->color, 0.2f, 0.8f));
+    } else {
+      EXPECT_EQ(image->sprite, nullptr);
+      EXPECT_TRUE(caption->gameObject()->activeSelf()) << spriteName;
+      const qv::Vec2 at = onCanvas(button->gameObject())(0.04f, 0.5f);
+      EXPECT_LE(distance(img.at(int(at.x), int(at.y)), rgba(image->color)), kTolerance)
+          << spriteName;
+    }
+  }
+
+  Node* node(int k) const {
+    for (MapView* view : map->mapViews)
+      for (Node* n : view->ListNodes)
+        if (n && n->GetNode() == k) return n;
+    return nullptr;
+  }
+
+  static qvtest::TempDir* dir_;
+  static qv::Status* status_;
+  std::unique_ptr<qv::AppRunner> app;
+  HomeController* home = nullptr;
+  CampaignController* map = nullptr;
+  qv::Canvas* canvas = nullptr;
+  std::vector<qv::Canvas::Node> canvasNodes;
+  qv::PixelImage img;
+};
+
+qvtest::TempDir* HomeSceneArt::dir_ = nullptr;
+qv::Status* HomeSceneArt::status_ = nullptr;
+
+std::string shapeName(Shape s) {
+  return std::to_string(s.width) + "x" + std::to_string(s.height);
+}
+
+TEST_F(HomeSceneArt, MapNodesAndTabButtonsShowTheirPictures) {
+  for (Shape shape : kShapes) {
+    SCOPED_TRACE(shapeName(shape));
+    open(shape, 5);
+    ASSERT_FALSE(HasFatalFailure());
+    // Past, present and future plates, where the nodes stand.
+    for (int k : {4, 5, 6}) {
+      SCOPED_TRACE("node " + std::to_string(k));
+      Node* n = node(k);
+      ASSERT_NE(n, nullptr);
+      ASSERT_NE(n->imageNode->sprite, nullptr) << n->plateSpriteName;
+      EXPECT_TRUE(drawsPicture(img, *n->imageNode->sprite, inWorld(*n->imageNode),
+                               n->imageNode->color, 0.4f, 0.6f));
+    }
+    expectButton(home->btnCampaign, "btnCampaign0002");
+    expectButton(home->btnMonsters, "btnMonster0001");
+    expectButton(home->btnArena, "btnArena0001");
+    keep("home_" + shapeName(shape) + ".png");
+  }
+}
+
+TEST_F(HomeSceneArt, BackgroundShowsAroundTheArenaView) {
+  open(kShapes[0], 5, [this] { home->OnShowArena(); });
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_NE(home->imageHome->sprite, nullptr);
+  // Away from the middle, where the arena view has its title.
+  EXPECT_TRUE(drawsPicture(img, *home->imageHome->sprite, inWorld(*home->imageHome),
+                           home->imageHome->color, 0.3f, 0.4f));
+  keep("home_arena.png");
+}
+
+TEST_F(HomeSceneArt, NewPlayerSeesTheTutorialThenThePopupWithItsPlayButton) {
+  open(kShapes[0], 1);
+  ASSERT_FALSE(HasFatalFailure());
+  TutorialNewbie* tutorial = map->tutorialNewbie.get();
+  ASSERT_NE(tutorial, nullptr);
+  // The map under the tutorial's shade: its page picture, darkened.
+  auto* page = map->mapViews[0]
+                   ->backImage->find("Picture")
+                   ->gameObject()
+                   ->getComponent<qv::SpriteRenderer>();
+  ASSERT_NE(page->sprite, nullptr);
+  EXPECT_TRUE(drawsPicture(img, *page->sprite, inWorld(*page), {0.4f, 0.4f, 0.4f, 1}, 0.1f, 0.3f));
+  keep("home_tutorial.png");
+
+  open(kShapes[0], 1, [this] { map->OnClickNode(1); });
+  ASSERT_FALSE(HasFatalFailure());
+  PopupNode* popup = map->popupNode;
+  ASSERT_TRUE(popup->gameObject()->activeSelf());
+  EXPECT_EQ(popup->node, 1);
+  auto* play = popup->btnPlay->gameObject()->getComponent<qv::Image>();
+  ASSERT_NE(play->sprite, nullptr);
+  EXPECT_TRUE(
+      drawsPicture(img, *play->sprite, onCanvas(play->gameObject()), play->color, 0.1f, 0.3f));
+  // The tutorial's button cut-out sits on the play button.
+  tutorial = map->tutorialNewbie.get();
+  ASSERT_NE(tutorial, nullptr);
+  const qv::Vec2 cutOut =
+      app->camera().worldToOutput({tutorial->SpriteMaskButton->transform().position().x,
+                                   tutorial->SpriteMaskButton->transform().position().y});
+  const qv::Vec2 button = onCanvas(play->gameObject())(0.5f, 0.5f);
+  EXPECT_NEAR(cutOut.x, button.x, 3);
+  EXPECT_NEAR(cutOut.y, button.y, 3);
+  keep("home_popup.png");
+}
+
+// Bars, counters and the popup stay on the screen and apart; the map's nodes stand between
+// the bars.
+TEST_F(HomeSceneArt, LayoutHoldsAtEveryScreenShape) {
+  for (Shape shape : kShapes) {
+    SCOPED_TRACE(shapeName(shape));
+    open(shape, 5, [this] { map->OnClickNode(5); });
+    ASSERT_FALSE(HasFatalFailure());
+    const qv::Rect screen = canvas->canvasRect(shape.width, shape.height);
+    auto inside = [&](const qv::Rect& r) {
+      return r.x >= screen.x - 0.5f && r.y >= screen.y - 0.5f &&
+             r.x + r.w <= screen.x + screen.w + 0.5f && r.y + r.h <= screen.y + screen.h + 0.5f;
+    };
+    auto apart = [](const qv::Rect& a, const qv::Rect& b) {
+      return a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+    };
+    const std::vector<const qv::GameObject*> top = {
+        home->txtGem->transform().parent()->gameObject(),
+        home->txtGold->transform().parent()->gameObject(),
+        home->txtPower->transform().parent()->gameObject(), home->btnMuteSound->gameObject()};
+    const std::vector<const qv::GameObject*> bottom = {home->btnMonsters->gameObject(),
+                                                       home->btnCampaign->gameObject(),
+                                                       home->btnArena->gameObject()};
+    std::vector<const qv::GameObject*> all = top;
+    all.insert(all.end(), bottom.begin(), bottom.end());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      EXPECT_TRUE(inside(rectOf(all[i]))) << all[i]->name();
+      for (std::size_t j = i + 1; j < all.size(); ++j)
+        EXPECT_TRUE(apart(rectOf(all[i]), rectOf(all[j])))
+            << all[i]->name() << " / " << all[j]->name();
+    }
+    const qv::Rect popup = rectOf(map->popupNode->gameObject());
+    EXPECT_TRUE(inside(popup));
+    for (const qv::GameObject* bar : all)
+      EXPECT_TRUE(apart(popup, rectOf(bar))) << "popup / " << bar->name();
+
+    // Map nodes in the band between the bars (world y from canvas y).
+    const float worldPerUnit = 10.0f / screen.h;
+    float barTop = screen.h, barBottom = 0;
+    for (const qv::GameObject* o : top)
+      barTop = std::min(barTop, rectOf(o).y);
+    for (const qv::GameObject* o : bottom) {
+      const qv::Rect r = rectOf(o);
+      barBottom = std::max(barBottom, r.y + r.h);
+    }
+    const float bandTop = (barTop - screen.h * 0.5f) * worldPerUnit;
+    const float bandBottom = (barBottom - screen.h * 0.5f) * worldPerUnit;
+    for (int k = 1; k <= 12; ++k) {
+      const qv::Rect plate = node(k)->imageNode->bounds();
+      EXPECT_GE(plate.y, bandBottom) << "node " << k;
+      EXPECT_LE(plate.y + plate.h, bandTop) << "node " << k;
+    }
+    keep("home_popup_" + shapeName(shape) + ".png");
+  }
+}
+
+}  // namespace
