@@ -111,6 +111,8 @@ void fitParticles(qv::GameObject* root) {
 }
 
 qv::Color kBarColour{0.35f, 0.8f, 1.0f, 1.0f};
+// The roster background's outer colour.
+qv::Color kBackdropColour{0.15f, 0.08f, 0.3f, 1.0f};
 qv::Color kBonusColour{0.55f, 1.0f, 0.45f, 1.0f};
 
 }  // namespace
@@ -148,7 +150,23 @@ void MonstersController::buildMissingParts() {
       image->color = {0.16f, 0.12f, 0.22f, 1};
     }
     transformImage = &go->transform();
+    if (image->sprite && assets && assets->texture("bgMonsters")) {
+      // Where a tall screen shows more than the picture, its own dark edge colour goes on.
+      auto* backdrop = child(root, "backdrop");
+      backdrop->getComponent<qv::RectTransform>()->setStretch();
+      auto* fill = backdrop->addComponent<qv::Image>();
+      fill->color = kBackdropColour;
+      fill->raycastTarget = false;
+      backdrop->transform().setSiblingIndex(go->transform().siblingIndex());
+    }
   }
+  if (!parts_) {
+    // What is made here shrinks together on screens shorter than the roster.
+    auto* go = child(root, "parts");
+    go->getComponent<qv::RectTransform>()->setStretch();
+    parts_ = &go->transform();
+  }
+  root = parts_;
   if (!dockBossTransform)
     dockBossTransform = &child(root, "dockBossTransform", {0, 30})->transform();
   if (!bossTransform) {
@@ -599,6 +617,12 @@ void MonstersController::showEffectPetUpgrade(int32_t monsterId) {
 }
 
 void MonstersController::update() {
+  if (parts_) {
+    if (auto* rect = getComponent<qv::RectTransform>(); rect && rect->localRect().h > 0) {
+      const float s = std::clamp(rect->localRect().h / kPartsHeight, 0.5f, 1.0f);
+      if (std::abs(parts_->localScale().x - s) > 1e-4f) parts_->setLocalScale({s, s, 1});
+    }
+  }
   // The enabled transfer buttons breathe to invite a press.
   const float t = static_cast<float>(engine()->clock().time());
   const float s = 1.0f + 0.05f * std::sin(t * 5.0f);
