@@ -26,11 +26,13 @@
 #include "engine/assets/AssetLibrary.h"
 #include "engine/assets/ContentBundle.h"
 #include "engine/core/Log.h"
+#include "engine/core/ObjRef.h"
 #include "engine/core/Transform.h"
 #include "engine/render/PixelImage.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -309,6 +311,28 @@ TEST_F(RosterArtTest, MissingFigureAndPictureAreReportedOnceAndTheTabWorks) {
   EXPECT_TRUE(roster->bossTransform->children().empty());
   // Points still go in, each refreshing the icon, and the frame still draws.
   roster->onTransmissonExp();
+  // The point flies on screen from the storage icon to the bar.
+  GameObject* point = nullptr;
+  for (Transform* c : roster->transform().children())
+    if (c->gameObject()->name() == "ExpTransmission") point = c->gameObject();
+  ASSERT_TRUE(point);
+  auto centre = [](const GameObject* o) {
+    const Rect r = o->getComponent<RectTransform>()->canvasRect();
+    return Vec2{r.x + r.w / 2, r.y + r.h / 2};
+  };
+  ObjRef<GameObject> flying(point);
+  frames(1);
+  const Vec2 from = centre(roster->imageExpIcon->gameObject());
+  const Vec2 to = centre(roster->imageExp->transform().parent()->gameObject());
+  auto distance = [](Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); };
+  const float path = distance(from, to);
+  ASSERT_GT(path, 100.0f);
+  EXPECT_LT(distance(centre(point), from), 0.15f * path);
+  frames(20);  // a third of a second of its 0.4
+  ASSERT_TRUE(flying.get());
+  EXPECT_LT(distance(centre(point), to), 0.15f * path);
+  frames(10);
+  EXPECT_FALSE(flying.get()) << "gone once it arrived";
   roster->onTransmissonExp();
   EXPECT_EQ(GameUtilities::GetHeroData(99)->GetExp(), 2);
   EXPECT_EQ(UserInfo::ExpStorage, 18);
