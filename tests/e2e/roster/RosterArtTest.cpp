@@ -23,6 +23,7 @@
 
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/app/AppRunner.h"
+#include "engine/app/InputQueue.h"
 #include "engine/assets/AssetLibrary.h"
 #include "engine/assets/ContentBundle.h"
 #include "engine/core/Log.h"
@@ -38,6 +39,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/WorldView.h"
 #include "game/battle/HeroController.h"
+#include "game/screens/ButtonTransmissionExp.h"
 #include "game/screens/MonsterIcon.h"
 #include "game/screens/MonstersController.h"
 #include "game/shared/GameStatic.h"
@@ -291,6 +293,40 @@ TEST_F(RosterArtTest, UpgradePlaysTheLevelUpInTheNewSkin) {
   frames(150);
   for (Transform* c : roster->bossTransform->children())
     EXPECT_NE(c->gameObject()->name(), "StarExplosionOrange");
+}
+
+TEST_F(RosterArtTest, PressesReachTheDressedIconsAndTheHoldButton) {
+  open(540, 960, [&] {
+    server.sql("UPDATE users SET exp_storage = 40");
+    UserInfo::ExpStorage = 40;
+  });
+  auto screenPoint = [&](const GameObject* o) {
+    const Rect r = o->getComponent<RectTransform>()->canvasRect();
+    const float k = canvas->scaleFactor(540, 960);
+    return Vec2{(r.x + r.w / 2) * k, (r.y + r.h / 2) * k};
+  };
+  auto press = [&](Vec2 at, InputEventType type) {
+    InputQueue::main().push(InputEvent::pointer(type, at));
+    app->runFrame();
+  };
+  MonsterIcon* third = roster->monsterIcons[2];
+  const Vec2 icon = screenPoint(third->gameObject());
+  press(icon, InputEventType::PointerDown);
+  press(icon, InputEventType::PointerUp);
+  EXPECT_EQ(roster->currentMonsterIcon, third);
+  ASSERT_TRUE(roster->currentPetController);
+  EXPECT_EQ(roster->currentPetController->gameObject()->name(),
+            "Hero" + std::to_string(third->MonsterId));
+
+  // Held for half a second: points flow from the storage into the monster.
+  const std::int64_t before = third->heroData->GetExp();
+  const Vec2 hold = screenPoint(roster->buttonTransmissionExp->gameObject());
+  press(hold, InputEventType::PointerDown);
+  frames(30);
+  press(hold, InputEventType::PointerUp);
+  const std::int64_t given = third->heroData->GetExp() - before;
+  EXPECT_GE(given, 5);
+  EXPECT_EQ(UserInfo::ExpStorage, 40 - given);
 }
 
 TEST_F(RosterArtTest, MissingFigureAndPictureAreReportedOnceAndTheTabWorks) {
