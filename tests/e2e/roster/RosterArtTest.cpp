@@ -42,6 +42,7 @@
 #include "game/screens/ButtonTransmissionExp.h"
 #include "game/screens/MonsterIcon.h"
 #include "game/screens/MonstersController.h"
+#include "game/screens/ScrollerListMonster.h"
 #include "game/shared/GameStatic.h"
 #include "game/shared/GameUtilities.h"
 #include "game/shared/HeroData.h"
@@ -317,6 +318,24 @@ TEST_F(RosterArtTest, PressesReachTheDressedIconsAndTheHoldButton) {
   ASSERT_TRUE(roster->currentPetController);
   EXPECT_EQ(roster->currentPetController->gameObject()->name(),
             "Hero" + std::to_string(third->MonsterId));
+
+  // A drag that starts on an icon scrolls the row, keeps going after the release, and
+  // selects nothing.
+  ScrollerListMonster* row = roster->scrollerListMonster;
+  const Vec2 start = screenPoint(roster->monsterIcons[3]->gameObject());
+  press(start, InputEventType::PointerDown);
+  for (int step = 1; step <= 5; ++step)
+    press({start.x - 7.0f * step, start.y}, InputEventType::PointerMove);
+  // The drag starts past 10 pixels: 14, then three steps of 7, each times 5, and nothing more
+  // while the finger is down.
+  const float released = row->localPositionX;
+  EXPECT_FLOAT_EQ(released, -175.0f);
+  press({start.x - 35.0f, start.y}, InputEventType::PointerUp);
+  frames(10);
+  EXPECT_LT(row->localPositionX, released) << "inertia after the release";
+  EXPECT_EQ(roster->currentMonsterIcon, third);
+  frames(60);
+  EXPECT_GE(row->localPositionX, -row->maxSize);
 
   // Held for half a second: points flow from the storage into the monster.
   const std::int64_t before = third->heroData->GetExp();
