@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "tools/content/SpriteArt.h"
 
@@ -513,15 +514,16 @@ Canvas InterfaceArt::roundButton(int size, Color base, Icon which, bool enabled)
 }
 
 Canvas InterfaceArt::tabButton(Icon which, std::string_view label, bool focused) {
-  const int w = 300, h = 170;
+  // The home screen's tab buttons are 440 x 176.
+  const int w = 440, h = 176;
   Canvas c(w, h);
   Color base = focused ? hexColor(0xFFB300) : hexColor(0x3F51B5);
   if (focused) {
     glow(c, w / 2.0, h * 0.45, w * 0.5, Color{1.0f, 0.95f, 0.6f, 0.55f});
   }
-  plate(c, 10, 8, w - 20, h - 14, 34, base);
-  icon(c, which, w / 2.0, h * 0.38, focused ? 92 : 80);
-  c.textOutlined(label, w / 2.0, h * 0.74, 30, Color::white(), darker(base, 0.75f), 6);
+  plate(c, 12, 8, w - 24, h - 14, 38, base);
+  icon(c, which, w / 2.0, h * 0.37, focused ? 96 : 84);
+  c.textOutlined(label, w / 2.0, h * 0.74, 36, Color::white(), darker(base, 0.75f), 7);
   return c;
 }
 
@@ -529,9 +531,9 @@ Canvas InterfaceArt::frame(int size, Color rim, bool withGlow, bool spikes) {
   Canvas c(size, size);
   double s = size;
   if (withGlow) {
-    c.roundedRect(0, 0, s, s, s * 0.2);
-    c.setColor(Color{1.0f, 0.93f, 0.5f, 0.55f});
-    cairo_fill(c.cr());
+    // A halo just outside the rim.
+    c.roundedRect(s * 0.035, s * 0.035, s * 0.93, s * 0.93, s * 0.18);
+    stroke(c, Color{1.0f, 0.93f, 0.5f, 0.8f}, s * 0.07);
   }
   if (spikes) {
     // Boss frames: a spike on every corner.
@@ -546,14 +548,25 @@ Canvas InterfaceArt::frame(int size, Color rim, bool withGlow, bool spikes) {
       shade(c, 0, s, hexColor(0xCFD8DC), 2);
     }
   }
-  double m = s * 0.06;
+  // Hollow: the screens draw the frame over or under the portrait, so only the rim is opaque.
+  double m = s * 0.06, in = s * 0.13;
   c.roundedRect(m, m, s - 2 * m, s - 2 * m, s * 0.16);
-  fillVertical(c, m, s - m, lighter(rim, 0.45f), darker(rim, 0.35f), true);
-  stroke(c, darker(rim, 0.7f), s * 0.025);
-  double in = s * 0.13;
+  cairo_path_t* outer = cairo_copy_path(c.cr());
   c.roundedRect(in, in, s - 2 * in, s - 2 * in, s * 0.1);
-  fillVertical(c, in, s - in, hexColor(0x1A237E), hexColor(0x0D1030), true);
+  cairo_path_t* inner = cairo_copy_path(c.cr());
+  cairo_new_path(c.cr());
+  cairo_append_path(c.cr(), outer);
+  cairo_append_path(c.cr(), inner);
+  cairo_set_fill_rule(c.cr(), CAIRO_FILL_RULE_EVEN_ODD);
+  fillVertical(c, m, s - m, lighter(rim, 0.45f), darker(rim, 0.35f));
+  cairo_set_fill_rule(c.cr(), CAIRO_FILL_RULE_WINDING);
+  cairo_new_path(c.cr());
+  cairo_append_path(c.cr(), outer);
+  stroke(c, darker(rim, 0.7f), s * 0.025);
+  cairo_append_path(c.cr(), inner);
   stroke(c, darker(rim, 0.6f), s * 0.02);
+  cairo_path_destroy(outer);
+  cairo_path_destroy(inner);
   // A spark on the upper left of the rim.
   star(c, m + s * 0.1, m + s * 0.1, s * 0.06, 0.3, 4, 0);
   c.setColor(Color{1, 1, 1, 0.9f});
@@ -879,18 +892,36 @@ Canvas InterfaceArt::homeBackground(int width, int height) {
     cairo_line_to(cr, w, h);
     cairo_close_path(cr);
     fillVertical(c, y0 - h * 0.04, h, hexColor(hills[layer][0]), hexColor(hills[layer][1]));
-    // Trees on each hill: round crowns with a lit side.
+    // Trees on each hill: pines on the far ones, round crowns in front.
     for (int i = 0; i < 7 + layer * 3; ++i) {
       double x = w * noise(40 + layer, i);
       double y = y0 + h * 0.02 + h * 0.05 * noise(50 + layer, i);
       double r = w * (0.02 + 0.012 * layer) * (0.8 + 0.4 * noise(60 + layer, i));
-      cairo_rectangle(cr, x - r * 0.15, y, r * 0.3, r * 0.9);
+      Color leaf = layer < 2 ? darker(hexColor(hills[layer][1]), 0.15f) : hexColor(0x388E3C);
+      cairo_rectangle(cr, x - r * 0.14, y - r * 0.2, r * 0.28, r * 1.1);
       c.setColor(hexColor(0x4E342E));
       cairo_fill(cr);
-      cairo_new_path(cr);
-      cairo_arc(cr, x, y, r, 0, 2 * M_PI);
-      fillRadial(c, x - r * 0.4, y - r * 0.4, r * 1.5, hexColor(0x9CCC65),
-                 hexColor(hills[layer][1]));
+      if (layer < 2) {
+        for (int k = 0; k < 3; ++k) {
+          double ty = y - r * (0.2 + 0.7 * k), tw = r * (1.1 - 0.25 * k);
+          poly(c, {{-tw, 0}, {0, -r * 1.1}, {tw, 0}}, x, ty, 1);
+          fillVertical(c, ty - r * 1.1, ty, lighter(leaf, 0.25f), darker(leaf, 0.2f), true);
+          stroke(c, darker(leaf, 0.5f), 2);
+        }
+      } else {
+        for (const auto& [dx, dy, rr] :
+             {std::tuple{-0.5, 0.0, 0.7}, std::tuple{0.5, 0.0, 0.7}, std::tuple{0.0, -0.45, 0.8}}) {
+          cairo_new_path(cr);
+          cairo_arc(cr, x + dx * r, y - r * 0.5 + dy * r, rr * r, 0, 2 * M_PI);
+          c.setColor(leaf);
+          cairo_fill_preserve(cr);
+          stroke(c, darker(leaf, 0.5f), 3);
+        }
+        cairo_new_path(cr);
+        cairo_arc(cr, x - r * 0.25, y - r * 1.05, r * 0.35, 0, 2 * M_PI);
+        c.setColor(alpha(lighter(leaf, 0.35f), 0.8f));
+        cairo_fill(cr);
+      }
     }
   }
   // Flowers in the front grass.
