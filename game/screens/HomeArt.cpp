@@ -22,6 +22,8 @@
 namespace {
 
 constexpr float kBundlePicturePixelsPerUnit = 200.0f;
+// Loose textures as interface pictures: a pixel per canvas unit, as the atlases have them.
+constexpr float kPixelsPerUnit = 100.0f;
 
 // Re-binds shaders of bundle objects on other platforms; this renderer has no shaders, so the
 // templates that carry it only need it accepted.
@@ -41,6 +43,7 @@ struct State {
   std::map<std::string, std::shared_ptr<qv::Sprite>, std::less<>> bundlePictures;
   std::set<std::string, std::less<>> warned;
   std::shared_ptr<qv::Sprite> solid;
+  std::map<std::string, std::shared_ptr<qv::Sprite>, std::less<>> texturePictures;
 };
 
 State& state() {
@@ -59,6 +62,8 @@ void rebuild(State& s, const MainGameController* main) {
   s.builtFrom = main ? main->MainAssetBundle.get() : nullptr;
   s.library = std::make_shared<qv::AssetLibrary>();
   s.mapPictures.clear();
+  s.texturePictures.clear();
+  s.solid.reset();
   s.bundlePictures.clear();
   if (renderer) {
     const qv::ResourceFolder& folder = ResourceLoader::Folder();
@@ -130,9 +135,14 @@ std::shared_ptr<qv::SpriteAtlas> HomeArt::MainAtlas() {
 }
 
 std::shared_ptr<qv::Sprite> HomeArt::Sprite(const std::string& name) {
-  const State& s = ready();
+  State& s = ready();
   if (auto frame = s.library->sprite("MainSpriteAtlas", name)) return frame;
   if (auto frame = s.library->sprite("GamePlayAtlas", name)) return frame;
+  if (auto texture = s.library->texture(name)) {
+    auto& picture = s.texturePictures[name];
+    if (!picture) picture = qv::Sprite::fromTexture(texture, kPixelsPerUnit);
+    return picture;
+  }
   WarnMissing(name);
   return nullptr;
 }

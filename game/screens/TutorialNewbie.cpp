@@ -64,7 +64,8 @@ void TutorialNewbie::start() {
 }
 
 void TutorialNewbie::CheckMaskButton(qv::GameObject* popupNode) {
-  (void)popupNode;
+  if (qv::Transform* hand = popupNode ? popupNode->transform().find(kPopupHandName) : nullptr)
+    hand->gameObject()->setActive(true);
   qv::Log::info("StepTutorialNewbie " + std::to_string(StepTutorialNewbie));
   if (SpriteMaskBoss) SpriteMaskBoss->setActive(false);
   auto* map = CampaignController::Instance();

@@ -400,6 +400,14 @@ TEST_F(HomeSceneArt, NewPlayerSeesTheTutorialThenThePopupWithItsPlayButton) {
   const qv::Vec2 button = onCanvas(play->gameObject())(0.5f, 0.5f);
   EXPECT_NEAR(cutOut.x, button.x, 3);
   EXPECT_NEAR(cutOut.y, button.y, 3);
+  // Its hand shows over the popup, by the play button.
+  qv::Transform* hand = popup->transform().find(TutorialNewbie::kPopupHandName);
+  ASSERT_NE(hand, nullptr);
+  EXPECT_TRUE(hand->gameObject()->activeSelf());
+  auto* handImage = hand->gameObject()->getComponent<qv::Image>();
+  ASSERT_NE(handImage->sprite, nullptr);
+  EXPECT_TRUE(drawsPicture(img, *handImage->sprite, onCanvas(hand->gameObject()), handImage->color,
+                           0.3f, 0.9f));
   keep("home_popup.png");
 }
 
