@@ -33,6 +33,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextMesh.h"
 #include "game/screens/BossIcon.h"
 #include "game/screens/CampaignController.h"
 #include "game/screens/HomeArt.h"
@@ -207,13 +208,15 @@ class HomeSceneArt : public ::testing::Test {
 
   // Opens the home screen for a player at `node` on a screen of this shape and runs a few
   // frames; `act` runs after them, followed by more frames.
-  void open(Shape shape, int node, const std::function<void()>& act = {}) {
+  // `page` > 0 reopens that map page as after a battle.
+  void open(Shape shape, int node, const std::function<void()>& act = {}, int page = 0) {
     app.reset();
     HomeArt::Reset();
     UserInfo::Node = node;
     GameStatic::ScaleRatio = 0;  // measured from the screen
-    GameStatic::MapCampaignRecentPage = 0;
-    GameStatic::FirstInitCampaign = false;
+    GameStatic::MapCampaignRecentPage = page;
+    GameStatic::FirstInitCampaign = page > 0;
+    GameStatic::RecentPositionMap = {static_cast<float>((1 - page) * 4096 + 1024), 0};
     qv::AppOptions o;
     o.headless = true;
     o.width = shape.width;
@@ -409,6 +412,18 @@ TEST_F(HomeSceneArt, NewPlayerSeesTheTutorialThenThePopupWithItsPlayButton) {
   EXPECT_TRUE(drawsPicture(img, *handImage->sprite, onCanvas(hand->gameObject()), handImage->color,
                            0.3f, 0.9f));
   keep("home_popup.png");
+}
+
+TEST_F(HomeSceneArt, LockedPageShowsItsBadge) {
+  open(kShapes[0], 5, {}, 2);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(map->currentPage, 2);
+  ASSERT_TRUE(map->iconBlockParent()->activeInHierarchy());
+  EXPECT_EQ(map->textStatus->text(), "BLOCK");
+  ASSERT_NE(map->iconBlock->sprite, nullptr);
+  EXPECT_TRUE(drawsPicture(img, *map->iconBlock->sprite, inWorld(*map->iconBlock),
+                           map->iconBlock->color, 0.1f, 0.5f));
+  keep("home_locked.png");
 }
 
 // Bars, counters and the popup stay on the screen and apart; the map's nodes stand between
