@@ -20,6 +20,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/app/AppRunner.h"
+#include "engine/app/InputEvent.h"
+#include "engine/app/InputQueue.h"
 #include "engine/assets/ContentBundle.h"
 #include "engine/assets/ResourceFolder.h"
 #include "engine/core/GameObject.h"
@@ -412,6 +414,45 @@ TEST_F(HomeSceneArt, NewPlayerSeesTheTutorialThenThePopupWithItsPlayButton) {
   EXPECT_TRUE(drawsPicture(img, *handImage->sprite, onCanvas(hand->gameObject()), handImage->color,
                            0.3f, 0.9f));
   keep("home_popup.png");
+}
+
+// Pointer events through the whole screen: the interface lets them through to the map.
+TEST_F(HomeSceneArt, TapOnANodeOpensThePopupTheMaskClosesItAndADragOpensNothing) {
+  open(kShapes[0], 5);
+  ASSERT_FALSE(HasFatalFailure());
+  auto send = [this](qv::InputEventType type, qv::Vec2 at) {
+    qv::InputQueue::main().push(qv::InputEvent::pointer(type, at));
+    app->runFrame();
+  };
+  auto settle = [this] {
+    for (int i = 0; i < 40; ++i)
+      app->runFrame();
+  };
+  const qv::Vec3 at = node(4)->transform().position();
+  const qv::Vec2 press = app->camera().worldToScreen({at.x, at.y});
+  qv::GameObject* popup = map->popupNode->gameObject();
+
+  send(qv::InputEventType::PointerDown, press);
+  send(qv::InputEventType::PointerUp, press);
+  settle();
+  ASSERT_TRUE(popup->activeSelf());
+  EXPECT_EQ(map->popupNode->node, 4);
+
+  // A tap above the popup, below the counters, lands on the event mask.
+  const qv::Vec2 beside{press.x, static_cast<float>(kShapes[0].height - 200)};
+  send(qv::InputEventType::PointerDown, beside);
+  send(qv::InputEventType::PointerUp, beside);
+  settle();
+  EXPECT_FALSE(popup->activeSelf());
+
+  const float before = map->GetLocalPositionMap().x;
+  send(qv::InputEventType::PointerDown, press);
+  for (int step = 1; step <= 6; ++step)
+    send(qv::InputEventType::PointerMove, {press.x + 12.0f * step, press.y});
+  send(qv::InputEventType::PointerUp, {press.x + 72.0f, press.y});
+  settle();
+  EXPECT_FALSE(popup->activeSelf());
+  EXPECT_NE(map->GetLocalPositionMap().x, before);
 }
 
 TEST_F(HomeSceneArt, LockedPageShowsItsBadge) {
