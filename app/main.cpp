@@ -2,11 +2,15 @@
 // platform services and the sound, and runs the frame loop.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
 #include "engine/app/AppOptions.h"
 #include "engine/app/AppRunner.h"
+#include "engine/assets/AssetLibrary.h"
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/ResourceFolder.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -15,11 +19,57 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/sample/SampleScene.h"
-#include "game/battle/GameManagerScene.h"
+#include "game/battle/BattleScene.h"
 #include "game/board/BoardTestScene.h"
 #include "game/screens/HomeScene.h"
+#include "game/services/AutoPlay.h"
+#include "game/services/GameComponents.h"
 #include "game/services/InitScene.h"
 #include "game/services/MainGameController.h"
+#include "game/services/SceneController.h"
+
+namespace {
+
+// --autoplay: the bot plays from the home screen on. Its pictures and its report
+// ("autoplay.txt") go into the folder of --screenshot; without --screenshot only the log has
+// the report. Pictures are written at the end of the frame that asked for them, after drawing.
+AutoPlay* startAutoPlay(qv::AppRunner& app, std::string& pendingPicture) {
+  const std::string& shot = app.options().screenshot;
+  AutoPlay::Settings settings;
+  if (!shot.empty()) {
+    const std::filesystem::path dir = std::filesystem::path(shot).parent_path();
+    const std::filesystem::path report = dir / "autoplay.txt";
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+    std::ofstream(report, std::ios::trunc).flush();
+    settings.report = [report](const std::string& line) {
+      std::ofstream(report, std::ios::app) << line << "\n";
+    };
+    settings.screenshot = [&pendingPicture, dir](const std::string& name) {
+      pendingPicture = (dir / name).string();
+    };
+  }
+  settings.onFinished = [&app](bool) { app.engine().quit(); };
+  AutoPlay* bot = AutoPlay::Create(std::move(settings));
+  const bool offScreen = app.mode() != qv::AppRunner::Mode::Windowed;
+  app.engine().addFrameHook(qv::FramePhase::EndOfFrame, [&app, &pendingPicture, offScreen] {
+    if (!pendingPicture.empty()) {
+      std::string why;
+      if (app.saveScreenshot(pendingPicture, &why))
+        qv::Log::info("autoplay: picture " + pendingPicture);
+      else
+        qv::Log::warning("autoplay: picture " + pendingPicture + " not written: " + why);
+      pendingPicture.clear();
+    }
+    // Off screen the virtual clock outruns the network: give a waiting bot real time.
+    AutoPlay* bot = AutoPlay::Instance();
+    if (offScreen && bot && bot->WaitingOnNetwork())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  return bot;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   qv::AppOptions options;
@@ -42,6 +92,11 @@ int main(int argc, char** argv) {
   qv::AudioSystem audio(app.mode() == qv::AppRunner::Mode::Windowed);
   audio.attach(app.engine());
 
+  // Templates and scene descriptions from the content name these components and this art.
+  qv::AssetLibrary library;
+  GameComponents::SetContent(&library, &app.renderer());
+  GameComponents::RegisterGameComponents(qv::ComponentRegistry::global(), library);
+
   auto& scenes = app.engine().scenes();
   qv::SampleScene::registerScene(scenes, app.renderer());
   // The game starts in its start scene, which loads from the content server at --url.
@@ -56,9 +111,12 @@ int main(int argc, char** argv) {
     std::string path = qv::ResourceFolder::defaultRoot() + "/Sprites/GamePlayAtlas.atlas.json";
     return qv::SpriteAtlas::loadFile(*renderer, path);
   });
-  // The campaign battle opened from the node popup; its objects are made in code until the
-  // generated battle scene's components are all registered for templates.
-  scenes.registerScene("CampaignScene", [](qv::Scene&) { GameManagerScene::Build(); });
+  // The campaign battle opened from the node popup (or --battle N after the login).
+  BattleScene::Register(scenes);
+  if (options.battle > 0) {
+    const int node = options.battle;
+    SceneController::OpenAfterLogin = [node] { return BattleScene::OpenNode(node); };
+  }
   InitScene::Settings init;
   init.urlPath = options.url;
   InitScene::Register(scenes, init);
@@ -68,14 +126,32 @@ int main(int argc, char** argv) {
     return 2;
   }
   scenes.loadScene(scene);
+  std::string pendingPicture;
+  AutoPlay* bot = options.autoplay ? startAutoPlay(app, pendingPicture) : nullptr;
   if (app.mode() != qv::AppRunner::Mode::Windowed) {
     // Off screen the virtual clock runs frames as fast as they come; while start-up waits on the
     // network, give it real time between frames so a bounded run gets through the download.
-    while (MainGameController::Instance() && MainGameController::Instance()->IsStartingUp() &&
-           app.runFrame())
+    auto startingUp = [&] {
+      MainGameController* main = MainGameController::Instance();
+      if (!main) return false;
+      if (options.battle > 0 && main->stage() == MainGameController::Stage::LoggedIn)
+        return scenes.activeScene().name() != "CampaignScene";
+      return main->IsStartingUp();
+    };
+    while (startingUp() && app.runFrame())
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   int rc = app.run();
+  if (bot) {
+    bot = AutoPlay::Instance();
+    if (bot && !bot->Finished()) {
+      const bool outOfFrames = options.frames >= 0 && app.framesRun() >= options.frames;
+      bot->Fail(outOfFrames ? "the run's " + std::to_string(app.framesRun()) +
+                                  " frames (--frames) ran out first"
+                            : std::string("the app was closed first"));
+    }
+    if (!bot || bot->Failed()) rc = 1;
+  }
   if (MainGameController* main = MainGameController::Instance()) {
     qv::Log::info(std::string("start-up: ") + MainGameController::StageName(main->stage()) +
                   ", scene " + app.engine().scenes().activeScene().name());

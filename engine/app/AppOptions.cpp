@@ -65,6 +65,12 @@ bool AppOptions::parse(int argc, const char* const* argv, AppOptions& out, std::
       if (!value(o.scene)) return false;
     } else if (arg == "--data-dir") {
       if (!value(o.dataDir)) return false;
+    } else if (arg == "--battle") {
+      if (!value(v)) return false;
+      if (!parseInt(v, o.battle) || o.battle < 1) {
+        error = "--battle wants a campaign node number >= 1, got \"" + v + "\"";
+        return false;
+      }
     } else if (arg == "--url") {
       if (!value(o.url)) return false;
     } else {
@@ -90,6 +96,8 @@ std::string AppOptions::usage() {
          "  --data-dir DIR      the device's data folder (one folder per device)\n"
          "  --url URL           the content server's base address\n"
          "  --autoplay          the bot plays\n"
+         "  --battle N          after start-up (download, login) open the battle of campaign\n"
+         "                      node N instead of the home screen\n"
          "  --help              this text\n";
 }
 

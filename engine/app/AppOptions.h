@@ -17,6 +17,7 @@ struct AppOptions {
   std::string dataDir;
   std::string url;
   bool autoplay = false;
+  int battle = 0;  // a campaign node whose battle opens after start-up instead of the home screen
 
   // Frames a headless run makes when --frames is not given (ten seconds of virtual time).
   static constexpr int kDefaultHeadlessFrames = 600;

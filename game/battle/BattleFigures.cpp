@@ -8,8 +8,8 @@
 #include "engine/core/Transform.h"
 #include "engine/render/SpriteMask.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/TextMesh.h"
 #include "game/battle/BossController.h"
-#include "game/battle/GaugeText.h"
 #include "game/battle/PetController.h"
 #include "game/battle/TargetPoint.h"
 #include "game/screens/NumberSprite.h"
@@ -79,10 +79,6 @@ void BattleFigures::RegisterComponents(qv::ComponentRegistry& registry) {
   boss.field("barTransform", FieldType::Object, [](BossController& c, const FieldValue& v) {
     c.barTransform = v.object ? &v.object->transform() : nullptr;
   });
-  registry.add<GaugeText>("GaugeText")
-      .member("text", &GaugeText::text)
-      .member("color", &GaugeText::color)
-      .member("fontSize", &GaugeText::fontSize);
   registry.add<TargetPoint>("TargetPoint")
       .field(
           "numberLevel", FieldType::ComponentRef,
@@ -114,9 +110,9 @@ void BattleFigures::RegisterComponents(qv::ComponentRegistry& registry) {
              })
       .field(
           "txtHitPoint", FieldType::ComponentRef,
-          [](TargetPoint& c, const FieldValue& v) { setComponent(c.txtHitPoint, v); }, "GaugeText")
+          [](TargetPoint& c, const FieldValue& v) { setComponent(c.txtHitPoint, v); }, "TextMesh")
       .field(
           "txtAngryPoint", FieldType::ComponentRef,
           [](TargetPoint& c, const FieldValue& v) { setComponent(c.txtAngryPoint, v); },
-          "GaugeText");
+          "TextMesh");
 }

@@ -21,6 +21,6 @@ class BattleFigures {
                                       const qv::ObjectTemplate* tmpl, const std::string& name,
                                       qv::Transform* parent);
 
-  // "PetController", "BossController", "TargetPoint" and "GaugeText" with their editor fields.
+  // "PetController", "BossController" and "TargetPoint" with their editor fields.
   static void RegisterComponents(qv::ComponentRegistry& registry);
 };

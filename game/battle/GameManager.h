@@ -60,8 +60,8 @@ class GameManager : public GameLogicBasic, public BattleHooks {
   PopUpEndGame* popUp = nullptr;
   qv::Transform* transformUserInfo = nullptr;  // the counters' panel
   std::shared_ptr<const qv::SpriteAtlas> MainAtlas;
-  // Key of the main content bundle in the start-up controller.
-  static inline std::string MainBundleKey = "gameplayscene";
+  // Key of the main content bundle (the monsters' figure templates) in the start-up controller.
+  static inline std::string MainBundleKey = "main";
 
   // Makes a figure from a template name and id under parent; null when it cannot be made. The
   // default builds from prefabBoss / prefabHero; the headless tools may put their own here.

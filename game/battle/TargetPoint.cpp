@@ -10,9 +10,9 @@
 #include "engine/render/SpriteAtlas.h"
 #include "engine/render/SpriteMask.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/TextMesh.h"
 #include "game/battle/BattleHooks.h"
 #include "game/battle/BossController.h"
-#include "game/battle/GaugeText.h"
 #include "game/board/BoardPool.h"
 #include "game/board/GameLogicBasic.h"
 #include "game/screens/NumberSprite.h"
@@ -68,6 +68,10 @@ void TargetPoint::InitData(BossController* boss, int32_t maxHitPoint,
     if (auto layer = atlas->getSprite("hpBarBossLayer" + n); layer && healthBarLayer)
       healthBarLayer->sprite = layer;
   }
+  // The front and trailing bars slide out of the mask's window as HP goes down.
+  if (maskSprite)
+    for (qv::SpriteRenderer* r : {healthBar, healthBarLayer})
+      if (r) r->maskInteraction = qv::SpriteMaskInteraction::VisibleInsideMask;
   hp = maxHitPoint;
   maxHp = maxHitPoint;
   if (numberLevel) {
@@ -93,11 +97,11 @@ void TargetPoint::showTextValue() {
   if (!conditionTargetPoint) return;
   const bool shown = conditionTargetPoint->ConstConditionValue < kHiddenCounter;
   if (transformInfoSkill) transformInfoSkill->gameObject()->setActive(shown);
-  if (txtAngryPoint) txtAngryPoint->text = conditionTargetPoint->GetStringShowGui();
+  if (txtAngryPoint) txtAngryPoint->setText(conditionTargetPoint->GetStringShowGui());
 }
 
 void TargetPoint::setHitText(int32_t damage, int32_t value) {
-  if (txtHitPoint) txtHitPoint->text = std::to_string(damage) + "/" + std::to_string(value);
+  if (txtHitPoint) txtHitPoint->setText(std::to_string(damage) + "/" + std::to_string(value));
 }
 
 void TargetPoint::hideTextHitPoint() {
@@ -396,7 +400,10 @@ qv::GameObject* TargetPoint::MakeGauge(qv::Transform* parent) {
   gauge->healthBar->setSortingOrder(32);
   qv::GameObject* info = child("InfoSkill", root->transform());
   gauge->transformInfoSkill = &info->transform();
-  gauge->txtAngryPoint = child("Counter", info->transform())->addComponent<GaugeText>();
+  gauge->txtAngryPoint = child("Counter", info->transform())->addComponent<qv::TextMesh>();
+  gauge->txtAngryPoint->fontSize = 0.22f;
+  gauge->txtAngryPoint->setSortingLayerName("Boss");
+  gauge->txtAngryPoint->setSortingOrder(34);
   qv::GameObject* levelBadge = child("Level", root->transform());
   gauge->transformLevel = &levelBadge->transform();
   qv::GameObject* digits = child("Digits", levelBadge->transform());
@@ -412,6 +419,10 @@ qv::GameObject* TargetPoint::MakeGauge(qv::Transform* parent) {
   }
   qv::GameObject* hit = child("HitPoint", root->transform());
   hit->transform().setLocalPosition({0, 0.35f, 0});
-  gauge->txtHitPoint = hit->addComponent<GaugeText>();
+  gauge->txtHitPoint = hit->addComponent<qv::TextMesh>();
+  gauge->txtHitPoint->fontSize = 0.25f;
+  gauge->txtHitPoint->color = qv::Color{1.0f, 1.0f, 0.42f, 1.0f};
+  gauge->txtHitPoint->setSortingLayerName("Boss");
+  gauge->txtHitPoint->setSortingOrder(35);
   return root;
 }

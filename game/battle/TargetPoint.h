@@ -13,10 +13,10 @@ namespace qv {
 class GameObject;
 class SpriteMask;
 class SpriteRenderer;
+class TextMesh;
 class Transform;
 }  // namespace qv
 class BossController;
-class GaugeText;
 class NumberSprite;
 
 // The gauge over a boss: its HP as a layered bar, its level and move counter, the preview of the
@@ -34,8 +34,8 @@ class TargetPoint : public qv::Component, public IBoardTargetPoint {
   qv::Transform* transformLevel = nullptr;
   int32_t hp = 0;
   int32_t maxHp = 0;
-  GaugeText* txtHitPoint = nullptr;
-  GaugeText* txtAngryPoint = nullptr;
+  qv::TextMesh* txtHitPoint = nullptr;
+  qv::TextMesh* txtAngryPoint = nullptr;
   std::optional<ConditionTargetPoint> conditionTargetPoint;
   BossController* bossController = nullptr;
   qv::TweenHandle tweenerHitPoint;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -156,6 +157,7 @@ void SceneController::LoadScene(const std::string& name) {
 }
 
 void SceneController::InitStartGame() {
+  if (auto open = std::exchange(OpenAfterLogin, nullptr); open && open()) return;
   LoadScene(GameConstant::SCENE_HOME);
 }
 

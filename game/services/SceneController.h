@@ -57,6 +57,9 @@ class SceneController : public qv::Singleton<SceneController> {
   float deltaWidthBar = 0;
   std::function<void()> CallbackLoadScene;
   static inline TabMenuHome EnumTabMenuHome = TabMenuHome::Campaign;
+  // Run once by InitStartGame instead of opening the home scene; when it returns false the home
+  // scene opens after all (a battle named on the command line that cannot be opened).
+  static inline std::function<bool()> OpenAfterLogin;
 
   static constexpr int kLoadingSortingOrder = 1000;
 

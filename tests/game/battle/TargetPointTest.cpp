@@ -1,7 +1,7 @@
 #include "FigureFixture.h"
 #include "engine/render/SpriteMask.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/battle/GaugeText.h"
+#include "engine/ui/TextMesh.h"
 #include "game/shared/NamePrefabConfig.h"
 
 namespace figuretest {
@@ -48,7 +48,7 @@ TEST_F(TargetPointTest, BarSizeBadgesAndSpritesFollowFullHp) {
     EXPECT_FLOAT_EQ(gauge->transformLevel->localPosition().x, c.levelX);
     EXPECT_EQ(gauge->hp, c.maxHp);
     EXPECT_EQ(gauge->maxHp, c.maxHp);
-    EXPECT_EQ(gauge->txtAngryPoint->text, "0/3");
+    EXPECT_EQ(gauge->txtAngryPoint->text(), "0/3");
     EXPECT_FALSE(gauge->txtHitPoint->gameObject()->activeSelf());
   }
 }
@@ -63,7 +63,7 @@ TEST_F(TargetPointTest, PreviewBeyondRemainingHpAndCancel) {
   EXPECT_FLOAT_EQ(gauge->healthBarLayer->transform().localPosition().x, -1.2f);
 
   gauge->ShowVirtualHealthBarBeforeAttack(300);
-  EXPECT_EQ(gauge->txtHitPoint->text, "300/200");
+  EXPECT_EQ(gauge->txtHitPoint->text(), "300/200");
   EXPECT_TRUE(gauge->txtHitPoint->gameObject()->activeSelf());
   EXPECT_FLOAT_EQ(gauge->healthBar->transform().localPosition().x, -3.0f) << "not clamped";
   stepSeconds(0.2);
@@ -73,7 +73,7 @@ TEST_F(TargetPointTest, PreviewBeyondRemainingHpAndCancel) {
   EXPECT_FLOAT_EQ(gauge->healthBar->transform().localPosition().x, -1.2f);
   EXPECT_FLOAT_EQ(gauge->healthBarLayer->transform().localPosition().x, -1.2f);
   EXPECT_FALSE(gauge->txtHitPoint->gameObject()->activeSelf());
-  EXPECT_EQ(gauge->txtHitPoint->text, "0/200");
+  EXPECT_EQ(gauge->txtHitPoint->text(), "0/200");
 }
 
 TEST_F(TargetPointTest, HitsAndHealsStayWithinZeroAndFull) {
@@ -85,9 +85,9 @@ TEST_F(TargetPointTest, HitsAndHealsStayWithinZeroAndFull) {
   gauge->MinusHitPoint(-40);
   EXPECT_FLOAT_EQ(gauge->healthBar->transform().localPosition().x, -0.96f) << "jumps on a hit";
   stepSeconds(0.15);
-  EXPECT_EQ(gauge->txtHitPoint->text.rfind("40/", 0), 0u);
+  EXPECT_EQ(gauge->txtHitPoint->text().rfind("40/", 0), 0u);
   stepSeconds(0.2);
-  EXPECT_EQ(gauge->txtHitPoint->text, "40/60") << "the number ran down to the new HP";
+  EXPECT_EQ(gauge->txtHitPoint->text(), "40/60") << "the number ran down to the new HP";
   gauge->BuffHitPoint(20);
   EXPECT_FLOAT_EQ(gauge->healthBar->transform().localPosition().x, -0.96f) << "slides on a heal";
   stepSeconds(0.35);
@@ -110,7 +110,7 @@ TEST_F(TargetPointTest, BossAttacksTwiceThenCastsItsSkillOnTheThirdMove) {
     const int turnsBefore = manager->count("CallNextTurn");
     boss->ActionBeAttack(-10, true);
     EXPECT_FALSE(manager->AllowAction);
-    EXPECT_EQ(gauge->txtAngryPoint->text, std::to_string(move == 4 ? 1 : move) + "/3");
+    EXPECT_EQ(gauge->txtAngryPoint->text(), std::to_string(move == 4 ? 1 : move) + "/3");
     stepSeconds(0.95);
     EXPECT_NE(current(boss), "attack") << "the action waits 1 s";
     EXPECT_EQ(log.count("HeroSkill"), skillsBefore);
@@ -132,7 +132,7 @@ TEST_F(TargetPointTest, CounterOf9999IsHiddenButStillCounts) {
   gauge->CheckReduceIdleMoving();
   gauge->CheckReduceIdleMoving();
   EXPECT_EQ(gauge->conditionTargetPoint->ConditionValue, 2);
-  EXPECT_EQ(gauge->txtAngryPoint->text, "2/9999");
+  EXPECT_EQ(gauge->txtAngryPoint->text(), "2/9999");
 }
 
 class DeathTest : public FigureFixture {

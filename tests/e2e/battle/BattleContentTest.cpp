@@ -1,0 +1,235 @@
+// A battle opened the way `--battle N` opens it: the real start-up against the real server
+// serving the generated content, the battle scene from the generated description, figures from
+// the generated templates, a whole battle played, the rewards popup, and home.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "e2e/ClientFixture.h"
+#include "engine/anim/SkeletonAnimation.h"
+#include "engine/assets/AssetLibrary.h"
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ResourceFolder.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneManager.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/TextMesh.h"
+#include "game/battle/BattleScene.h"
+#include "game/battle/BossController.h"
+#include "game/battle/GameManager.h"
+#include "game/battle/GameManagerBot.h"
+#include "game/battle/PetController.h"
+#include "game/battle/TargetPoint.h"
+#include "game/screens/PopUpEndGame.h"
+#include "game/services/GameComponents.h"
+#include "game/services/InitScene.h"
+#include "game/services/MainGameController.h"
+#include "game/services/ResourceLoader.h"
+#include "game/services/SceneController.h"
+#include "game/shared/GameStatic.h"
+#include "tools/content/ContentGenerator.h"
+
+namespace qv::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using server::test::TestServer;
+
+class BattleContent : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    content_ = new TempFolder();
+    content::ContentOptions options;
+    options.out = content_->path.string();
+    content::ContentGenerator generator(options);
+    status_ = new Status(generator.run());
+  }
+  static void TearDownTestSuite() {
+    delete status_;
+    delete content_;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(*status_) << status_->error();
+    resetGameState();
+    GameStatic::PrefabGameplays.reset();
+    ASSERT_TRUE(server.start());
+    // The served configuration names the game port this server took.
+    const fs::path config = content_->path / "configs" / "gameconfig";
+    std::ifstream in(config);
+    auto json = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(json.is_object());
+    json["server"]["port"] = server.port();
+    std::ofstream(config) << json.dump();
+    Camera::setMain(&camera_);
+    ResourceLoader::SetFolder(
+        std::make_shared<ResourceFolder>((content_->path / "resources").string()));
+    GameComponents::SetContent(&library_, &renderer_);
+    GameComponents::RegisterGameComponents(ComponentRegistry::global(), library_);
+  }
+  void TearDown() override {
+    SceneController::OpenAfterLogin = nullptr;
+    GameComponents::SetContent(nullptr, nullptr);
+    Camera::setMain(nullptr);
+    GameStatic::PrefabGameplays.reset();
+    resetGameState();
+  }
+
+  // The client as the app starts it with --battle node.
+  void startClient(int32_t node) {
+    engine_.makeCurrent();
+    InitScene::Settings settings;
+    settings.urlPath = "http://127.0.0.1:" + std::to_string(server.httpPort());
+    InitScene::Register(engine_.scenes(), settings);
+    BattleScene::Register(engine_.scenes());
+    SceneController::OpenAfterLogin = [node] { return BattleScene::OpenNode(node); };
+    engine_.scenes().loadScene("InitScene");
+  }
+  std::string sceneName() { return engine_.scenes().activeScene().name(); }
+  // Frames of 1/60 s, with real time between them for the network; false when `done` never
+  // holds within the game time given.
+  bool runUntil(const std::function<bool()>& done, double maxSeconds) {
+    const double end = engine_.clock().time() + maxSeconds;
+    while (engine_.clock().time() < end) {
+      engine_.runFrame(1.0 / 60);
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+  }
+  // Until the player may move and the board has stayed quiet, or the battle has ended.
+  bool quiet(GameManager* m) {
+    double since = -1;
+    return runUntil(
+        [&] {
+          if (m->isEndGame) return true;
+          if (!GameManagerBot::Ready(*m)) {
+            since = -1;
+            return false;
+          }
+          if (since < 0) since = engine_.clock().time();
+          return engine_.clock().time() - since >= 3.0;
+        },
+        60);
+  }
+
+  static TempFolder* content_;
+  static Status* status_;
+  TestServer server{[](server::ServerSettings& s) { s.contentDir = content_->path.string(); }};
+  TempFolder data_;
+  Platform platform_{data_.path.string()};
+  Engine engine_;
+  NullRenderer renderer_;
+  AssetLibrary library_;
+  Camera camera_{540, 960};
+};
+TempFolder* BattleContent::content_ = nullptr;
+Status* BattleContent::status_ = nullptr;
+
+TEST_F(BattleContent, FirstNodeFromStartUpToThePopupAndHome) {
+  Random::seedAll(77);
+  LogCapture log;
+  startClient(1);
+  ASSERT_TRUE(runUntil([&] { return sceneName() == "CampaignScene"; }, 120))
+      << "start-up ended in "
+      << MainGameController::StageName(MainGameController::Instance()->stage()) << ", scene "
+      << sceneName();
+  EXPECT_FALSE(log.contains("battle scene made in code"));
+  EXPECT_FALSE(log.contains("no figure template"));
+  auto* m = dynamic_cast<GameManager*>(GameLogicBasic::Instance());
+  ASSERT_NE(m, nullptr);
+  // The manager sets the battle up on the scene's first frame.
+  ASSERT_TRUE(runUntil([&] { return !m->ListMyHero.empty(); }, 5));
+  EXPECT_EQ(m->CurrentNodeCampaign(), 1);
+  EXPECT_EQ(m->MoveLimit(), MainGameController::Instance()->TurnOfGame);
+  ASSERT_TRUE(m->GamePlayAtlas);
+
+  // The party and the boss come from their generated templates, with skeletons and skins.
+  ASSERT_EQ(m->ListMyHero.size(), 5u);
+  for (const auto& ref : m->ListMyHero) {
+    auto* pet = dynamic_cast<PetController*>(ref.get());
+    ASSERT_NE(pet, nullptr);
+    ASSERT_TRUE(pet->skeletonAnimation && pet->skeletonAnimation->valid());
+    EXPECT_EQ(pet->skeletonAnimation->skeleton().skinName(), "lvl1");
+  }
+  ASSERT_EQ(m->ListEnemyHero.size(), 1u);
+  auto* boss = dynamic_cast<BossController*>(m->ListEnemyHero[0].get());
+  ASSERT_NE(boss, nullptr);
+  ASSERT_TRUE(boss->skeletonAnimation && boss->skeletonAnimation->valid());
+  TargetPoint* gauge = boss->targetPoint;
+  ASSERT_NE(gauge, nullptr);
+  ASSERT_NE(gauge->txtAngryPoint, nullptr);
+  ASSERT_NE(gauge->healthBar, nullptr);
+  ASSERT_TRUE(gauge->healthBar->sprite);
+
+  // The boss walks in from the right edge to the middle.
+  const float startX = boss->transform().position().x;
+  ASSERT_TRUE(quiet(m));
+  EXPECT_GT(startX, 1.0f);
+  EXPECT_NEAR(boss->transform().position().x, 0.0f, 1e-3f);
+  ASSERT_EQ(m->stepTutorial, 1);
+
+  // The tutorial's two paths, then the longest link until the boss falls.
+  for (int move = 0; move < 12 && !m->isEndGame; ++move) {
+    GameManagerBot::Link link;
+    if (m->stepTutorial != 0) {
+      const auto& cells = GameManager::TutorialCells(m->stepTutorial);
+      link.assign(cells.begin(), cells.end());
+    } else {
+      link = GameManagerBot::LongestLink(*m);
+    }
+    ASSERT_TRUE(GameManagerBot::PlayLink(*m, link, [&] { engine_.runFrame(1.0 / 30); }));
+    ASSERT_TRUE(quiet(m));
+  }
+  ASSERT_TRUE(m->isEndGame);
+  EXPECT_EQ(gauge->GetHp(), 0);
+  EXPECT_TRUE(log.contains("UpdateAfterWinBoss is_win True"));
+  ASSERT_TRUE(
+      runUntil([&] { return m->popUp && m->popUp->gameObject()->activeInHierarchy(); }, 15));
+  EXPECT_TRUE(m->popUp->IsWin());
+  ASSERT_TRUE(runUntil([&] { return m->popUp->Finished(); }, 15));
+  EXPECT_EQ(UserInfo::Node, 2) << "the server opened the next node";
+
+  // "Next" goes home.
+  ASSERT_NE(m->popUp->btnOkay, nullptr);
+  m->popUp->onNextMission();
+  ASSERT_TRUE(runUntil([&] { return sceneName() == "HomeScene"; }, 30));
+}
+
+// A three-boss node: the first boss walks in alone, the next walks in when it falls.
+TEST_F(BattleContent, NextBossWalksInWhenTheFirstFalls) {
+  Random::seedAll(5);
+  startClient(2);
+  ASSERT_TRUE(runUntil([&] { return sceneName() == "CampaignScene"; }, 120));
+  auto* m = dynamic_cast<GameManager*>(GameLogicBasic::Instance());
+  ASSERT_NE(m, nullptr);
+  ASSERT_TRUE(runUntil([&] { return !m->ListEnemyHero.empty(); }, 5));
+  ASSERT_EQ(m->ListEnemyHero.size(), 3u);
+  EXPECT_TRUE(m->ListEnemyHero[0]->gameObject()->activeSelf());
+  EXPECT_FALSE(m->ListEnemyHero[1]->gameObject()->activeSelf());
+  ASSERT_TRUE(quiet(m));
+  for (int move = 0; move < 30 && m->GetIndexBoss() == 1 && !m->isEndGame; ++move) {
+    ASSERT_TRUE(GameManagerBot::PlayLink(*m, GameManagerBot::LongestLink(*m),
+                                         [&] { engine_.runFrame(1.0 / 30); }));
+    ASSERT_TRUE(quiet(m));
+  }
+  ASSERT_EQ(m->GetIndexBoss(), 2) << "the first boss never fell";
+  EXPECT_FALSE(m->ListEnemyHero[0]->gameObject()->activeSelf());
+  auto* second = m->ListEnemyHero[1].get();
+  EXPECT_TRUE(second->gameObject()->activeSelf());
+  EXPECT_NEAR(second->transform().position().x, 0.0f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace qv::e2e
