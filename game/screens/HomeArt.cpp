@@ -4,11 +4,13 @@
 #include <map>
 #include <set>
 
+#include "engine/app/AppRunner.h"
 #include "engine/assets/AssetLibrary.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/ContentBundle.h"
 #include "engine/assets/EngineComponents.h"
 #include "engine/assets/TemplateStore.h"
+#include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteAtlas.h"
@@ -20,11 +22,18 @@
 namespace {
 
 constexpr float kBundlePicturePixelsPerUnit = 200.0f;
+// Loose textures as interface pictures: a pixel per canvas unit, as the atlases have them.
+constexpr float kPixelsPerUnit = 100.0f;
+
+// Re-binds shaders of bundle objects on other platforms; this renderer has no shaders, so the
+// templates that carry it only need it accepted.
+class ShaderRebind : public qv::Component {};
 
 struct State {
   qv::Renderer* renderer = nullptr;
   // The main bundle the library was built from (compared by address, never dereferenced).
   const qv::ContentBundle* builtFrom = nullptr;
+  const qv::Renderer* builtWith = nullptr;
   bool built = false;
   std::shared_ptr<qv::AssetLibrary> library = std::make_shared<qv::AssetLibrary>();
   std::unique_ptr<qv::ComponentRegistry> registry;
@@ -34,6 +43,7 @@ struct State {
   std::map<std::string, std::shared_ptr<qv::Sprite>, std::less<>> bundlePictures;
   std::set<std::string, std::less<>> warned;
   std::shared_ptr<qv::Sprite> solid;
+  std::map<std::string, std::shared_ptr<qv::Sprite>, std::less<>> texturePictures;
 };
 
 State& state() {
@@ -47,21 +57,25 @@ void report(const char* what, const qv::Status& status) {
 
 void rebuild(State& s, const MainGameController* main) {
   s.built = true;
+  qv::Renderer* renderer = HomeArt::GetRenderer();
+  s.builtWith = renderer;
   s.builtFrom = main ? main->MainAssetBundle.get() : nullptr;
   s.library = std::make_shared<qv::AssetLibrary>();
   s.mapPictures.clear();
+  s.texturePictures.clear();
+  s.solid.reset();
   s.bundlePictures.clear();
-  if (s.renderer) {
+  if (renderer) {
     const qv::ResourceFolder& folder = ResourceLoader::Folder();
-    report("resource sprites", s.library->loadFolder(*s.renderer, folder, "Sprites"));
-    report("resource skeletons", s.library->loadFolder(*s.renderer, folder, "Skeletons"));
+    report("resource sprites", s.library->loadFolder(*renderer, folder, "Sprites"));
+    report("resource skeletons", s.library->loadFolder(*renderer, folder, "Skeletons"));
     if (main && main->MainAssetBundle) {
-      report("main bundle", s.library->loadBundle(*s.renderer, *main->MainAssetBundle));
+      report("main bundle", s.library->loadBundle(*renderer, *main->MainAssetBundle));
     }
     if (main) {
       for (const auto& [key, bundle] : main->DictionaryAssetBundle) {
         if (bundle && key.rfind("boss", 0) == 0) {
-          report(key.c_str(), s.library->loadBundle(*s.renderer, *bundle));
+          report(key.c_str(), s.library->loadBundle(*renderer, *bundle));
         }
       }
     }
@@ -70,6 +84,9 @@ void rebuild(State& s, const MainGameController* main) {
   qv::registerEngineComponents(*s.registry, *s.library);
   RegisterBoardComponents(*s.registry);
   BattleFigures::RegisterComponents(*s.registry);
+  s.registry->add<ShaderRebind>("ReApplyShaders")
+      .field("IsFocusBoss", qv::FieldType::Bool, [](ShaderRebind&, const qv::FieldValue&) {})
+      .field("rawImage", qv::FieldType::ComponentRef, [](ShaderRebind&, const qv::FieldValue&) {});
   s.templates = std::make_unique<qv::TemplateStore>(*s.registry);
   if (main && main->MainAssetBundle) {
     report("main templates", s.templates->addBundle(*main->MainAssetBundle));
@@ -80,7 +97,9 @@ State& ready() {
   State& s = state();
   const MainGameController* main = MainGameController::Instance();
   const qv::ContentBundle* bundle = main ? main->MainAssetBundle.get() : nullptr;
-  if (!s.built || bundle != s.builtFrom) rebuild(s, main);
+  if (!s.built || bundle != s.builtFrom || HomeArt::GetRenderer() != s.builtWith) {
+    rebuild(s, main);
+  }
   return s;
 }
 
@@ -94,7 +113,9 @@ void HomeArt::SetRenderer(qv::Renderer* renderer) {
 }
 
 qv::Renderer* HomeArt::GetRenderer() {
-  return state().renderer;
+  if (qv::Renderer* renderer = state().renderer) return renderer;
+  qv::AppRunner* app = qv::AppRunner::current();
+  return app ? &app->renderer() : nullptr;
 }
 
 std::shared_ptr<const qv::AssetLibrary> HomeArt::Library() {
@@ -114,9 +135,14 @@ std::shared_ptr<qv::SpriteAtlas> HomeArt::MainAtlas() {
 }
 
 std::shared_ptr<qv::Sprite> HomeArt::Sprite(const std::string& name) {
-  const State& s = ready();
+  State& s = ready();
   if (auto frame = s.library->sprite("MainSpriteAtlas", name)) return frame;
   if (auto frame = s.library->sprite("GamePlayAtlas", name)) return frame;
+  if (auto texture = s.library->texture(name)) {
+    auto& picture = s.texturePictures[name];
+    if (!picture) picture = qv::Sprite::fromTexture(texture, kPixelsPerUnit);
+    return picture;
+  }
   WarnMissing(name);
   return nullptr;
 }

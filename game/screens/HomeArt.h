@@ -22,7 +22,8 @@ class HomeArt {
  public:
   HomeArt() = delete;
 
-  // Decodes textures; the app sets it once (tests too). Without it nothing is loaded.
+  // Decodes textures; the app sets it once (tests too). Unset: the running app's; without
+  // either nothing is loaded.
   static void SetRenderer(qv::Renderer* renderer);
   static qv::Renderer* GetRenderer();
 
@@ -35,8 +36,8 @@ class HomeArt {
   // "MainSpriteAtlas" of the main bundle, or null.
   static std::shared_ptr<qv::SpriteAtlas> MainAtlas();
 
-  // A frame of the main atlas, else of the game-play atlas; null when neither has it (one
-  // warning per missing name for the whole run).
+  // A frame of the main atlas, else of the game-play atlas, else a loose texture of that name;
+  // null when there is none (one warning per missing name for the whole run).
   static std::shared_ptr<qv::Sprite> Sprite(const std::string& name);
 
   // The flat middle of the white "mask" picture, for overlays stretched over the screen (its
