@@ -123,6 +123,15 @@ class GameLogicBasic : public qv::Singleton<GameLogicBasic>, public ISkillBasic 
   // Skill numbers of the casting boss (chance roll on the board stream).
   virtual DataSkill GetDataSkillGamePlay(int32_t skillId);
 
+  // ---- a board set up from outside (the simulator, tests); unset: the usual rules ----
+  // Called once on the empty grid just before the first fill; it may put tiles (with a path to
+  // their cell, so they land like new tiles) and walls. The fill then drops new tiles into the
+  // columns whose top cell it left empty.
+  std::function<void(GameLogicBasic&)> firstBoardProvider;
+  // The colour of the next new tile; none: the board's own choice (the tutorial colours on node 1,
+  // then a random colour of the party).
+  std::function<std::optional<int32_t>()> newColourSource;
+
   // ---- geometry and neighbours ----
   HexaController* getCellTopLeft(int32_t x, int32_t y) const;
   HexaController* getCellTopRight(int32_t x, int32_t y) const;

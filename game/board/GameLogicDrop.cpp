@@ -146,12 +146,16 @@ const std::vector<int32_t>& GameLogicBasic::TutorialColours() {
 
 qv::Routine GameLogicBasic::callAddCell(bool isInit) {
   co_await qv::NextFrame{};
+  if (isInit && firstBoardProvider) firstBoardProvider(*this);
   std::vector<int32_t> tutorial;
   if (CurrentNodeCampaign() == 1) tutorial = TutorialColours();
   size_t next = 0;
   for (int32_t col = 0; col < GameStatic::GridSizeX; ++col) {
     while (!gridHexa[size_t(col)][0]) {
-      const int32_t colour = next < tutorial.size() ? tutorial[next++] : getBranchByListPet();
+      const std::optional<int32_t> given = newColourSource ? newColourSource() : std::nullopt;
+      const int32_t colour = given                    ? *given
+                             : next < tutorial.size() ? tutorial[next++]
+                                                      : getBranchByListPet();
       HexaController* tile =
           initHexa(col, 0, UtilitiesBoard::GetCellPosition(col, -GameStatic::GridSizeY), colour,
                    Enums::TypeHexa::Normal);

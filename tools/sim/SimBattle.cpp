@@ -1,5 +1,7 @@
 #include "SimBattle.h"
 
+#include "SimServer.h"
+
 #include <fstream>
 #include <map>
 #include <memory>
@@ -22,7 +24,9 @@
 #include "game/battle/PetController.h"
 #include "game/battle/PlayerController.h"
 #include "game/battle/TargetPoint.h"
+#include "game/board/HexBlocker.h"
 #include "game/board/HexaController.h"
+#include "game/board/UtilitiesBoard.h"
 #include "game/services/MainGameController.h"
 #include "game/services/UserInfo.h"
 #include "game/shared/GameStatic.h"
@@ -73,6 +77,43 @@ nlohmann::json boardJson(const GameManager& m) {
     rows.push_back(row);
   }
   return rows;
+}
+
+// The walls standing now: cell, side (1 Top .. 6 TopLeft) and turns left.
+nlohmann::json wallsJson(const GameManager& m) {
+  nlohmann::json walls = nlohmann::json::array();
+  for (int32_t x = 0; x < GameStatic::GridSizeX; ++x)
+    for (int32_t y = 0; y < GameLogicBasic::maxY(x); ++y)
+      if (const HexBlocker* b = m.blockerAt(x, y))
+        for (int32_t side = 1; side <= 6; ++side)
+          if (b->IsBlocked(side - 1))
+            walls.push_back({{"cell", {x, y}},
+                             {"side", side},
+                             {"turns", b->listCheckTurnBlocker[size_t(side - 1)]}});
+  return walls;
+}
+
+// The scenario's walls and first board, put on the empty grid before the first fill.
+void placeStart(GameLogicBasic& board, const SimOptions& o) {
+  for (const SimWall& w : o.walls) {
+    board.initBlocker(w.column, w.row, w.side, w.turns);
+    // A cell's first wall starts at 2 turns whatever is asked; the scenario's count holds.
+    if (HexBlocker* blocker = board.blockerAt(w.column, w.row))
+      blocker->UpdateBlockByIndex(w.side, w.turns);
+  }
+  if (!o.firstBoard) return;
+  for (int32_t x = 0; x < GameStatic::GridSizeX; ++x)
+    for (int32_t y = 0; y < GameLogicBasic::maxY(x); ++y) {
+      const SimCell& cell = (*o.firstBoard)[size_t(x)][size_t(y)];
+      if (cell.colour == 0) continue;
+      // Each tile drops in from above its own cell, as the reshuffle lands them.
+      HexaController* tile =
+          board.initHexa(x, y, UtilitiesBoard::GetCellPosition(x, y - GameLogicBasic::maxY(x)),
+                         cell.colour, Enums::TypeHexa::Normal);
+      board.addPathTween(tile, UtilitiesBoard::GetCellPosition(x, y));
+      if (cell.state == Enums::TypeHexa::Freeze) tile->FreezeHex();
+      if (cell.state == Enums::TypeHexa::Mud) tile->MudHex(false);
+    }
 }
 
 int32_t bossHp(const GameManager& m) {
@@ -127,12 +168,25 @@ bool SimBattle::LoadContent(const std::filesystem::path& dir, std::string* error
 SimResult SimBattle::Run(const SimOptions& o) {
   SimResult result;
   result.log = {{"node", o.node}, {"seed", o.seed}, {"bot", o.bot}, {"party_level", o.partyLevel}};
-  auto info = GameUtilities::GetInfoNode(o.node);
-  if (!info) {
-    result.log["error"] = "there is no node " + std::to_string(o.node);
+  auto failed = [&](const std::string& error) {
+    result.error = error;
+    result.log["error"] = error;
+    qv::TweenManager::global().clear();
     return result;
-  }
+  };
   qv::Engine engine;
+  // Online the profile, its party and the configuration records come from the server's login.
+  std::unique_ptr<SimServer> server;
+  if (o.server) {
+    result.log["server"] = {{"address", o.server->host + ":" + std::to_string(o.server->port)},
+                            {"user", o.server->user}};
+    server = std::make_unique<SimServer>(*o.server);
+    std::string error;
+    if (!server->Login(&error)) return failed(error);
+    result.log["login"] = server->LoginAnswer();
+  }
+  auto info = GameUtilities::GetInfoNode(o.node);
+  if (!info) return failed("there is no node " + std::to_string(o.node));
   qv::Camera camera(540, 960);
   qv::Camera::setMain(&camera);
   qv::Random::seedAll(o.seed);
@@ -140,11 +194,13 @@ SimResult SimBattle::Run(const SimOptions& o) {
   std::string error;
   auto skeleton = qv::SkeletonData::loadFromJson(SimBattle::SkeletonJson(), &error);
 
-  UserInfo::ListMonster = std::map<int32_t, std::shared_ptr<HeroData>>{};
-  for (int32_t id = 1; id <= GameManager::kPartySize; ++id)
-    (*UserInfo::ListMonster)[id] = std::make_shared<HeroData>(id, 0, o.partyLevel);
-  UserInfo::Power = 1000;
-  UserInfo::Node = o.node;
+  if (!server) {
+    UserInfo::ListMonster = std::map<int32_t, std::shared_ptr<HeroData>>{};
+    for (int32_t id = 1; id <= GameManager::kPartySize; ++id)
+      (*UserInfo::ListMonster)[id] = std::make_shared<HeroData>(id, 0, o.partyLevel);
+    UserInfo::Power = 1000;
+    UserInfo::Node = o.node;
+  }
 
   auto* main = qv::GameObject::create("MainGameController")->addComponent<MainGameController>();
   main->CurrentNodeCampaign = o.node;
@@ -168,19 +224,44 @@ SimResult SimBattle::Run(const SimOptions& o) {
     return f;
   };
   nlohmann::json commands = nlohmann::json::array();
-  nlohmann::json report;
+  nlohmann::json report, reportAnswer;
   m->onCommandSent = [&](const std::string& cmd, const qv::proto::Object& p) {
     nlohmann::json params = nlohmann::json::parse(p.toJson(), nullptr, false);
+    const size_t index = commands.size();
     commands.push_back({{"time", qv::Time::time()}, {"command", cmd}, {"params", params}});
     if (cmd == "UpdateAfterWinBoss") report = params;
+    if (server)
+      server->Sent(cmd, [&, index, cmd](const nlohmann::json& answer) {
+        commands[index]["answer"] = answer;
+        if (cmd == "UpdateAfterWinBoss") reportAnswer = answer;
+        // A refusal's text names the command and the reason.
+        if (answer.contains("error"))
+          result.refusals.push_back(answer["error"].is_string() ? answer["error"].get<std::string>()
+                                                                : cmd);
+      });
   };
+  if (o.firstBoard || !o.walls.empty())
+    m->firstBoardProvider = [&o](GameLogicBasic& board) { placeStart(board, o); };
+  size_t coloursUsed = 0;
+  if (!o.newColours.empty())
+    m->newColourSource = [&o, &coloursUsed]() -> std::optional<int32_t> {
+      if (coloursUsed >= o.newColours.size()) return std::nullopt;
+      return o.newColours[coloursUsed++];
+    };
   m->gameObject()->setActive(true);
 
+  // Online, every command sent during a frame has its answer before the next frame runs.
+  std::string netError;
+  auto frame = [&] {
+    engine.runFrame(kFrame);
+    if (server && netError.empty()) server->WaitAnswers(&netError);
+  };
   auto quiet = [&](double maxSeconds) {
     const double end = engine.clock().time() + maxSeconds;
     double since = -1;
     while (engine.clock().time() < end) {
-      engine.runFrame(kFrame);
+      frame();
+      if (!netError.empty()) return false;
       if (m->isEndGame) return true;
       if (!GameManagerBot::Ready(*m)) {
         since = -1;
@@ -194,8 +275,15 @@ SimResult SimBattle::Run(const SimOptions& o) {
 
   nlohmann::json moves = nlohmann::json::array();
   result.log["first_board"] = quiet(30) ? boardJson(*m) : nlohmann::json();
-  for (int32_t move = 0; move < o.maxMoves && !m->isEndGame; ++move) {
+  result.log["first_walls"] = wallsJson(*m);
+  for (int32_t move = 0; move < o.maxMoves && !m->isEndGame && netError.empty(); ++move) {
     GameManagerBot::Link link;
+    const int32_t tutorialStep = size_t(move) < o.moves.size() ? 0 : m->stepTutorial;
+    // The tutorial takes only its own path: a board where it is no link cannot go on.
+    auto stuckInTutorial = [&] {
+      result.log["stopped"] = "the tutorial's step " + std::to_string(tutorialStep) +
+                              " path is not a link on this board";
+    };
     if (size_t(move) < o.moves.size()) {
       link = o.moves[size_t(move)];
     } else if (m->stepTutorial != 0) {
@@ -219,10 +307,17 @@ SimResult SimBattle::Run(const SimOptions& o) {
     const int32_t removedBefore = m->countHextRemove;
     const size_t commandsBefore = commands.size();
     const int32_t turnsBefore = m->turnOfGame;
-    if (!GameManagerBot::PlayLink(*m, link, [&] { engine.runFrames(2, kFrame); })) {
+    if (!GameManagerBot::PlayLink(*m, link, [&] {
+          frame();
+          frame();
+        })) {
       entry["refused"] = true;
       moves.push_back(entry);
       if (link.empty()) break;
+      if (tutorialStep != 0) {
+        stuckInTutorial();
+        break;
+      }
       quiet(10);
       continue;
     }
@@ -239,12 +334,17 @@ SimResult SimBattle::Run(const SimOptions& o) {
     entry["player_hp"] = m->PlayerController ? m->PlayerController->Hp : 0;
     entry["commands"] = nlohmann::json(commands.begin() + long(commandsBefore), commands.end());
     entry["board"] = boardJson(*m);
+    entry["walls"] = wallsJson(*m);
     moves.push_back(entry);
     if (!settled) break;
+    if (tutorialStep != 0 && entry.value("refused", false)) {
+      stuckInTutorial();
+      break;
+    }
   }
   // Let the end play out to the report.
-  for (int i = 0; i < 600 && report.is_null() && m->isEndGame; ++i)
-    engine.runFrame(kFrame);
+  for (int i = 0; i < 600 && report.is_null() && m->isEndGame && netError.empty(); ++i)
+    frame();
   result.finished = !report.is_null();
   result.win = result.finished && report.value("is_win", false);
   result.turnsUsed = m->MoveLimit() - m->turnOfGame;
@@ -252,8 +352,17 @@ SimResult SimBattle::Run(const SimOptions& o) {
   result.log["result"] = result.finished ? (result.win ? "win" : "defeat") : "unfinished";
   result.log["turns_left"] = m->turnOfGame;
   result.log["player_hp"] = m->PlayerController ? m->PlayerController->Hp : 0;
+  result.log["new_colours_used"] = coloursUsed;
   result.log["report"] = report;
   result.log["commands"] = commands;
+  if (server) {
+    result.log["report_answer"] = reportAnswer;
+    result.log["current_node"] = UserInfo::Node;
+  }
+  if (!netError.empty()) {
+    result.error = netError;
+    result.log["error"] = netError;
+  }
   qv::TweenManager::global().clear();
   qv::Camera::setMain(nullptr);
   return result;

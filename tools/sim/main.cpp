@@ -2,8 +2,11 @@
 //
 //   quorvent-sim --content DIR [--node N | --all] [--seed S] [--runs R] [--bot longest|random]
 //                [--level L] [--scenario FILE] [--json OUT]
+//                [--server HOST:PORT [--user NAME] [--zone NAME] [--timeout S]]
 //
-// Offline: the commands a battle sends are written to the log, nothing goes to a server.
+// Offline (the default) the commands a battle sends are written to the log and not sent; with
+// --server they go to that game server and its answers are logged as well.
+// Exit status: 0 done, 1 the server failed or refused a command, 2 bad arguments or scenario.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,16 +18,21 @@
 #include <nlohmann/json.hpp>
 
 #include "SimBattle.h"
+#include "SimScenario.h"
 #include "engine/core/Log.h"
 #include "game/shared/GameStatic.h"
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: quorvent-sim --content DIR [--node N | --all] [--seed S] [--runs R]\n"
+    "                    [--bot longest|random] [--level L] [--scenario FILE]\n"
+    "                    [--json OUT]\n"
+    "                    [--server HOST:PORT [--user NAME] [--zone NAME] [--timeout S]]\n";
+
 int usage(const std::string& message) {
   if (!message.empty()) std::cerr << "quorvent-sim: " << message << "\n";
-  std::cerr << "usage: quorvent-sim --content DIR [--node N | --all] [--seed S] [--runs R]\n"
-               "                    [--bot longest|random] [--level L] [--scenario FILE]\n"
-               "                    [--json OUT]\n";
+  std::cerr << kUsage;
   return 2;
 }
 
@@ -34,39 +42,12 @@ bool parseInt(const std::string& text, long long& out) {
   return !text.empty() && end && *end == '\0';
 }
 
-// A scenario: {"node":N,"seed":S,"party_level":L,"bot":"longest","moves":[[[c,r],...],...]}.
-bool readScenario(const std::string& file, SimOptions& o, std::string& error) {
-  std::ifstream in(file);
-  if (!in) {
-    error = "cannot read " + file;
-    return false;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
-  auto j = nlohmann::json::parse(text.str(), nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    error = file + " is not a JSON object";
-    return false;
-  }
-  try {
-    o.node = j.value("node", o.node);
-    o.seed = j.value("seed", o.seed);
-    o.partyLevel = j.value("party_level", o.partyLevel);
-    o.bot = j.value("bot", o.bot);
-    if (j.contains("moves"))
-      o.moves = j["moves"].get<std::vector<std::vector<std::pair<int32_t, int32_t>>>>();
-  } catch (const nlohmann::json::exception& e) {
-    error = file + ": " + e.what();
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   SimOptions options;
-  std::string content, jsonOut, scenario;
+  std::string content, jsonOut, scenario, user, zone;
+  double timeout = 0;
   long long runs = 1;
   bool all = false;
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -82,9 +63,12 @@ int main(int argc, char** argv) {
     if (a == "--help" || a == "-h") {
       std::cout << "quorvent-sim: plays campaign battles headless at full speed (see "
                    "tools/sim/README.md)\n"
-                   "usage: quorvent-sim --content DIR [--node N | --all] [--seed S] [--runs R]\n"
-                   "                    [--bot longest|random] [--level L] [--scenario FILE]\n"
-                   "                    [--json OUT]\n";
+                << kUsage
+                << "  --server HOST:PORT  play against that game server (default: offline)\n"
+                   "  --user NAME         the server account (default sim-SEED)\n"
+                   "  --zone NAME         the server's zone (default Quorvent)\n"
+                   "  --timeout S         seconds to wait for the login and each answer "
+                   "(default 10)\n";
       return 0;
     }
     if (a == "--content") {
@@ -105,7 +89,19 @@ int main(int argc, char** argv) {
       if (a == "--runs") runs = n;
       if (a == "--level") options.partyLevel = int32_t(n);
     } else if (a == "--server") {
-      return usage("--server is not available yet: the simulator runs offline");
+      if (!value(v)) return usage("--server needs HOST:PORT");
+      SimServerOptions server = options.server.value_or(SimServerOptions{});
+      std::string error;
+      if (!SimServer::ParseAddress(v, server.host, server.port, &error)) return usage(error);
+      options.server = server;
+    } else if (a == "--user") {
+      if (!value(user) || user.empty()) return usage("--user needs a name");
+    } else if (a == "--zone") {
+      if (!value(zone) || zone.empty()) return usage("--zone needs a name");
+    } else if (a == "--timeout") {
+      if (!value(v) || !parseInt(v, n) || n < 1 || n > 3600)
+        return usage("--timeout needs a number of seconds (1 to 3600)");
+      timeout = double(n);
     } else {
       return usage("unknown argument " + a);
     }
@@ -113,7 +109,17 @@ int main(int argc, char** argv) {
   if (content.empty()) return usage("--content is required (the generated content folder)");
   if (!scenario.empty()) {
     std::string error;
-    if (!readScenario(scenario, options, error)) return usage(error);
+    if (!SimScenario::Read(scenario, options, &error)) {
+      std::cerr << "quorvent-sim: " << error << "\n";
+      return 2;
+    }
+  }
+  if (!options.server && (!user.empty() || !zone.empty() || timeout > 0))
+    return usage("--user, --zone and --timeout go with --server");
+  if (options.server) {
+    options.server->user = user.empty() ? "sim-" + std::to_string(options.seed) : user;
+    if (!zone.empty()) options.server->zone = zone;
+    if (timeout > 0) options.server->timeoutSeconds = timeout;
   }
   std::string error;
   if (!SimBattle::LoadContent(content, &error)) return usage(error);
@@ -128,27 +134,43 @@ int main(int argc, char** argv) {
     nodes.push_back(options.node);
 
   nlohmann::json battles = nlohmann::json::array();
+  int status = 0;
+  bool stop = false;
   std::printf("%6s %6s %8s %10s\n", "node", "runs", "win%", "turns");
   for (int32_t node : nodes) {
+    if (stop) break;
     int wins = 0;
-    long long turns = 0;
+    long long turns = 0, played = 0;
     for (long long r = 0; r < runs; ++r) {
       SimOptions o = options;
       o.node = node;
       o.seed = options.seed + uint64_t(r);
       SimResult result = SimBattle::Run(o);
+      ++played;
       wins += result.win;
       turns += result.turnsUsed;
+      for (const std::string& refusal : result.refusals) {
+        std::cerr << "quorvent-sim: node " << node << " seed " << o.seed
+                  << ": the server refused: " << refusal << "\n";
+        status = 1;
+      }
       if (!jsonOut.empty()) battles.push_back(std::move(result.log));
+      if (!result.error.empty()) {
+        std::cerr << "quorvent-sim: node " << node << " seed " << o.seed << ": " << result.error
+                  << "\n";
+        status = 1;
+        stop = true;
+        break;
+      }
     }
-    std::printf("%6d %6lld %7.1f%% %10.1f\n", node, runs,
-                runs ? 100.0 * double(wins) / double(runs) : 0.0,
-                runs ? double(turns) / double(runs) : 0.0);
+    std::printf("%6d %6lld %7.1f%% %10.1f\n", node, played,
+                played ? 100.0 * double(wins) / double(played) : 0.0,
+                played ? double(turns) / double(played) : 0.0);
   }
   if (!jsonOut.empty()) {
     std::ofstream out(jsonOut);
     if (!out) return usage("cannot write " + jsonOut);
     out << nlohmann::json{{"battles", battles}}.dump(1) << "\n";
   }
-  return 0;
+  return status;
 }

@@ -7,7 +7,9 @@
 #include <random>
 #include <string>
 
-#include "../../../tools/sim/SimBattle.cpp"
+#include "game/services/UserInfo.h"
+#include "game/shared/GameStatic.h"
+#include "tools/sim/SimBattle.h"
 
 namespace {
 
