@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/anim/SkeletonAnimation.h"
+#include "engine/anim/SkeletonData.h"
 #include "engine/assets/AssetLibrary.h"
 #include "engine/assets/ContentBundle.h"
 #include "engine/assets/EngineComponents.h"
@@ -776,4 +777,12 @@ TEST_F(GeneratedContent, EveryPictureTheScreensLookUpIsDrawn) {
     EXPECT_GT(w * h, 0);
     EXPECT_TRUE(page->inked(x, y, w, h)) << "all transparent";
   }
+  // The rewards popup's title animation.
+  auto title = bundle("main")->load("EndGameTitle", qv::AssetType::Skeleton);
+  ASSERT_TRUE(title) << title.error();
+  std::string error;
+  auto skeleton = qv::SkeletonData::loadFromJson(std::string(title->text()), &error);
+  ASSERT_NE(skeleton, nullptr) << error;
+  EXPECT_NE(skeleton->findAnimation("victory"), nullptr);
+  EXPECT_NE(skeleton->findAnimation("defeat"), nullptr);
 }

@@ -327,10 +327,14 @@ Status ContentGenerator::run() {
       main.addText(name, AssetType::Skeleton, dump(skel));
       main.addText(name, AssetType::Template, dump(TemplateLibrary::heroTemplate(id)));
       for (int lvl = 1; lvl <= 5; ++lvl) {
-        addTexture(main, "avatar_pet" + std::to_string(id) + "-lvl" + std::to_string(lvl),
-                   SpriteArt::avatar(id, lvl));
+        const std::string skin = "lvl" + std::to_string(lvl);
+        Canvas figure = FigurePoser::pose(skel, *parts, skin, "normal", 0.0, 160);
+        addTexture(main, "avatar_pet" + std::to_string(id) + "-" + skin,
+                   SpriteArt::avatar(id, lvl, figure));
       }
     }
+    json title = FigureBuilder::endGameTitle(*parts);
+    main.addText("EndGameTitle", AssetType::Skeleton, dump(title));
     if (auto s = atlasBytes(*parts, &main, nullptr); !s) return s;
     atlases.push_back(std::move(parts));
     auto ui = std::make_unique<AtlasBuilder>("MainSpriteAtlas");
@@ -369,6 +373,7 @@ Status ContentGenerator::run() {
     json bossSkeleton = FigureBuilder::boss(id, branch, *parts);
     boss.addText("Boss" + n, AssetType::Skeleton, dump(bossSkeleton));
     figures.push_back({"Boss" + n, bossSkeleton, parts.get(), {"default"}});
+    Canvas bossFigure = FigurePoser::pose(bossSkeleton, *parts, "default", "normal", 0.0, 256);
     boss.addText("Boss" + n, AssetType::Template, dump(TemplateLibrary::bossTemplate(id)));
     if (auto s = atlasBytes(*parts, &boss, nullptr); !s) return s;
     atlases.push_back(std::move(parts));
@@ -381,7 +386,7 @@ Status ContentGenerator::run() {
                  dump(TemplateLibrary::bossBullet(id, branch)));
     boss.addText("ImpactBoss" + n, AssetType::Template,
                  dump(TemplateLibrary::bossImpact(id, branch)));
-    addTexture(boss, "BossImage_" + n, SpriteArt::bossPortrait(id));
+    addTexture(boss, "BossImage_" + n, SpriteArt::bossPortrait(id, bossFigure));
     Canvas icon(160, 160);
     icon.paste(*textures.back().second, 0, 0, 160.0 / 256.0);
     addTexture(boss, "boss_" + n, std::move(icon));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "tools/content/InterfaceArt.h"
 #include "tools/content/SpriteArt.h"
 
 namespace qv::content {
@@ -307,6 +308,58 @@ json FigureBuilder::cover(bool ice, AtlasBuilder& atlas) {
           {"bones", {bone("root", "", 0, 0), bone("cover", "root", 0, 0)}},
           {"slots", {{{"name", "cover"}, {"bone", "cover"}, {"attachment", frame(3)}}}},
           {"skins", {{"default", {{"cover", attachments}}}}},
+          {"animations", anims}};
+}
+
+json FigureBuilder::endGameTitle(AtlasBuilder& atlas) {
+  const std::string base = "EndGameTitle";
+  atlas.add(base + "_victory", InterfaceArt::ribbon(640, 150, hexColor(0xF9A825), "VICTORY"));
+  atlas.add(base + "_defeat", InterfaceArt::ribbon(640, 150, hexColor(0x546E7A), "DEFEAT"));
+  atlas.add(base + "_star", SpriteArt::burst(96, hexColor(0xFFEB3B), 8));
+  json anims = json::object();
+  auto showTitle = [&](const std::string& which) {
+    // Stars only on a victory (null shows nothing).
+    json star = which == "victory" ? json("star") : json(nullptr);
+    return json{{"title", {{"attachment", {{{"time", 0}, {"name", which}}}}}},
+                {"starL", {{"attachment", {{{"time", 0}, {"name", star}}}}}},
+                {"starR", {{"attachment", {{{"time", 0}, {"name", star}}}}}}};
+  };
+  anims["victory"] = {
+      {"duration", 1.0},
+      {"bones",
+       {{"title",
+         {{"scale",
+           {key(0, 0.2, 0.2), key(0.25, 1.2, 1.2), key(0.4, 0.95, 0.95), key(0.55, 1, 1)}}}},
+        {"starL",
+         {{"rotate", {angle(0, 0), angle(1.0, 180)}},
+          {"scale", {key(0, 0, 0), key(0.4, 0, 0), key(0.6, 1.2, 1.2), key(1.0, 1, 1)}}}},
+        {"starR",
+         {{"rotate", {angle(0, 0), angle(1.0, -180)}},
+          {"scale", {key(0, 0, 0), key(0.5, 0, 0), key(0.7, 1.2, 1.2), key(1.0, 1, 1)}}}}}},
+      {"slots", showTitle("victory")}};
+  anims["defeat"] = {
+      {"duration", 1.0},
+      {"bones",
+       {{"title",
+         {{"translate", {key(0, 0, 1.5), key(0.35, 0, -0.1), key(0.5, 0, 0)}},
+          {"rotate", {angle(0, 0), angle(0.35, 0), angle(0.6, -4), angle(1.0, -3)}}}}}},
+      {"slots", showTitle("defeat")}};
+  json skin = {
+      {"title",
+       {{"victory", part(atlas, base + "_victory")}, {"defeat", part(atlas, base + "_defeat")}}},
+      {"starL", {{"star", part(atlas, base + "_star")}}},
+      {"starR", {{"star", part(atlas, base + "_star")}}}};
+  return {{"format", 1},
+          {"name", base},
+          {"atlas", atlas.name()},
+          {"bones",
+           {bone("root", "", 0, 0), bone("title", "root", 0, 0), bone("starL", "root", -3.0, 0.5),
+            bone("starR", "root", 3.0, 0.5)}},
+          {"slots",
+           {{{"name", "starL"}, {"bone", "starL"}},
+            {{"name", "starR"}, {"bone", "starR"}},
+            {{"name", "title"}, {"bone", "title"}, {"attachment", "victory"}}}},
+          {"skins", {{"default", skin}}},
           {"animations", anims}};
 }
 

@@ -22,6 +22,9 @@ class FigureBuilder {
   static nlohmann::json hero(int monsterId, int branch, AtlasBuilder& atlas);
   static nlohmann::json boss(int bossId, int branch, AtlasBuilder& atlas);
   static nlohmann::json cover(bool ice, AtlasBuilder& atlas);
+  // The rewards popup's title: "victory" (a gold ribbon bouncing in, stars) and "defeat" (a grey
+  // ribbon dropping and sagging).
+  static nlohmann::json endGameTitle(AtlasBuilder& atlas);
 };
 
 }  // namespace qv::content

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "tools/content/SpriteArt.h"
 
@@ -879,18 +880,36 @@ Canvas InterfaceArt::homeBackground(int width, int height) {
     cairo_line_to(cr, w, h);
     cairo_close_path(cr);
     fillVertical(c, y0 - h * 0.04, h, hexColor(hills[layer][0]), hexColor(hills[layer][1]));
-    // Trees on each hill: round crowns with a lit side.
+    // Trees on each hill: pines on the far ones, round crowns in front.
     for (int i = 0; i < 7 + layer * 3; ++i) {
       double x = w * noise(40 + layer, i);
       double y = y0 + h * 0.02 + h * 0.05 * noise(50 + layer, i);
       double r = w * (0.02 + 0.012 * layer) * (0.8 + 0.4 * noise(60 + layer, i));
-      cairo_rectangle(cr, x - r * 0.15, y, r * 0.3, r * 0.9);
+      Color leaf = layer < 2 ? darker(hexColor(hills[layer][1]), 0.15f) : hexColor(0x388E3C);
+      cairo_rectangle(cr, x - r * 0.14, y - r * 0.2, r * 0.28, r * 1.1);
       c.setColor(hexColor(0x4E342E));
       cairo_fill(cr);
-      cairo_new_path(cr);
-      cairo_arc(cr, x, y, r, 0, 2 * M_PI);
-      fillRadial(c, x - r * 0.4, y - r * 0.4, r * 1.5, hexColor(0x9CCC65),
-                 hexColor(hills[layer][1]));
+      if (layer < 2) {
+        for (int k = 0; k < 3; ++k) {
+          double ty = y - r * (0.2 + 0.7 * k), tw = r * (1.1 - 0.25 * k);
+          poly(c, {{-tw, 0}, {0, -r * 1.1}, {tw, 0}}, x, ty, 1);
+          fillVertical(c, ty - r * 1.1, ty, lighter(leaf, 0.25f), darker(leaf, 0.2f), true);
+          stroke(c, darker(leaf, 0.5f), 2);
+        }
+      } else {
+        for (const auto& [dx, dy, rr] :
+             {std::tuple{-0.5, 0.0, 0.7}, std::tuple{0.5, 0.0, 0.7}, std::tuple{0.0, -0.45, 0.8}}) {
+          cairo_new_path(cr);
+          cairo_arc(cr, x + dx * r, y - r * 0.5 + dy * r, rr * r, 0, 2 * M_PI);
+          c.setColor(leaf);
+          cairo_fill_preserve(cr);
+          stroke(c, darker(leaf, 0.5f), 3);
+        }
+        cairo_new_path(cr);
+        cairo_arc(cr, x - r * 0.25, y - r * 1.05, r * 0.35, 0, 2 * M_PI);
+        c.setColor(alpha(lighter(leaf, 0.35f), 0.8f));
+        cairo_fill(cr);
+      }
     }
   }
   // Flowers in the front grass.

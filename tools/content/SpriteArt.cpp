@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "tools/content/InterfaceArt.h"
+
 namespace qv::content {
 namespace {
 
@@ -171,6 +173,14 @@ Canvas SpriteArt::bar(int width, int height, Color fill, bool empty, bool layer)
   cairo_set_source(c.cr(), p);
   cairo_fill(c.cr());
   cairo_pattern_destroy(p);
+  // A gloss along the top third and a darker edge along the bottom give the bar its roundness.
+  c.roundedRect(height * 0.3, height * 0.2, width - height * 0.6, height * 0.22, height * 0.11);
+  c.setColor(1, 1, 1, 0.4);
+  cairo_fill(c.cr());
+  c.roundedRect(3, 3, width - 6, height - 6, r - 3);
+  c.setColor(mix(fill, Color::black(), 0.45f));
+  cairo_set_line_width(c.cr(), 2);
+  cairo_stroke(c.cr());
   return c;
 }
 
@@ -186,12 +196,7 @@ Canvas SpriteArt::panel(int width, int height, Color fill, Color border) {
 }
 
 Canvas SpriteArt::button(int width, int height, Color fill, std::string_view label) {
-  Canvas c = panel(width, height, fill, mix(fill, Color::black(), 0.5f));
-  if (!label.empty()) {
-    c.textOutlined(label, width / 2.0, height / 2.0, height * 0.4, Color::white(),
-                   mix(fill, Color::black(), 0.6f), height * 0.06);
-  }
-  return c;
+  return InterfaceArt::button(width, height, fill, InterfaceArt::Icon::None, label);
 }
 
 Canvas SpriteArt::orb(int size, Color color) {
@@ -303,100 +308,231 @@ Canvas SpriteArt::lightning(int frame) {
 
 Canvas SpriteArt::mapPage(int page, int width, int height) {
   Canvas c(width, height);
+  cairo_t* cr = c.cr();
+  const bool meadow = page == 1;
   cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, height);
-  Color a = page == 1 ? hexColor(0x7CB342) : hexColor(0x5D8AA8);
-  Color b = page == 1 ? hexColor(0x33691E) : hexColor(0x263238);
+  Color a = meadow ? hexColor(0x8BC34A) : hexColor(0x90A4AE);
+  Color b = meadow ? hexColor(0x33691E) : hexColor(0x37474F);
   cairo_pattern_add_color_stop_rgba(p, 0, a.r, a.g, a.b, 1);
   cairo_pattern_add_color_stop_rgba(p, 1, b.r, b.g, b.b, 1);
-  cairo_rectangle(c.cr(), 0, 0, width, height);
-  cairo_set_source(c.cr(), p);
-  cairo_fill(c.cr());
+  cairo_rectangle(cr, 0, 0, width, height);
+  cairo_set_source(cr, p);
+  cairo_fill(cr);
   cairo_pattern_destroy(p);
-  // Scenery blobs: trees on the first page, rocks on the second.
-  for (int i = 0; i < 40; ++i) {
+  // Soft patches of lighter and darker ground.
+  for (int i = 0; i < 24; ++i) {
+    double x = width * hashNoise(page + 11, i), y = height * hashNoise(page + 12, i);
+    double r = width * (0.08 + 0.1 * hashNoise(page + 13, i));
+    Color tone = i % 2 == 0 ? Color{1, 1, 1, 0.12f} : Color{0, 0, 0, 0.12f};
+    radialGlow(c, x, y, r, tone, Color{tone.r, tone.g, tone.b, 0});
+  }
+  // A lake on the meadow, a frozen one among the rocks.
+  const double lx = width * 0.22, ly = height * 0.3, rx = width * 0.16, ry = height * 0.06;
+  auto onLake = [&](double x, double y) {
+    double dx = (x - lx) / (rx * 1.3), dy = (y - ly) / (ry * 1.8);
+    return dx * dx + dy * dy < 1.0;
+  };
+  {
+    cairo_save(cr);
+    cairo_translate(cr, lx, ly);
+    cairo_scale(cr, rx, ry);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
+    c.setColor(meadow ? hexColor(0x4FC3F7) : hexColor(0xE1F5FE));
+    cairo_fill_preserve(cr);
+    c.setColor(meadow ? hexColor(0x0277BD) : hexColor(0x90A4AE));
+    cairo_set_line_width(cr, 4);
+    cairo_stroke(cr);
+    cairo_save(cr);
+    cairo_translate(cr, lx - rx * 0.3, ly - ry * 0.3);
+    cairo_scale(cr, rx * 0.4, ry * 0.25);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
+    c.setColor(1, 1, 1, 0.45);
+    cairo_fill(cr);
+  }
+  // The winding road the nodes sit along: an edge, a sandy middle, a dashed centre.
+  auto road = [&](double lineWidth) {
+    cairo_new_path(cr);
+    cairo_move_to(cr, width * 0.5, height * 1.02);
+    for (int i = 1; i <= 24; ++i) {
+      double t = i / 24.0;
+      cairo_line_to(cr, width * (0.5 + 0.3 * std::sin(t * 3 * M_PI)), height * (1.02 - 1.04 * t));
+    }
+    cairo_set_line_width(cr, lineWidth);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+  };
+  c.setColor(meadow ? hexColor(0x6D4C41) : hexColor(0x455A64));
+  road(width * 0.075);
+  c.setColor(meadow ? hexColor(0xD7B98E) : hexColor(0xCFD8DC));
+  road(width * 0.055);
+  double dash[] = {width * 0.02, width * 0.03};
+  cairo_set_dash(cr, dash, 2, 0);
+  c.setColor(1, 1, 1, 0.35);
+  road(width * 0.008);
+  cairo_set_dash(cr, nullptr, 0, 0);
+  // Scenery: trees on the meadow, rocks and snowy pines among the rocks, kept off the road.
+  for (int i = 0; i < 46; ++i) {
     double x = width * hashNoise(page, i), y = height * hashNoise(page + 7, i);
-    double r = width * (0.02 + 0.03 * hashNoise(page + 3, i));
-    Color col = page == 1 ? hexColor(0x2E7D32, 0.8f) : hexColor(0x546E7A, 0.8f);
-    c.setColor(col);
-    cairo_arc(c.cr(), x, y, r, 0, 2 * M_PI);
-    cairo_fill(c.cr());
+    double t = 1.02 - y / height;
+    double roadX = width * (0.5 + 0.3 * std::sin(t / 1.04 * 3 * M_PI));
+    if (std::abs(x - roadX) < width * 0.09 || onLake(x, y)) continue;
+    double r = width * (0.025 + 0.025 * hashNoise(page + 3, i));
+    cairo_new_path(cr);
+    cairo_save(cr);
+    cairo_translate(cr, x, y + r * 0.9);
+    cairo_scale(cr, r, r * 0.35);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
+    c.setColor(0, 0, 0, 0.25);
+    cairo_fill(cr);
+    if (meadow || i % 3 != 0) {
+      Color leaf = meadow ? hexColor(i % 4 == 0 ? 0x558B2F : 0x2E7D32) : hexColor(0x37474F);
+      c.setColor(hexColor(0x5D4037));
+      cairo_rectangle(cr, x - r * 0.12, y, r * 0.24, r * 0.9);
+      cairo_fill(cr);
+      for (int k = 0; k < 3; ++k) {
+        double ty = y - r * 0.55 * k, tw = r * (1.0 - 0.22 * k);
+        cairo_new_path(cr);
+        cairo_move_to(cr, x - tw, ty + r * 0.2);
+        cairo_line_to(cr, x, ty - r);
+        cairo_line_to(cr, x + tw, ty + r * 0.2);
+        cairo_close_path(cr);
+        c.setColor(mix(leaf, Color::white(), 0.1f * k));
+        cairo_fill_preserve(cr);
+        c.setColor(mix(leaf, Color::black(), 0.45f));
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+      }
+      if (!meadow) {
+        cairo_new_path(cr);
+        cairo_move_to(cr, x - r * 0.35, y - r * 1.0);
+        cairo_line_to(cr, x, y - r * 1.6);
+        cairo_line_to(cr, x + r * 0.35, y - r * 1.0);
+        cairo_close_path(cr);
+        c.setColor(1, 1, 1, 0.9);
+        cairo_fill(cr);
+      }
+    } else {
+      c.polygon(x, y + r * 0.2, r * 0.9, 5, hashNoise(page, i + 77));
+      c.setColor(hexColor(0x78909C));
+      cairo_fill_preserve(cr);
+      c.setColor(hexColor(0x263238));
+      cairo_set_line_width(cr, 2.5);
+      cairo_stroke(cr);
+      c.polygon(x - r * 0.2, y - r * 0.1, r * 0.35, 5, 0.3);
+      c.setColor(1, 1, 1, 0.3);
+      cairo_fill(cr);
+    }
   }
-  // The winding path the nodes sit on.
-  c.setColor(hexColor(0xD7CCC8, 0.9f));
-  cairo_set_line_width(c.cr(), width * 0.03);
-  cairo_move_to(c.cr(), width * 0.5, height * 0.97);
-  for (int i = 1; i <= 12; ++i) {
-    double t = i / 12.0;
-    cairo_line_to(c.cr(), width * (0.5 + 0.3 * std::sin(t * 3 * M_PI)), height * (0.97 - 0.9 * t));
+  if (meadow) {
+    // Flowers scattered on the grass.
+    for (int i = 0; i < 50; ++i) {
+      double x = width * hashNoise(page + 20, i), y = height * hashNoise(page + 21, i);
+      if (onLake(x, y)) continue;
+      c.setColor(branchColor(1 + i % 8));
+      cairo_arc(cr, x, y, 2.5 + 2 * hashNoise(page + 22, i), 0, 2 * M_PI);
+      cairo_fill(cr);
+    }
   }
-  cairo_stroke(c.cr());
   return c;
 }
 
-Canvas SpriteArt::avatar(int monsterId, int level) {
+Canvas SpriteArt::avatar(int monsterId, int level, const Canvas& figure) {
   Canvas c(160, 160);
   int branch = (monsterId - 1) % 5 + 1;
   Color col = branchColor(branch);
   c.roundedRect(4, 4, 152, 152, 24);
-  c.setColor(mix(col, Color::black(), 0.45f));
+  c.setColor(mix(col, Color::black(), 0.55f));
   cairo_fill(c.cr());
-  radialGlow(c, 80, 90, 56, mix(col, Color::white(), 0.4f), col);
-  c.setColor(Color::white());
-  cairo_arc(c.cr(), 64, 80, 10, 0, 2 * M_PI);
-  cairo_arc(c.cr(), 96, 80, 10, 0, 2 * M_PI);
+  radialGlow(c, 80, 70, 80, mix(col, Color::white(), 0.45f), Color{col.r, col.g, col.b, 0});
+  // The figure itself, standing on a small shadow, a little larger than its cell.
+  cairo_save(c.cr());
+  cairo_translate(c.cr(), 80, 132);
+  cairo_scale(c.cr(), 1, 0.25);
+  cairo_arc(c.cr(), 0, 0, 46, 0, 2 * M_PI);
+  cairo_restore(c.cr());
+  c.setColor(0, 0, 0, 0.3);
   cairo_fill(c.cr());
-  c.setColor(Color::black());
-  cairo_arc(c.cr(), 66, 82, 5, 0, 2 * M_PI);
-  cairo_arc(c.cr(), 98, 82, 5, 0, 2 * M_PI);
-  cairo_fill(c.cr());
-  symbol(c, branch, 132, 28, 16, Color::white());
+  // The poser stands the figure at 92 % of its cell's height; put its feet on the shadow.
+  double scale = 205.0 / figure.width();
+  c.paste(figure, 80 - figure.width() * scale / 2, 138 - figure.height() * scale * 0.92, scale);
+  symbol(c, branch, 136, 24, 14, Color{0, 0, 0, 0.35f});
+  symbol(c, branch, 134, 22, 14, Color::white());
   for (int i = 0; i < level; ++i) {
+    cairo_arc(c.cr(), 22 + i * 17, 142, 6.5, 0, 2 * M_PI);
+    c.setColor(hexColor(0x5D4037));
+    cairo_fill(c.cr());
+    cairo_arc(c.cr(), 22 + i * 17, 141, 5, 0, 2 * M_PI);
     c.setColor(hexColor(0xFFD54F));
-    cairo_arc(c.cr(), 24 + i * 18, 140, 6, 0, 2 * M_PI);
     cairo_fill(c.cr());
   }
   return c;
 }
 
-Canvas SpriteArt::bossPortrait(int bossId) {
+Canvas SpriteArt::bossPortrait(int bossId, const Canvas& figure) {
+  // Transparent around the figure: the map also draws it as a dark silhouette.
   Canvas c(256, 256);
-  int branch = (bossId - 1) % 8 + 1;
-  Color col = branchColor(branch);
-  radialGlow(c, 128, 140, 110, mix(col, Color::white(), 0.3f), mix(col, Color::black(), 0.3f));
-  // Horns count by id so every boss looks different.
-  int horns = 1 + bossId % 4;
-  c.setColor(hexColor(0xEFEBE9));
-  for (int i = 0; i < horns; ++i) {
-    double x = 60 + i * (136.0 / std::max(1, horns - 1 == 0 ? 1 : horns - 1));
-    cairo_move_to(c.cr(), x - 14, 70);
-    cairo_line_to(c.cr(), x, 12 + 10 * (i % 2));
-    cairo_line_to(c.cr(), x + 14, 70);
-    cairo_close_path(c.cr());
-  }
+  (void)bossId;
+  cairo_save(c.cr());
+  cairo_translate(c.cr(), 128, 236);
+  cairo_scale(c.cr(), 1, 0.22);
+  cairo_arc(c.cr(), 0, 0, 90, 0, 2 * M_PI);
+  cairo_restore(c.cr());
+  c.setColor(0, 0, 0, 0.3);
   cairo_fill(c.cr());
-  c.setColor(hexColor(0xFFEB3B));
-  cairo_arc(c.cr(), 96, 128, 18, 0, 2 * M_PI);
-  cairo_arc(c.cr(), 160, 128, 18, 0, 2 * M_PI);
-  cairo_fill(c.cr());
-  c.setColor(Color::black());
-  cairo_rectangle(c.cr(), 90, 118, 10, 22);
-  cairo_rectangle(c.cr(), 154, 118, 10, 22);
-  cairo_fill(c.cr());
-  symbol(c, branch, 128, 200, 28, Color::white());
+  double scale = 256.0 / figure.width();
+  c.paste(figure, 0, 250 - figure.height() * scale * 0.95, scale);
   return c;
 }
 
 Canvas SpriteArt::hand() {
+  // A pointing hand; the fingertip sits at the pivot (30 % across, 10 % from the top).
   Canvas c(96, 128);
-  c.setColor(hexColor(0xFFE0B2));
-  c.roundedRect(30, 8, 26, 80, 13);
-  cairo_fill(c.cr());
-  c.roundedRect(18, 56, 64, 64, 20);
-  cairo_fill(c.cr());
-  c.setColor(hexColor(0x5D4037));
-  cairo_set_line_width(c.cr(), 3);
-  c.roundedRect(18, 56, 64, 64, 20);
-  cairo_stroke(c.cr());
+  cairo_t* cr = c.cr();
+  Color skin = hexColor(0xFFD7B0), line = hexColor(0x6D4C41);
+  auto fillSkin = [&](double y0, double y1) {
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y1);
+    Color top = mix(skin, Color::white(), 0.3f), bottom = mix(skin, hexColor(0xE0A070), 0.5f);
+    cairo_pattern_add_color_stop_rgba(p, 0, top.r, top.g, top.b, 1);
+    cairo_pattern_add_color_stop_rgba(p, 1, bottom.r, bottom.g, bottom.b, 1);
+    cairo_set_source(cr, p);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(p);
+    c.setColor(line);
+    cairo_set_line_width(cr, 3);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+  };
+  // Shadow, then the fist, the folded fingers, the thumb and the raised index finger.
+  c.roundedRect(20, 58, 64, 56, 20);
+  c.setColor(0, 0, 0, 0.25);
+  cairo_fill(cr);
+  c.roundedRect(16, 52, 64, 56, 20);
+  fillSkin(52, 108);
+  for (int i = 0; i < 3; ++i) {
+    c.roundedRect(40 + i * 13, 50, 14, 30, 7);
+    fillSkin(50, 80);
+  }
+  c.roundedRect(8, 64, 26, 18, 9);
+  fillSkin(64, 82);
+  c.roundedRect(19, 4, 22, 66, 11);
+  fillSkin(4, 70);
+  c.roundedRect(24, 8, 9, 10, 4);
+  c.setColor(1, 1, 1, 0.6);
+  cairo_fill(cr);
+  // The sleeve.
+  c.roundedRect(14, 104, 70, 22, 6);
+  cairo_pattern_t* sleeve = cairo_pattern_create_linear(0, 104, 0, 126);
+  cairo_pattern_add_color_stop_rgba(sleeve, 0, 0.36, 0.55, 0.95, 1);
+  cairo_pattern_add_color_stop_rgba(sleeve, 1, 0.16, 0.27, 0.65, 1);
+  cairo_set_source(cr, sleeve);
+  cairo_fill_preserve(cr);
+  cairo_pattern_destroy(sleeve);
+  c.setColor(hexColor(0x1A237E));
+  cairo_set_line_width(cr, 3);
+  cairo_stroke(cr);
   return c;
 }
 

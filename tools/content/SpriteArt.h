@@ -30,8 +30,10 @@ class SpriteArt {
   static Canvas cover(bool ice, int frame);
   static Canvas lightning(int frame);
   static Canvas mapPage(int page, int width, int height);
-  static Canvas avatar(int monsterId, int level);
-  static Canvas bossPortrait(int bossId);
+  // Portraits from a posed figure (FigurePoser): the roster icon with its colour and level dots,
+  // and the boss picture on a transparent ground.
+  static Canvas avatar(int monsterId, int level, const Canvas& figure);
+  static Canvas bossPortrait(int bossId, const Canvas& figure);
   static Canvas hand();
 };
 

@@ -276,7 +276,7 @@ std::map<std::string, json> TemplateLibrary::gamePlayTemplates() {
                                      {"imageFrame", T::ref("Frame", "Image")},
                                      {"rawImageFill", T::ref("Exp/Fill", "RawImage")},
                                      {"deltaWidthBar", 150.0}})
-          .child(ui("Frame", 180, 180).component("Image", {{"sprite", kMain + "frame_icon"}}))
+          .child(ui("Frame", 180, 180).component("Image", {{"sprite", kMain + "frame0001"}}))
           .child(ui("Icon", 160, 160).component("RawImage", {{"texture", "avatar_pet1-lvl1"}}))
           .child(digitImages("Level", 2))
           .child(
@@ -288,7 +288,7 @@ std::map<std::string, json> TemplateLibrary::gamePlayTemplates() {
           .component("BossIcon", {{"imageIcon", T::ref("Icon", "RawImage")},
                                   {"imageFrame", T::ref("Frame", "Image")},
                                   {"numberImage", T::ref("Level", "NumberImage")}})
-          .child(ui("Frame", 180, 180).component("Image", {{"sprite", kMain + "frame_icon"}}))
+          .child(ui("Frame", 180, 180).component("Image", {{"sprite", kMain + "frameMonster1"}}))
           .child(ui("Icon", 160, 160).component("RawImage", {{"texture", "boss_1"}}))
           .child(digitImages("Level", 2)));
   out["SpinScrollMonster"] = spinScrollMonster();

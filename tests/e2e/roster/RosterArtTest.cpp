@@ -269,6 +269,8 @@ TEST_F(RosterArtTest, UpgradePlaysTheLevelUpInTheNewSkin) {
   ASSERT_TRUE(roster->currentPetController);
   EXPECT_EQ(roster->spriteUpgrade(), 4);
   EXPECT_TRUE(roster->goEffectUpgradePet);  // ready
+  frames(30);
+  shot("roster_ready.png");
   roster->btnUpgrade->onClick().invoke();
   ASSERT_TRUE(waitFor([&] { return GameUtilities::GetHeroData(1)->GetLevel() == 6; }));
   HeroController* figure = roster->currentPetController;

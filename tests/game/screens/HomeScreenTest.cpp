@@ -115,6 +115,13 @@ TEST_F(HomeSceneTest, CountersShowTheProfile) {
   EXPECT_EQ(home->txtGold->text(), "10");
   EXPECT_EQ(home->txtPower->text(), "8/60");
 
+  // An upgrade on the roster pays gold: the roster's callback refreshes the counter.
+  MonstersController* roster = home->mainViewController->monstersController;
+  ASSERT_TRUE(roster->HandleGoldChanged);
+  UserInfo::Gold = 4;
+  roster->HandleGoldChanged();
+  EXPECT_EQ(home->txtGold->text(), "4");
+
   // The power timer changes the profile and its countdown text; the screen follows.
   auto* mainGo = qv::GameObject::create("MainGameController");
   mainGo->setActive(false);  // its start-up sequence is not wanted here
