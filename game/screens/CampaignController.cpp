@@ -132,7 +132,7 @@ void CampaignController::buildDefaultMap() {
   iconBlock = icon->addComponent<qv::SpriteRenderer>();
   iconBlock->setSortingOrder(30);
   auto* text = qv::GameObject::create("TextStatus", &badge_->transform());
-  text->transform().setLocalPosition({0, -120, 0});
+  text->transform().setLocalPosition({0, -190, 0});  // under the badge
   text->transform().setLocalScale({1 / worldPerMapUnit, 1 / worldPerMapUnit, 1});
   textStatus = text->addComponent<qv::TextMesh>();
   textStatus->fontSize = 0.35f;
