@@ -58,6 +58,8 @@ std::string boolText(bool v) {
 // ---- lifecycle ----
 
 void GameManager::awake() {
+  // The battle belongs to its scene: leaving it (back home) must end it.
+  isDontDestroyOnLoad = false;
   GameLogicBasic::awake();
   // The scene's pool is filled for this battle before anything asks it for objects.
   if (::PoolManager* pool = ::PoolManager::Instance()) pool->InitPool();

@@ -46,8 +46,10 @@ GameManager* GameManagerScene::Build(qv::Transform* root) {
   qv::Transform* top = &scene->transform();
   if (!BoardPool::Current())
     qv::GameObject::create("PoolManager", top)->addComponent<CodeBoardPool>();
+  // The camera helper keeps itself across scenes, and with it the root it sits under: its
+  // own root, so the battle is not kept with it.
   if (!CameraHelper::Instance()) {
-    auto* helper = qv::GameObject::create("CameraHelper", top)->addComponent<CameraHelper>();
+    auto* helper = qv::GameObject::create("CameraHelper")->addComponent<CameraHelper>();
     helper->Measure();
   }
   // The manager's object stays inactive until its fields are set, so that awake sees them.
@@ -60,8 +62,10 @@ GameManager* GameManagerScene::Build(qv::Transform* root) {
 
 void GameManagerScene::Complete(GameManager* manager) {
   qv::Transform* top = &manager->transform();
+  // The camera helper keeps itself across scenes, and with it the root it sits under: its
+  // own root, so the battle is not kept with it.
   if (!CameraHelper::Instance()) {
-    auto* helper = qv::GameObject::create("CameraHelper", top)->addComponent<CameraHelper>();
+    auto* helper = qv::GameObject::create("CameraHelper")->addComponent<CameraHelper>();
     helper->Measure();
   }
   if (!manager->transformTopView) {

@@ -96,12 +96,9 @@ std::shared_ptr<qv::Sprite> MonstersController::artSprite(
 void MonstersController::dressButtons() {
   if (!mainAtlas) return;
   // By index: transfer on / off, to-requirement on / off, upgrade ready / not ready.
-  const std::vector<std::vector<const char*>> names = {{"btnTransmission0001"},
-                                                       {"btnTransmission0002"},
-                                                       {"btnExpMax0001"},
-                                                       {"btnExpMax0002"},
-                                                       {"btnUpgrade0001", "button_upgrade"},
-                                                       {"btnUpgrade0002"}};
+  const std::vector<std::vector<const char*>> names = {
+      {"btnTransmission"}, {"btnTransmissionOff"},           {"btnExpMax"},
+      {"btnExpMaxOff"},    {"btnUpgrade", "button_upgrade"}, {"btnUpgradeOff"}};
   for (size_t i = 0; i < spritesButton.size(); ++i)
     if (!spritesButton[i]) spritesButton[i] = artSprite(names[i]);
 }
