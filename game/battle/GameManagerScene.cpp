@@ -47,7 +47,8 @@ GameManager* GameManagerScene::Build(qv::Transform* root) {
   if (!BoardPool::Current())
     qv::GameObject::create("PoolManager", top)->addComponent<CodeBoardPool>();
   if (!CameraHelper::Instance()) {
-    auto* helper = qv::GameObject::create("CameraHelper", top)->addComponent<CameraHelper>();
+    // Its own root: the helper is kept for the run, the battle is not.
+    auto* helper = qv::GameObject::create("CameraHelper")->addComponent<CameraHelper>();
     helper->Measure();
   }
   // The manager's object stays inactive until its fields are set, so that awake sees them.
@@ -61,7 +62,8 @@ GameManager* GameManagerScene::Build(qv::Transform* root) {
 void GameManagerScene::Complete(GameManager* manager) {
   qv::Transform* top = &manager->transform();
   if (!CameraHelper::Instance()) {
-    auto* helper = qv::GameObject::create("CameraHelper", top)->addComponent<CameraHelper>();
+    // Its own root: the helper is kept for the run, the battle is not.
+    auto* helper = qv::GameObject::create("CameraHelper")->addComponent<CameraHelper>();
     helper->Measure();
   }
   if (!manager->transformTopView) {
