@@ -214,9 +214,11 @@ TEST_F(BattleContent, FirstNodeFromStartUpToThePopupAndHome) {
   ASSERT_TRUE(BattleScene::OpenNode(2));
   ASSERT_TRUE(runUntil([&] { return sceneName() == "CampaignScene"; }, 30));
   auto* second = dynamic_cast<GameManager*>(GameLogicBasic::Instance());
-  ASSERT_TRUE(second && second != m);
+  ASSERT_NE(second, nullptr);
   ASSERT_TRUE(runUntil([&] { return !second->ListMyHero.empty(); }, 5));
   ASSERT_TRUE(quiet(second));
+  EXPECT_FALSE(second->isEndGame) << "a fresh battle, not the one that ended";
+  EXPECT_EQ(second->CurrentNodeCampaign(), 2);
   for (int move = 0; move < 15 && !second->isEndGame; ++move) {
     for (int c = 0; c < GameStatic::GridSizeX; ++c)
       for (int r = 0; r < second->maxY(c); ++r)
