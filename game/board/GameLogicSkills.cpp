@@ -242,7 +242,9 @@ qv::Routine GameLogicBasic::checkHeroCallBackAfterSkill(qv::ObjRef<BoardFigure> 
   qv::Log::info("before check hero cb");
   // A skill can leave the board without a link (mud, walls): reshuffle as a settled board
   // does, or the player could not move at all.
-  if (!isEndGame && !isHaveMove())
+  bool tiles = false;
+  forEachTile([&tiles](HexaController*) { tiles = true; });
+  if (tiles && !isEndGame && !isHaveMove())
     checkTrueBoard();
   else
     SetAllowAction(true);

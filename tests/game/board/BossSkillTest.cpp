@@ -32,8 +32,12 @@ class BossSkillTest : public BoardFixture {
   int nextTurns = 0;
 };
 
+// Three of colour 6 down column 0: the board keeps a link after the attack.
+const std::map<std::string, std::string> kOneLink = {{"0_0", "6"}, {"0_1", "6"}, {"0_2", "6"}};
+
 TEST_F(BossSkillTest, NormalAttackDealsTheDamageRoundedDown) {
-  build(Picture());
+  build(Picture(kOneLink));
+  ASSERT_TRUE(board->isHaveMove());
   boss->bossDamage = 12.7f;
   board->SetAllowAction(false);
   board->ActiveSkill(boss, 0);
@@ -46,6 +50,18 @@ TEST_F(BossSkillTest, NormalAttackDealsTheDamageRoundedDown) {
   stepSeconds(0.1);
   EXPECT_EQ(nextTurns, 1);
   EXPECT_FALSE(boss->HandleCallback) << "cleared after running";
+}
+
+TEST_F(BossSkillTest, AnActionLeavingNoLinkReshufflesInsteadOfHandingBackAStuckBoard) {
+  build(Picture());  // no two neighbours share a colour
+  ASSERT_FALSE(board->isHaveMove());
+  board->SetAllowAction(false);
+  board->ActiveSkill(boss, 0);
+  EXPECT_FALSE(board->AllowAction) << "a board without a link is not handed back";
+  stepSeconds(8);
+  EXPECT_TRUE(board->isHaveMove()) << picture();
+  EXPECT_TRUE(board->AllowAction);
+  EXPECT_EQ(nextTurns, 1) << "the next move still comes";
 }
 
 TEST_F(BossSkillTest, FreezeAndMudCoverOneFreeTileAfterTheFlight) {
