@@ -16,6 +16,7 @@
 #include "engine/render/SpriteAtlas.h"
 #include "game/battle/BattleFigures.h"
 #include "game/board/BoardComponents.h"
+#include "game/services/GameComponents.h"
 #include "game/services/MainGameController.h"
 #include "game/services/ResourceLoader.h"
 
@@ -36,7 +37,8 @@ struct State {
   const qv::Renderer* builtWith = nullptr;
   bool built = false;
   std::shared_ptr<qv::AssetLibrary> library = std::make_shared<qv::AssetLibrary>();
-  std::unique_ptr<qv::ComponentRegistry> registry;
+  const qv::ComponentRegistry* registry = nullptr;
+  std::unique_ptr<qv::ComponentRegistry> ownRegistry;
   std::unique_ptr<qv::TemplateStore> templates;
   // Map pictures by name: main pictures in design pixels, boss pictures (null: none).
   std::map<std::string, std::shared_ptr<qv::Sprite>, std::less<>> mapPictures;
@@ -55,38 +57,50 @@ void report(const char* what, const qv::Status& status) {
   if (!status) qv::Log::warning(std::string("home art: ") + what + ": " + status.error());
 }
 
+// The app's own library and registry (GameComponents) when it has set them up, so the
+// pictures are decoded once for every screen; else a library and registry of our own.
 void rebuild(State& s, const MainGameController* main) {
   s.built = true;
   qv::Renderer* renderer = HomeArt::GetRenderer();
   s.builtWith = renderer;
   s.builtFrom = main ? main->MainAssetBundle.get() : nullptr;
-  s.library = std::make_shared<qv::AssetLibrary>();
   s.mapPictures.clear();
   s.texturePictures.clear();
   s.solid.reset();
   s.bundlePictures.clear();
-  if (renderer) {
-    const qv::ResourceFolder& folder = ResourceLoader::Folder();
-    report("resource sprites", s.library->loadFolder(*renderer, folder, "Sprites"));
-    report("resource skeletons", s.library->loadFolder(*renderer, folder, "Skeletons"));
-    if (main && main->MainAssetBundle) {
-      report("main bundle", s.library->loadBundle(*renderer, *main->MainAssetBundle));
-    }
-    if (main) {
-      for (const auto& [key, bundle] : main->DictionaryAssetBundle) {
-        if (bundle && key.rfind("boss", 0) == 0) {
-          report(key.c_str(), s.library->loadBundle(*renderer, *bundle));
+  s.templates.reset();
+  s.ownRegistry.reset();
+  if (qv::AssetLibrary* shared = GameComponents::LoadContent()) {
+    // Owned by the app for the whole run.
+    s.library = std::shared_ptr<qv::AssetLibrary>(std::shared_ptr<void>(), shared);
+    s.registry = &qv::ComponentRegistry::global();
+  } else {
+    s.library = std::make_shared<qv::AssetLibrary>();
+    if (renderer) {
+      const qv::ResourceFolder& folder = ResourceLoader::Folder();
+      report("resource sprites", s.library->loadFolder(*renderer, folder, "Sprites"));
+      report("resource skeletons", s.library->loadFolder(*renderer, folder, "Skeletons"));
+      if (main && main->MainAssetBundle) {
+        report("main bundle", s.library->loadBundle(*renderer, *main->MainAssetBundle));
+      }
+      if (main) {
+        for (const auto& [key, bundle] : main->DictionaryAssetBundle) {
+          if (bundle && key.rfind("boss", 0) == 0) {
+            report(key.c_str(), s.library->loadBundle(*renderer, *bundle));
+          }
         }
       }
     }
+    s.ownRegistry = std::make_unique<qv::ComponentRegistry>();
+    qv::registerEngineComponents(*s.ownRegistry, *s.library);
+    RegisterBoardComponents(*s.ownRegistry);
+    BattleFigures::RegisterComponents(*s.ownRegistry);
+    s.ownRegistry->add<ShaderRebind>("ReApplyShaders")
+        .field("IsFocusBoss", qv::FieldType::Bool, [](ShaderRebind&, const qv::FieldValue&) {})
+        .field("rawImage", qv::FieldType::ComponentRef,
+               [](ShaderRebind&, const qv::FieldValue&) {});
+    s.registry = s.ownRegistry.get();
   }
-  s.registry = std::make_unique<qv::ComponentRegistry>();
-  qv::registerEngineComponents(*s.registry, *s.library);
-  RegisterBoardComponents(*s.registry);
-  BattleFigures::RegisterComponents(*s.registry);
-  s.registry->add<ShaderRebind>("ReApplyShaders")
-      .field("IsFocusBoss", qv::FieldType::Bool, [](ShaderRebind&, const qv::FieldValue&) {})
-      .field("rawImage", qv::FieldType::ComponentRef, [](ShaderRebind&, const qv::FieldValue&) {});
   s.templates = std::make_unique<qv::TemplateStore>(*s.registry);
   if (main && main->MainAssetBundle) {
     report("main templates", s.templates->addBundle(*main->MainAssetBundle));

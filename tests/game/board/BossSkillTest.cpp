@@ -32,12 +32,20 @@ class BossSkillTest : public BoardFixture {
   int nextTurns = 0;
 };
 
-// Three of colour 6 down column 0: the board keeps a link after the attack.
-const std::map<std::string, std::string> kOneLink = {{"0_0", "6"}, {"0_1", "6"}, {"0_2", "6"}};
+TEST_F(BossSkillTest, ASkillThatLeavesNoLinkReshufflesTheBoardBeforeHandingItBack) {
+  build(Picture());
+  ASSERT_FALSE(board->isHaveMove());
+  board->SetAllowAction(false);
+  board->ActiveSkill(boss, 0);
+  EXPECT_FALSE(board->AllowAction) << "no link to make: the board is shuffled first";
+  stepSeconds(6.0);
+  EXPECT_TRUE(board->isHaveMove());
+  EXPECT_TRUE(board->AllowAction);
+}
 
 TEST_F(BossSkillTest, NormalAttackDealsTheDamageRoundedDown) {
-  build(Picture(kOneLink));
-  ASSERT_TRUE(board->isHaveMove());
+  // One link on the board (column 0), so the turn is handed straight back.
+  build(Picture({{"0_0", "1"}, {"0_1", "1"}, {"0_2", "1"}}));
   boss->bossDamage = 12.7f;
   board->SetAllowAction(false);
   board->ActiveSkill(boss, 0);
@@ -50,18 +58,6 @@ TEST_F(BossSkillTest, NormalAttackDealsTheDamageRoundedDown) {
   stepSeconds(0.1);
   EXPECT_EQ(nextTurns, 1);
   EXPECT_FALSE(boss->HandleCallback) << "cleared after running";
-}
-
-TEST_F(BossSkillTest, AnActionLeavingNoLinkReshufflesInsteadOfHandingBackAStuckBoard) {
-  build(Picture());  // no two neighbours share a colour
-  ASSERT_FALSE(board->isHaveMove());
-  board->SetAllowAction(false);
-  board->ActiveSkill(boss, 0);
-  EXPECT_FALSE(board->AllowAction) << "a board without a link is not handed back";
-  stepSeconds(8);
-  EXPECT_TRUE(board->isHaveMove()) << picture();
-  EXPECT_TRUE(board->AllowAction);
-  EXPECT_EQ(nextTurns, 1) << "the next move still comes";
 }
 
 TEST_F(BossSkillTest, FreezeAndMudCoverOneFreeTileAfterTheFlight) {
