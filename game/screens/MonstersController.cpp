@@ -302,12 +302,12 @@ MonsterIcon* MonstersController::makeIcon(int32_t id) {
   auto* tap = go->addComponent<qv::Image>();
   tap->color = {0, 0, 0, 0};
   go->addComponent<qv::Button>();
-  // The frame is the tile the picture sits on.
-  icon->imageFrame = makeImage(&go->transform(), "Frame", {0, 0}, {240, 240}, nullptr, {});
+  // The picture, the hollow frame over it.
   icon->imageIcon =
-      child(&go->transform(), "Icon", {0, 6}, {200, 200})->addComponent<qv::RawImage>();
+      child(&go->transform(), "Icon", {0, 0}, {214, 214})->addComponent<qv::RawImage>();
   icon->imageIcon->raycastTarget = false;
   icon->imageIcon->color = {0.3f, 0.3f, 0.35f, 1};
+  icon->imageFrame = makeImage(&go->transform(), "Frame", {0, 0}, {240, 240}, nullptr, {});
   icon->frameAtlas = mainAtlas.get();
   icon->digitAtlas = mainAtlas.get();
   icon->pictures = assets;

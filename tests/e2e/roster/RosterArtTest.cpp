@@ -81,15 +81,24 @@ class Picture {
     if (surface_) SDL_FreeSurface(surface_);
   }
   bool ok() const { return surface_ != nullptr; }
-  // u, v from the top-left, 0..1.
-  PixelImage::Rgba at(float u, float v) const {
-    const int x = std::clamp(int(u * surface_->w), 0, surface_->w - 1);
-    const int y = std::clamp(int(v * surface_->h), 0, surface_->h - 1);
-    const auto* p = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch + x * 4;
-    return {p[0], p[1], p[2], p[3]};
+  // How far a colour is from the picture's texels around (u, v): drawn with nearest sampling at
+  // another size, a pixel may take a neighbour of the texel under its centre.
+  int distanceNear(PixelImage::Rgba colour, float u, float v) const {
+    int best = 255;
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx)
+        best = std::min(
+            best, distance(colour, texel(int(u * surface_->w) + dx, int(v * surface_->h) + dy)));
+    return best;
   }
 
  private:
+  PixelImage::Rgba texel(int x, int y) const {
+    x = std::clamp(x, 0, surface_->w - 1);
+    y = std::clamp(y, 0, surface_->h - 1);
+    const auto* p = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch + x * 4;
+    return {p[0], p[1], p[2], p[3]};
+  }
   SDL_Surface* surface_ = nullptr;
 };
 
@@ -233,7 +242,7 @@ TEST_F(RosterArtTest, IconPicturesAndTheLargeMonsterAreDrawn) {
       Picture picture(*main, icon->pictureName);
       ASSERT_TRUE(picture.ok());
       for (float f : {0.3f, 0.5f, 0.7f}) {
-        EXPECT_LE(distance(pixel(img, icon->imageIcon->gameObject(), f, f), picture.at(f, f)), 12)
+        EXPECT_LE(picture.distanceNear(pixel(img, icon->imageIcon->gameObject(), f, f), f, f), 12)
             << "at " << f;
       }
     }
