@@ -605,8 +605,9 @@ void MonstersController::showEffectPetUpgrade(int32_t monsterId) {
   if (!goEffectUpgradePet) {
     goEffectUpgradePet = child(bossTransform, path);
   } else {
-    // A world effect: as large as the figure it surrounds.
-    goEffectUpgradePet->transform().setLocalScale({kFigureScale, kFigureScale, kFigureScale});
+    // A world effect: as wide as the figure it surrounds, lying on the floor under it.
+    goEffectUpgradePet->transform().setLocalScale(
+        {kFigureScale, kFigureScale * kFloorSquash, kFigureScale});
     fitParticles(goEffectUpgradePet);
   }
   goEffectUpgradePet->transform().setLocalPosition({0, 0, 0});
