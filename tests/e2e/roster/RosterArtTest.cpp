@@ -1,7 +1,8 @@
 // The roster dressed from the generated content and drawn by the headless renderer, logged in to
 // the real server: the icons show their pictures, the selected monster stands large in its level
 // skin, an upgrade plays the level-up; missing art is reported once and the tab keeps working.
-// QV_KEEP_SCREENSHOT=DIR keeps the pictures (roster_<w>x<h>.png, roster_upgrade.png).
+// The pictures (roster_<w>x<h>.png, roster_ready.png, roster_upgrade.png) go to the build's
+// screenshots folder, or to QV_KEEP_SCREENSHOT=DIR.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -190,11 +191,16 @@ class RosterArtTest : public ::testing::Test {
     data->SetExp(exp);
   }
 
+  // The frame drawn last; also written to QV_KEEP_SCREENSHOT, else to the build's screenshots
+  // folder, for a look.
   PixelImage shot(const std::string& name) {
     PixelImage img;
     EXPECT_TRUE(app->capture(img));
-    if (const char* dir = std::getenv("QV_KEEP_SCREENSHOT"))
-      app->saveScreenshot(std::string(dir) + "/" + name);
+    const char* keep = std::getenv("QV_KEEP_SCREENSHOT");
+    const fs::path dir = keep ? fs::path(keep) : fs::path(QV_BINARY_DIR) / "screenshots";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    EXPECT_TRUE(app->saveScreenshot((dir / name).string()));
     return img;
   }
   // A point of an element's last laid-out rectangle (fractions from its top-left) on the picture.
