@@ -170,8 +170,8 @@ void MonstersController::buildMissingParts() {
   if (!dockBossTransform)
     dockBossTransform = &child(root, "dockBossTransform", {0, 30})->transform();
   if (!bossTransform) {
-    // The large monster is a world figure shown inside the interface, a third larger than
-    // in battle.
+    // The large monster is a world figure shown inside the interface; its holder enlarges it
+    // to stand over the background's pedestal.
     auto* go = child(root, "bossTransform", {0, 30}, {600, 600});
     go->addComponent<qv::WorldView>();
     go->transform().setLocalScale({kFigureStageScale, kFigureStageScale, 1});
