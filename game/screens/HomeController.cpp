@@ -97,6 +97,13 @@ void HomeController::start() {
       break;
   }
   SceneController::EnumTabMenuHome = TabMenuHome::Campaign;
+  showBackground();
+}
+
+void HomeController::showBackground() {
+  // The map's pages cover the whole screen: the background is only drawn around the other
+  // views.
+  if (imageHome) imageHome->gameObject()->setActive(currentTab != kTabCampaign);
 }
 
 void HomeController::PlayGame() {
@@ -140,6 +147,7 @@ void HomeController::OnShowMonsters() {
   currentTab = kTabMonsters;
   showDefaultAllButton(btnMonsters);
   if (mainViewController) mainViewController->ShowMonster();
+  showBackground();
 }
 
 void HomeController::OnShowCampaign() {
@@ -148,6 +156,7 @@ void HomeController::OnShowCampaign() {
   currentTab = kTabCampaign;
   showDefaultAllButton(btnCampaign);
   if (mainViewController) mainViewController->ShowCampaign();
+  showBackground();
 }
 
 void HomeController::OnShowArena() {
@@ -155,6 +164,7 @@ void HomeController::OnShowArena() {
   currentTab = kTabArena;
   showDefaultAllButton(btnArena);
   if (mainViewController) mainViewController->ShowArena();
+  showBackground();
 }
 
 void HomeController::OnChangeSound() {

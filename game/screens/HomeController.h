@@ -77,6 +77,7 @@ class HomeController : public qv::Singleton<HomeController> {
   bool blockedByTutorial() const;
   void showDefaultAllButton(qv::Button* focused);
   void showSpriteSound();
+  void showBackground();
   void setSprite(qv::Button* button, const std::string& spriteName);
 
   int32_t shownPower_ = -1;

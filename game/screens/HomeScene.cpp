@@ -36,7 +36,7 @@ constexpr float kDesignHeight = 2248.0f;
 constexpr float kBarHeight = 240.0f;
 constexpr float kCounterWidth = 400.0f;
 constexpr float kPopupPlayY = -360.0f;
-constexpr float kMaskStretch = 2.5f;
+constexpr float kMaskMargin = 1.05f;
 constexpr qv::Vec2 kTop{0.5f, 1.0f};
 constexpr qv::Vec2 kBottom{0.5f, 0.0f};
 constexpr qv::Vec2 kCentre{0.5f, 0.5f};
@@ -319,12 +319,18 @@ void HomeScene::Build(qv::Scene&, const Settings& given) {
   home->TransformBot = &qv::GameObject::create("Bot", &dock->transform())->transform();
 
   // The tap catcher behind the node popup: sized in map units by the home controller for the
-  // map's height, it is stretched here to cover the whole screen (bars included, which draw
-  // over it) from just above the top edge down.
+  // map's height (the design width, 1400 x the view scale high), it is stretched here to cover
+  // just the screen (bars included, which draw over it) from its top edge down; no more, as
+  // every covered pixel is blended.
   qv::GameObject* maskRoot = qv::GameObject::create("MaskHandleEvent");
-  const float k = CampaignController::WorldPerMapUnit() * kMaskStretch;
-  maskRoot->transform().setLocalScale({k, k, 1});
-  maskRoot->transform().setPosition({0, qv::Camera::kDefaultOrthographicSize + 0.5f, 0});
+  const float worldPerUnit = CampaignController::WorldPerMapUnit();
+  const float screenHeight = 2 * qv::Camera::kDefaultOrthographicSize;
+  const float mapHeight = HomeController::kMapHeight *
+                          HomeController::ScalesForRatio(GameStatic::ScaleRatio).view *
+                          worldPerUnit;
+  maskRoot->transform().setLocalScale(
+      {worldPerUnit * kMaskMargin, screenHeight * kMaskMargin / mapHeight * worldPerUnit, 1});
+  maskRoot->transform().setPosition({0, screenHeight * 0.5f * kMaskMargin, 0});
   auto* mask = maskRoot->addComponent<MaskHandleEvent>();
   qv::GameObject* maskSprite = qv::GameObject::create("SpriteMask", &maskRoot->transform());
   mask->SpriteMask = maskSprite->addComponent<qv::SpriteRenderer>();

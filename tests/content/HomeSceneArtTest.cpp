@@ -42,6 +42,7 @@
 #include "game/screens/HomeController.h"
 #include "game/screens/HomeScene.h"
 #include "game/screens/MapView.h"
+#include "game/screens/MaskHandleEvent.h"
 #include "game/screens/Node.h"
 #include "game/screens/PopupNode.h"
 #include "game/screens/TutorialNewbie.h"
@@ -499,6 +500,14 @@ TEST_F(HomeSceneArt, LayoutHoldsAtEveryScreenShape) {
     }
     const qv::Rect popup = rectOf(map->popupNode->gameObject());
     EXPECT_TRUE(inside(popup));
+    // Above the popup the map shows through the event mask, darkened.
+    auto* page = map->mapViews[0]
+                     ->backImage->find("Picture")
+                     ->gameObject()
+                     ->getComponent<qv::SpriteRenderer>();
+    const qv::Color shade = home->MaskHandleEvent->SpriteMask->color;
+    EXPECT_TRUE(drawsPicture(img, *page->sprite, inWorld(*page),
+                             {1 - shade.a, 1 - shade.a, 1 - shade.a, 1}, 0.2f, 0.3f));
     for (const qv::GameObject* bar : all)
       EXPECT_TRUE(apart(popup, rectOf(bar))) << "popup / " << bar->name();
 

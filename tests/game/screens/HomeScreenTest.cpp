@@ -140,11 +140,15 @@ TEST_F(HomeSceneTest, TabButtonsSwitchViewsAndIgnoreTheCurrentTab) {
   EXPECT_TRUE(shown(views->campaignController));
   EXPECT_FALSE(shown(views->monstersController));
 
+  // The map's pages cover the screen; the background shows around the other views.
+  EXPECT_FALSE(shown(home->imageHome));
+
   qv::LogCapture log;
   home->btnMonsters->onClick().invoke();
   EXPECT_EQ(home->currentTab, HomeController::kTabMonsters);
   EXPECT_TRUE(shown(views->monstersController));
   EXPECT_FALSE(shown(views->campaignController));
+  EXPECT_TRUE(shown(home->imageHome));
   EXPECT_TRUE(log.contains("OnShowMonsters"));
   EXPECT_TRUE(log.contains("name btnMonster"));
 
@@ -161,6 +165,7 @@ TEST_F(HomeSceneTest, TabButtonsSwitchViewsAndIgnoreTheCurrentTab) {
   EXPECT_EQ(home->currentTab, HomeController::kTabCampaign);
   EXPECT_TRUE(shown(views->campaignController));
   EXPECT_FALSE(shown(views->arenaController));  // the views share one place
+  EXPECT_FALSE(shown(home->imageHome));
   EXPECT_TRUE(log.contains("OnShowCampaign"));
 
   log.clear();
