@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
   scenes.loadScene(scene);
   std::string pendingPicture;
   AutoPlay* bot = options.autoplay ? startAutoPlay(app, pendingPicture) : nullptr;
+  const auto runStart = std::chrono::steady_clock::now();
   if (app.mode() != qv::AppRunner::Mode::Windowed) {
     // Off screen the virtual clock runs frames as fast as they come; while start-up waits on the
     // network, give it real time between frames so a bounded run gets through the download.
@@ -151,6 +152,10 @@ int main(int argc, char** argv) {
                             : std::string("the app was closed first"));
     }
     if (!bot || bot->Failed()) rc = 1;
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
+    qv::Log::info("autoplay: the run took " + std::to_string(app.framesRun()) + " frames, " +
+                  std::to_string(wall) + " s");
   }
   if (MainGameController* main = MainGameController::Instance()) {
     qv::Log::info(std::string("start-up: ") + MainGameController::StageName(main->stage()) +

@@ -18,7 +18,8 @@ void WorldView::draw(const UiDrawContext& ctx, const Rect& rect) {
   const Rect& local = rt->localRect();
   const float kx = local.w > 0 ? rect.w / local.w : 1.0f;
   const float ky = local.h > 0 ? rect.h / local.h : 1.0f;
-  const Vec2 centre{rect.x + rect.w * rt->pivot.x, rect.y + rect.h * rt->pivot.y};
+  // Children without a rectangle of their own sit around the element's centre.
+  const Vec2 centre{rect.x + rect.w * 0.5f, rect.y + rect.h * 0.5f};
   // World points back into this element's own frame.
   const Placement at = RendererComponent::placementOf(transform());
   const Vec2 o = at.apply({0, 0});

@@ -8,6 +8,10 @@
 
 #include "engine/core/Math.h"
 
+namespace qv {
+class SpriteAtlas;
+}
+
 // What the figures and the boss gauge ask of the battle manager beyond the board engine: the
 // players' health, the reward counters, and the server. The campaign and
 // arena managers implement it next to GameLogicBasic; the figures find it on their manager and
@@ -32,4 +36,6 @@ class BattleHooks {
   virtual qv::Vec3 GetPositionGoldTarget() const = 0;
   // Sends a game-server command; the answer is not awaited.
   virtual void SendServerCommand(const std::string& command, const nlohmann::json& data) = 0;
+  // The interface atlas (digits "icon", "blue", ...); null when there is none.
+  virtual const qv::SpriteAtlas* MainSpriteAtlas() const { return nullptr; }
 };

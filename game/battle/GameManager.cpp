@@ -2,17 +2,21 @@
 
 #include <algorithm>
 
+#include "engine/anim/SkeletonAnimation.h"
+#include "engine/assets/AssetLibrary.h"
 #include "engine/assets/ContentBundle.h"
 #include "engine/assets/TemplateStore.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/SortingGroup.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextMesh.h"
 #include "game/battle/BattleFigures.h"
 #include "game/battle/BossController.h"
 #include "game/battle/GameManagerScene.h"
@@ -29,6 +33,7 @@
 #include "game/screens/PopUpEndGame.h"
 #include "game/services/AdvertisingController.h"
 #include "game/services/AnalyticsController.h"
+#include "game/services/GameComponents.h"
 #include "game/services/GameServerClient.h"
 #include "game/services/MainGameController.h"
 #include "game/services/PerfomanceHelper.h"
@@ -53,6 +58,8 @@ std::string boolText(bool v) {
 // ---- lifecycle ----
 
 void GameManager::awake() {
+  // The battle belongs to its scene: leaving it (back home) must end it.
+  isDontDestroyOnLoad = false;
   GameLogicBasic::awake();
   // The scene's pool is filled for this battle before anything asks it for objects.
   if (::PoolManager* pool = ::PoolManager::Instance()) pool->InitPool();
@@ -63,10 +70,17 @@ void GameManager::start() {
   GameManagerScene::Complete(this);
   MainGameController* main = MainGameController::Instance();
   const int32_t node = main ? main->CurrentNodeCampaign : 0;
-  if (node > 12 && transformTopView && MainAtlas) {
-    // Later chapters share one backdrop; the first twelve keep the scene's own.
-    if (auto* renderer = transformTopView->gameObject()->getComponent<qv::SpriteRenderer>())
-      if (auto sprite = MainAtlas->getSprite("Campaign1_Gameplay")) renderer->sprite = sprite;
+  if (node > 12 && transformTopView) {
+    // Later chapters share one backdrop (a picture of the main bundle); the first twelve keep
+    // the scene's own.
+    auto* renderer = transformTopView->gameObject()->getComponent<qv::SpriteRenderer>();
+    std::shared_ptr<qv::Sprite> sprite =
+        MainAtlas ? MainAtlas->getSprite("Campaign1_Gameplay") : nullptr;
+    if (!sprite)
+      if (const qv::AssetLibrary* library = GameComponents::LoadContent())
+        if (auto texture = library->texture("Campaign1_Gameplay"))
+          sprite = qv::Sprite::fromTexture(texture, 100);
+    if (renderer && sprite) renderer->sprite = sprite;
   }
   initGame();
 }
@@ -619,5 +633,18 @@ qv::GameObject* GameManager::GetPrefabPetById(int32_t monsterId) {
 }
 
 HeroController* GameManager::CreateDisplayFigure(int32_t monsterId, qv::Transform* parent) {
-  return makeFigure("Hero" + std::to_string(monsterId), monsterId, false, parent);
+  HeroController* figure = makeFigure("Hero" + std::to_string(monsterId), monsterId, false, parent);
+  // The popup sizes its row for figures about two of its label gaps tall; the skeleton inside
+  // the figure is drawn for the battlefield, so it stands smaller there.
+  if (figure && figure->skeletonAnimation &&
+      figure->skeletonAnimation->gameObject() != figure->gameObject())
+    figure->skeletonAnimation->transform().setLocalScale(
+        {kDisplaySkeletonScale, kDisplaySkeletonScale, 1});
+  // It stands on the popup's panel, above the dimmed battle.
+  if (figure) {
+    if (auto* group = figure->gameObject()->getComponent<qv::SortingGroup>())
+      group->sortingLayerName = "Popup";
+    if (figure->skeletonAnimation) figure->skeletonAnimation->setSortingLayerName("Popup");
+  }
+  return figure;
 }

@@ -20,7 +20,7 @@ class GameObject;
 class Image;
 class ObjectTemplate;
 class SpriteAtlas;
-class Text;
+class TextMesh;
 class Transform;
 namespace proto {
 class Object;
@@ -41,10 +41,13 @@ class GameManager : public GameLogicBasic, public BattleHooks {
   static constexpr float kReportTimeout = 10.0f;
   static constexpr int32_t kPartySize = 5;
   static constexpr int32_t kHeroTemplates = 6;
+  // Scale of a display figure's skeleton in the rewards popup's row.
+  static constexpr float kDisplaySkeletonScale = 0.55f;
 
   qv::GameObject* transformHandTutorial = nullptr;
-  qv::Text* textExpStorage = nullptr;
-  qv::Text* textGold = nullptr;
+  // World texts: the panel moves in world units with the screen's top edge.
+  qv::TextMesh* textExpStorage = nullptr;
+  qv::TextMesh* textGold = nullptr;
   qv::Transform* rawImageExpIcon = nullptr;
   qv::Transform* rawImageGoldIcon = nullptr;
   int32_t turnOfGame = 0;
@@ -102,6 +105,7 @@ class GameManager : public GameLogicBasic, public BattleHooks {
   qv::Vec3 GetPositionExpTarget() const override;
   qv::Vec3 GetPositionGoldTarget() const override;
   void SendServerCommand(const std::string& command, const nlohmann::json& data) override;
+  const qv::SpriteAtlas* MainSpriteAtlas() const override { return MainAtlas.get(); }
 
   // ---- the battle ----
   void initGame();

@@ -5,9 +5,11 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/SpriteAtlas.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/battle/BattleInterface.h"
 #include "game/battle/GameManager.h"
 #include "game/battle/PlayerController.h"
 #include "game/board/BoardPool.h"
@@ -44,8 +46,10 @@ GameManager* GameManagerScene::Build(qv::Transform* root) {
   qv::Transform* top = &scene->transform();
   if (!BoardPool::Current())
     qv::GameObject::create("PoolManager", top)->addComponent<CodeBoardPool>();
+  // The camera helper keeps itself across scenes, and with it the root it sits under: its
+  // own root, so the battle is not kept with it.
   if (!CameraHelper::Instance()) {
-    auto* helper = qv::GameObject::create("CameraHelper", top)->addComponent<CameraHelper>();
+    auto* helper = qv::GameObject::create("CameraHelper")->addComponent<CameraHelper>();
     helper->Measure();
   }
   // The manager's object stays inactive until its fields are set, so that awake sees them.
@@ -58,8 +62,10 @@ GameManager* GameManagerScene::Build(qv::Transform* root) {
 
 void GameManagerScene::Complete(GameManager* manager) {
   qv::Transform* top = &manager->transform();
+  // The camera helper keeps itself across scenes, and with it the root it sits under: its
+  // own root, so the battle is not kept with it.
   if (!CameraHelper::Instance()) {
-    auto* helper = qv::GameObject::create("CameraHelper", top)->addComponent<CameraHelper>();
+    auto* helper = qv::GameObject::create("CameraHelper")->addComponent<CameraHelper>();
     helper->Measure();
   }
   if (!manager->transformTopView) {
@@ -71,15 +77,8 @@ void GameManagerScene::Complete(GameManager* manager) {
   anchor(manager->transformBlocker, "Blockers", top);
   anchor(manager->opponentContainer, "OpponentContainer", top);
   anchor(manager->petContainer, "PetContainer", top);
-  const float topY = CameraHelper::Instance() ? CameraHelper::Instance()->TopWorldPoint : 5.0f;
-  if (!manager->opponentPosition) {
-    anchor(manager->opponentPosition, "OpponentPosition", top);
-    manager->opponentPosition->setPosition({0, topY * 0.55f, 0});
-  }
-  if (!manager->LineCenter) {
-    anchor(manager->LineCenter, "LineCenter", top);
-    manager->LineCenter->setPosition({0, topY * 0.15f, 0});
-  }
+  if (!manager->opponentPosition) anchor(manager->opponentPosition, "OpponentPosition", top);
+  if (!manager->LineCenter) anchor(manager->LineCenter, "LineCenter", top);
   if (!manager->transformEffectWarning) {
     anchor(manager->transformEffectWarning, "EffectWarning", top);
     manager->transformEffectWarning->gameObject()->setActive(false);
@@ -95,37 +94,18 @@ void GameManagerScene::Complete(GameManager* manager) {
   if (!manager->transformHandTutorial) {
     manager->transformHandTutorial = qv::GameObject::create("HandTutorial", top);
     manager->transformHandTutorial->setActive(false);
+    // The pointing hand: its fingertip is the point that follows the path.
+    if (auto hand = manager->GamePlayAtlas ? manager->GamePlayAtlas->getSprite("hand") : nullptr) {
+      qv::GameObject* picture =
+          qv::GameObject::create("Hand", &manager->transformHandTutorial->transform());
+      auto* r = picture->addComponent<qv::SpriteRenderer>();
+      r->sprite = hand;
+      r->setSortingLayerName("Popup");
+      r->setSortingOrder(60);
+      picture->transform().setLocalPosition({0.25f, -0.45f, 0});
+      picture->transform().setLocalScale({0.8f, 0.8f, 1});
+    }
   }
-  if (!manager->PlayerController)
-    manager->PlayerController =
-        qv::GameObject::create("PlayerHealth", top)->addComponent<PlayerController>();
-  if (!manager->numberImageTurn) {
-    manager->numberImageTurn =
-        qv::GameObject::create("TurnRemain", top)->addComponent<NumberImage>();
-    for (int i = 0; i < 4; ++i)
-      manager->numberImageTurn->rawImages.push_back(
-          qv::GameObject::create("Digit" + std::to_string(i),
-                                 &manager->numberImageTurn->transform())
-              ->addComponent<qv::Image>());
-  }
-  if (!manager->imageBossRemain) {
-    qv::GameObject* bossRemain = qv::GameObject::create("BossRemain", top);
-    manager->imageBossRemain = qv::GameObject::create("ImageBossRemain", &bossRemain->transform())
-                                   ->addComponent<qv::Image>();
-  }
-  if (!manager->transformUserInfo) {
-    qv::Transform* panel = child("UserInfo", top);
-    panel->setPosition({0, topY + 0.5f, 0});
-    manager->transformUserInfo = panel;
-    manager->textExpStorage = qv::GameObject::create("TextExp", panel)->addComponent<qv::Text>();
-    manager->textGold = qv::GameObject::create("TextGold", panel)->addComponent<qv::Text>();
-    manager->rawImageExpIcon = child("ExpIcon", panel);
-    manager->rawImageExpIcon->setLocalPosition({-1.5f, 0, 0});
-    manager->rawImageGoldIcon = child("GoldIcon", panel);
-    manager->rawImageGoldIcon->setLocalPosition({1.5f, 0, 0});
-  }
-  if (!manager->popUp) {
-    manager->popUp = PopUpEndGame::MakeInCode(top);
-    manager->popUpEndGame = qv::ObjRef<qv::GameObject>(manager->popUp->gameObject());
-  }
+  BattleInterface::Build(*manager, top);
+  BattleInterface::Layout(*manager, top);
 }

@@ -11,6 +11,7 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "game/battle/BattleHooks.h"
 #include "game/board/GameLogicBasic.h"
 #include "game/screens/NumberImage.h"
 
@@ -45,6 +46,10 @@ float PlayerController::GetPercentHp() const {
 void PlayerController::showHp(int32_t beforeHp) {
   const float ratio = MaxHp > 0 ? float(Hp) / float(MaxHp) : 0.0f;
   const qv::SpriteAtlas* atlas = board_ ? board_->GamePlayAtlas.get() : nullptr;
+  // The health number uses the interface atlas's digits when the manager has one.
+  const auto* hooks = dynamic_cast<const BattleHooks*>(board_);
+  const qv::SpriteAtlas* digits =
+      hooks && hooks->MainSpriteAtlas() ? hooks->MainSpriteAtlas() : atlas;
   qv::ObjRef<PlayerController> self(this);
   if (imageHpBar) {
     if (atlas) imageHpBar->sprite = atlas->getSprite(ratio >= 0.5f ? "playerHp" : "playerHpWeak");
@@ -58,10 +63,10 @@ void PlayerController::showHp(int32_t beforeHp) {
   }
   if (numSprite) {
     const int32_t target = Hp;
-    tween::virtualFloat(float(beforeHp), float(target), 0.3f, [self, atlas](float v) {
+    tween::virtualFloat(float(beforeHp), float(target), 0.3f, [self, digits](float v) {
       if (PlayerController* me = self.get())
         if (me->numSprite)
-          me->numSprite->ShowNumber(int32_t(std::lround(v)), NumberImage::TypeAlign::Left, atlas,
+          me->numSprite->ShowNumber(int32_t(std::lround(v)), NumberImage::TypeAlign::Left, digits,
                                     "change", "");
     });
   }

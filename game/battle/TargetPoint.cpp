@@ -75,9 +75,12 @@ void TargetPoint::InitData(BossController* boss, int32_t maxHitPoint,
   hp = maxHitPoint;
   maxHp = maxHitPoint;
   if (numberLevel) {
-    // The level digits use the battle atlas's "icon" sprites.
-    numberLevel->ShowNumber(boss ? boss->GetLevel() : 0, NumberSprite::TypeAlign::Left,
-                            manager ? manager->GamePlayAtlas.get() : nullptr, "icon", "");
+    // The level digits are the interface atlas's "icon" sprites.
+    const BattleHooks* hooks = hooksOf(boss);
+    const qv::SpriteAtlas* digits = hooks ? hooks->MainSpriteAtlas() : nullptr;
+    if (!digits && manager) digits = manager->GamePlayAtlas.get();
+    numberLevel->ShowNumber(boss ? boss->GetLevel() : 0, NumberSprite::TypeAlign::Left, digits,
+                            "icon", "");
   }
   hideTextHitPoint();
   if (healthBar) healthBar->transform().setLocalScale({1, 1, 1});

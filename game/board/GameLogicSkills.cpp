@@ -240,7 +240,12 @@ BoardFigure* GameLogicBasic::getCurrentHeroTarget() const {
 
 qv::Routine GameLogicBasic::checkHeroCallBackAfterSkill(qv::ObjRef<BoardFigure> boss) {
   qv::Log::info("before check hero cb");
-  SetAllowAction(true);
+  // A skill can leave the board without a link (mud, walls): reshuffle as a settled board
+  // does, or the player could not move at all.
+  if (!isEndGame && !isHaveMove())
+    checkTrueBoard();
+  else
+    SetAllowAction(true);
   co_await qv::WaitForSeconds(1.0f);
   qv::Log::info("checkHeroCallBackAfterSkill");
   if (BoardFigure* b = boss.get()) {

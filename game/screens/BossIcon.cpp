@@ -68,12 +68,13 @@ BossIcon* BossIcon::CreateDefault(qv::Transform& parent) {
   qv::GameObject* root = qv::GameObject::create("BossIcon", &parent);
   root->setActive(false);
   auto* icon = root->addComponent<BossIcon>();
-  qv::GameObject* picture = qv::GameObject::create("Icon", &root->transform());
-  icon->imageIcon = picture->addComponent<qv::RawImage>();
-  setSize(picture, {220, 220});
+  // The frame's plate behind, the boss over it.
   qv::GameObject* frame = qv::GameObject::create("Frame", &root->transform());
   icon->imageFrame = frame->addComponent<qv::Image>();
   setSize(frame, {240, 240});
+  qv::GameObject* picture = qv::GameObject::create("Icon", &root->transform());
+  icon->imageIcon = picture->addComponent<qv::RawImage>();
+  setSize(picture, {200, 200});
   qv::GameObject* level = qv::GameObject::create("Level", &root->transform());
   level->transform().setLocalPosition({0, -100, 0});
   icon->numberImage = level->addComponent<NumberImage>();

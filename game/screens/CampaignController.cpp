@@ -31,11 +31,12 @@
 
 namespace {
 
-// Map points of a page, left to right; the front row (y 230) draws above the others.
+// Map points of a page, left to right, winding over the map's height; the front row (y 230)
+// draws above the others.
 constexpr float kPointX0 = -1300.0f;
 constexpr float kPointStep = 250.0f;
-constexpr float kPointY[CampaignController::kNodesPerPage] = {-200, 230,  -60, 180, -250, 230,
-                                                              0,    -220, 230, -80, 200,  -200};
+constexpr float kPointY[CampaignController::kNodesPerPage] = {-380, 230,  -120, 400,  -480, 230,
+                                                              60,   -360, 230,  -200, 420,  -60};
 constexpr float kInertiaClamp = 50.0f;
 constexpr float kDragToTurnPage = 10.0f;
 constexpr float kInertiaDecay = 65.0f;
@@ -131,7 +132,7 @@ void CampaignController::buildDefaultMap() {
   iconBlock = icon->addComponent<qv::SpriteRenderer>();
   iconBlock->setSortingOrder(30);
   auto* text = qv::GameObject::create("TextStatus", &badge_->transform());
-  text->transform().setLocalPosition({0, -120, 0});
+  text->transform().setLocalPosition({0, -190, 0});  // under the badge
   text->transform().setLocalScale({1 / worldPerMapUnit, 1 / worldPerMapUnit, 1});
   textStatus = text->addComponent<qv::TextMesh>();
   textStatus->fontSize = 0.35f;

@@ -4,36 +4,48 @@
 #include <map>
 #include <set>
 
+#include "engine/app/AppRunner.h"
 #include "engine/assets/AssetLibrary.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/ContentBundle.h"
 #include "engine/assets/EngineComponents.h"
 #include "engine/assets/TemplateStore.h"
+#include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteAtlas.h"
 #include "game/battle/BattleFigures.h"
 #include "game/board/BoardComponents.h"
+#include "game/services/GameComponents.h"
 #include "game/services/MainGameController.h"
 #include "game/services/ResourceLoader.h"
 
 namespace {
 
 constexpr float kBundlePicturePixelsPerUnit = 200.0f;
+// Loose textures as interface pictures: a pixel per canvas unit, as the atlases have them.
+constexpr float kPixelsPerUnit = 100.0f;
+
+// Re-binds shaders of bundle objects on other platforms; this renderer has no shaders, so the
+// templates that carry it only need it accepted.
+class ShaderRebind : public qv::Component {};
 
 struct State {
   qv::Renderer* renderer = nullptr;
   // The main bundle the library was built from (compared by address, never dereferenced).
   const qv::ContentBundle* builtFrom = nullptr;
+  const qv::Renderer* builtWith = nullptr;
   bool built = false;
   std::shared_ptr<qv::AssetLibrary> library = std::make_shared<qv::AssetLibrary>();
-  std::unique_ptr<qv::ComponentRegistry> registry;
+  const qv::ComponentRegistry* registry = nullptr;
+  std::unique_ptr<qv::ComponentRegistry> ownRegistry;
   std::unique_ptr<qv::TemplateStore> templates;
   // Map pictures by name: main pictures in design pixels, boss pictures (null: none).
   std::map<std::string, std::shared_ptr<qv::Sprite>, std::less<>> mapPictures;
   std::map<std::string, std::shared_ptr<qv::Sprite>, std::less<>> bundlePictures;
   std::set<std::string, std::less<>> warned;
   std::shared_ptr<qv::Sprite> solid;
+  std::map<std::string, std::shared_ptr<qv::Sprite>, std::less<>> texturePictures;
 };
 
 State& state() {
@@ -45,31 +57,50 @@ void report(const char* what, const qv::Status& status) {
   if (!status) qv::Log::warning(std::string("home art: ") + what + ": " + status.error());
 }
 
+// The app's own library and registry (GameComponents) when it has set them up, so the
+// pictures are decoded once for every screen; else a library and registry of our own.
 void rebuild(State& s, const MainGameController* main) {
   s.built = true;
+  qv::Renderer* renderer = HomeArt::GetRenderer();
+  s.builtWith = renderer;
   s.builtFrom = main ? main->MainAssetBundle.get() : nullptr;
-  s.library = std::make_shared<qv::AssetLibrary>();
   s.mapPictures.clear();
+  s.texturePictures.clear();
+  s.solid.reset();
   s.bundlePictures.clear();
-  if (s.renderer) {
-    const qv::ResourceFolder& folder = ResourceLoader::Folder();
-    report("resource sprites", s.library->loadFolder(*s.renderer, folder, "Sprites"));
-    report("resource skeletons", s.library->loadFolder(*s.renderer, folder, "Skeletons"));
-    if (main && main->MainAssetBundle) {
-      report("main bundle", s.library->loadBundle(*s.renderer, *main->MainAssetBundle));
-    }
-    if (main) {
-      for (const auto& [key, bundle] : main->DictionaryAssetBundle) {
-        if (bundle && key.rfind("boss", 0) == 0) {
-          report(key.c_str(), s.library->loadBundle(*s.renderer, *bundle));
+  s.templates.reset();
+  s.ownRegistry.reset();
+  if (qv::AssetLibrary* shared = GameComponents::LoadContent()) {
+    // Owned by the app for the whole run.
+    s.library = std::shared_ptr<qv::AssetLibrary>(std::shared_ptr<void>(), shared);
+    s.registry = &qv::ComponentRegistry::global();
+  } else {
+    s.library = std::make_shared<qv::AssetLibrary>();
+    if (renderer) {
+      const qv::ResourceFolder& folder = ResourceLoader::Folder();
+      report("resource sprites", s.library->loadFolder(*renderer, folder, "Sprites"));
+      report("resource skeletons", s.library->loadFolder(*renderer, folder, "Skeletons"));
+      if (main && main->MainAssetBundle) {
+        report("main bundle", s.library->loadBundle(*renderer, *main->MainAssetBundle));
+      }
+      if (main) {
+        for (const auto& [key, bundle] : main->DictionaryAssetBundle) {
+          if (bundle && key.rfind("boss", 0) == 0) {
+            report(key.c_str(), s.library->loadBundle(*renderer, *bundle));
+          }
         }
       }
     }
+    s.ownRegistry = std::make_unique<qv::ComponentRegistry>();
+    qv::registerEngineComponents(*s.ownRegistry, *s.library);
+    RegisterBoardComponents(*s.ownRegistry);
+    BattleFigures::RegisterComponents(*s.ownRegistry);
+    s.ownRegistry->add<ShaderRebind>("ReApplyShaders")
+        .field("IsFocusBoss", qv::FieldType::Bool, [](ShaderRebind&, const qv::FieldValue&) {})
+        .field("rawImage", qv::FieldType::ComponentRef,
+               [](ShaderRebind&, const qv::FieldValue&) {});
+    s.registry = s.ownRegistry.get();
   }
-  s.registry = std::make_unique<qv::ComponentRegistry>();
-  qv::registerEngineComponents(*s.registry, *s.library);
-  RegisterBoardComponents(*s.registry);
-  BattleFigures::RegisterComponents(*s.registry);
   s.templates = std::make_unique<qv::TemplateStore>(*s.registry);
   if (main && main->MainAssetBundle) {
     report("main templates", s.templates->addBundle(*main->MainAssetBundle));
@@ -80,7 +111,9 @@ State& ready() {
   State& s = state();
   const MainGameController* main = MainGameController::Instance();
   const qv::ContentBundle* bundle = main ? main->MainAssetBundle.get() : nullptr;
-  if (!s.built || bundle != s.builtFrom) rebuild(s, main);
+  if (!s.built || bundle != s.builtFrom || HomeArt::GetRenderer() != s.builtWith) {
+    rebuild(s, main);
+  }
   return s;
 }
 
@@ -94,7 +127,9 @@ void HomeArt::SetRenderer(qv::Renderer* renderer) {
 }
 
 qv::Renderer* HomeArt::GetRenderer() {
-  return state().renderer;
+  if (qv::Renderer* renderer = state().renderer) return renderer;
+  qv::AppRunner* app = qv::AppRunner::current();
+  return app ? &app->renderer() : nullptr;
 }
 
 std::shared_ptr<const qv::AssetLibrary> HomeArt::Library() {
@@ -114,9 +149,14 @@ std::shared_ptr<qv::SpriteAtlas> HomeArt::MainAtlas() {
 }
 
 std::shared_ptr<qv::Sprite> HomeArt::Sprite(const std::string& name) {
-  const State& s = ready();
+  State& s = ready();
   if (auto frame = s.library->sprite("MainSpriteAtlas", name)) return frame;
   if (auto frame = s.library->sprite("GamePlayAtlas", name)) return frame;
+  if (auto texture = s.library->texture(name)) {
+    auto& picture = s.texturePictures[name];
+    if (!picture) picture = qv::Sprite::fromTexture(texture, kPixelsPerUnit);
+    return picture;
+  }
   WarnMissing(name);
   return nullptr;
 }

@@ -13,16 +13,18 @@ class TemplateStore;
 struct Sprite;
 }  // namespace qv
 
-// The loaded art of the content for the home screen and whoever else needs it: every atlas,
-// loose texture and skeleton of the resource folder's "Sprites" and "Skeletons", of
-// MainGameController's main bundle and of its "boss" bundles, in one library; a component
-// registry that makes figures from templates with that art; the main bundle's templates.
-// Built once on first use after the main bundle is there and again when it is replaced.
+// The loaded art of the content for the home screen and whoever else needs it. In the app it
+// is the run's library and the global registry that GameComponents keeps (every bundle of
+// MainGameController and the resource folder, decoded once); without them (tests) it loads its
+// own: the resource folder's "Sprites" and "Skeletons", the main bundle and the "boss"
+// bundles, with a registry of the engine's, board's and figures' components. Also the main
+// bundle's templates. Built on first use and again when the main bundle is replaced.
 class HomeArt {
  public:
   HomeArt() = delete;
 
-  // Decodes textures; the app sets it once (tests too). Without it nothing is loaded.
+  // Decodes textures; the app sets it once (tests too). Unset: the running app's; without
+  // either nothing is loaded.
   static void SetRenderer(qv::Renderer* renderer);
   static qv::Renderer* GetRenderer();
 
@@ -35,8 +37,8 @@ class HomeArt {
   // "MainSpriteAtlas" of the main bundle, or null.
   static std::shared_ptr<qv::SpriteAtlas> MainAtlas();
 
-  // A frame of the main atlas, else of the game-play atlas; null when neither has it (one
-  // warning per missing name for the whole run).
+  // A frame of the main atlas, else of the game-play atlas, else a loose texture of that name;
+  // null when there is none (one warning per missing name for the whole run).
   static std::shared_ptr<qv::Sprite> Sprite(const std::string& name);
 
   // The flat middle of the white "mask" picture, for overlays stretched over the screen (its

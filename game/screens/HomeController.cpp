@@ -67,6 +67,14 @@ void HomeController::awake() {
   if (map) map->InitBlock(y0, scales.view);
   if (mainViewController && mainViewController->monstersController)
     mainViewController->monstersController->InitData();
+  // An upgrade pays gold: the counter follows.
+  if (mainViewController && mainViewController->monstersController &&
+      !mainViewController->monstersController->HandleGoldChanged) {
+    qv::ObjRef<HomeController> self(this);
+    mainViewController->monstersController->HandleGoldChanged = [self] {
+      if (HomeController* home = self.get()) home->ShowGold();
+    };
+  }
 }
 
 void HomeController::start() {

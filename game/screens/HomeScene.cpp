@@ -24,6 +24,7 @@
 #include "game/screens/MonstersController.h"
 #include "game/screens/NumberImage.h"
 #include "game/screens/PopupNode.h"
+#include "game/screens/TutorialNewbie.h"
 #include "game/services/TemplatePoolFactory.h"
 #include "game/shared/GameConstant.h"
 #include "game/shared/GameStatic.h"
@@ -33,6 +34,7 @@ namespace {
 constexpr float kDesignWidth = 1536.0f;
 constexpr float kDesignHeight = 2248.0f;
 constexpr float kBarHeight = 240.0f;
+constexpr float kCounterWidth = 400.0f;
 constexpr float kPopupPlayY = -360.0f;
 constexpr float kMaskStretch = 2.5f;
 constexpr qv::Vec2 kTop{0.5f, 1.0f};
@@ -94,8 +96,10 @@ qv::Image* picture(const std::string& name, qv::Transform& parent, qv::Vec2 size
   qv::GameObject* go = element(name, parent, size, position);
   auto* image = go->addComponent<qv::Image>();
   image->raycastTarget = false;
-  image->sprite = HomeArt::Sprite(spriteName);
+  image->sprite = spriteName.empty() ? nullptr : HomeArt::Sprite(spriteName);
   image->color = image->sprite ? qv::Color::white() : fallback;
+  // Plates with borders stretch without smearing their rims.
+  if (image->sprite && image->sprite->hasBorder()) image->type = qv::Image::Type::Sliced;
   return image;
 }
 
@@ -134,28 +138,40 @@ NumberImage* digits(const std::string& name, qv::Transform& parent, qv::Vec2 pos
   return number;
 }
 
-// One counter: a plate with an icon on its left and the number on it.
-qv::Text* counter(const std::string& name, qv::Transform& parent, float x, float width,
+// One counter: a plate with its icon on the left and the number on it; without the plate
+// picture, a plain plate with the icon picture.
+qv::Text* counter(const std::string& name, qv::Transform& parent, float x,
                   const std::string& iconName, qv::Color iconFallback) {
-  qv::Image* plate =
-      picture("Plate" + name, parent, {width, 110}, {x, 0}, "plate_counter", kPlateFallback);
-  picture("Icon" + name, plate->transform(), {110, 110}, {-width * 0.5f + 20, 0}, iconName,
-          iconFallback);
-  return text("txt" + name, plate->transform(), {width - 110, 100}, {45, 0});
+  const qv::Vec2 size{kCounterWidth, 110};
+  qv::Image* plate = picture("Plate" + name, parent, size, {x, 0}, {}, kPlateFallback);
+  plate->sprite = HomeArt::Sprite("counter" + name);
+  if (plate->sprite) {
+    plate->color = qv::Color::white();
+  } else {
+    if ((plate->sprite = HomeArt::Sprite("bgCounter"))) {
+      plate->color = qv::Color::white();
+      if (plate->sprite->hasBorder()) plate->type = qv::Image::Type::Sliced;
+    }
+    picture("Icon" + name, plate->transform(), {110, 110}, {-size.x * 0.5f + 50, 0}, iconName,
+            iconFallback);
+  }
+  return text("txt" + name, plate->transform(), {size.x - 130, 100}, {55, 0});
 }
 
 PopupNode* buildPopup(qv::Transform& parent, const HomeScene::Settings& settings) {
-  qv::Image* panel = picture("PopupNode", parent, {1300, 1000}, {0, 0}, "popup",
-                             qv::Color{0.1f, 0.12f, 0.3f, 0.96f});
+  const bool framed = HomeArt::Sprite("bgPopupNode") != nullptr;
+  qv::Image* panel = picture("PopupNode", parent, {1300, 1000}, {0, 0},
+                             framed ? "bgPopupNode" : "popup", qv::Color{0.1f, 0.12f, 0.3f, 0.96f});
   panel->raycastTarget = true;  // a press on the panel belongs to the popup, not the map
   qv::GameObject* go = panel->gameObject();
   auto* popup = go->addComponent<PopupNode>();
   popup->atlas = settings.mainAtlas;
   popup->renderer = HomeArt::GetRenderer();
 
-  qv::Text* moves = text("LabelMoves", go->transform(), {400, 90}, {-180, 370}, 60);
+  picture("Ribbon", go->transform(), {760, 178}, {0, 420}, "ribbonTitle", qv::Color{0, 0, 0, 0});
+  qv::Text* moves = text("LabelMoves", go->transform(), {400, 90}, {-130, 430}, 60);
   moves->setText("Moves");
-  popup->numberImage = digits("Turn", go->transform(), {120, 370}, 1.6f);
+  popup->numberImage = digits("Turn", go->transform(), {150, 430}, 1.4f);
 
   popup->transformBossIcon =
       &element("BossIcons", go->transform(), {1200, 300}, {0, 90})->transform();
@@ -171,6 +187,10 @@ PopupNode* buildPopup(qv::Transform& parent, const HomeScene::Settings& settings
 
   popup->btnPlay =
       button("btnPlay", go->transform(), {430, 165}, {0, kPopupPlayY}, "Play", "button_play");
+  // The tutorial's hand over the play button: the map's overlay draws under the interface.
+  qv::Image* hand = picture(TutorialNewbie::kPopupHandName, go->transform(), {144, 192},
+                            {-120, kPopupPlayY - 80}, "hand", qv::Color{1, 1, 1, 0});
+  hand->gameObject()->setActive(false);
   return popup;
 }
 
@@ -245,7 +265,8 @@ void HomeScene::Build(qv::Scene&, const Settings& given) {
   qv::GameObject* monstersView =
       stretched("Monsters", mainView->transform(), kBarHeight, kBarHeight);
   auto* monsters = monstersView->addComponent<MonstersController>();
-  monsters->templates = &HomeArt::Templates();
+  // The roster dresses itself from the main bundle; it shares the pictures loaded here.
+  monsters->assets = HomeArt::Library();
   monstersView->setActive(false);
   qv::GameObject* arenaView = stretched("Arena", mainView->transform(), kBarHeight, kBarHeight);
   auto* arena = arenaView->addComponent<ArenaController>();
@@ -260,24 +281,28 @@ void HomeScene::Build(qv::Scene&, const Settings& given) {
   home->imageHome = imageHome;
 
   qv::GameObject* top = element("TopBar", canvas, {kDesignWidth, kBarHeight}, {0, 0}, kTop);
+  picture("BgTopBar", top->transform(), {kDesignWidth, 170}, {0, -100}, "bgTopBar",
+          qv::Color{0, 0, 0, 0});
   qv::GameObject* counters = element("Counters", top->transform(), {kDesignWidth, 110}, {0, -100});
   home->txtGem =
-      counter("Gem", counters->transform(), -510, 380, "icon_gem", qv::Color{0.4f, 0.9f, 0.6f, 1});
+      counter("Gem", counters->transform(), -530, "icon_gem", qv::Color{0.4f, 0.9f, 0.6f, 1});
   home->txtGold =
-      counter("Gold", counters->transform(), -90, 400, "icon_gold", qv::Color{1, 0.84f, 0.31f, 1});
-  home->txtPower = counter("Power", counters->transform(), 340, 400, "icon_power",
-                           qv::Color{1, 0.92f, 0.23f, 1});
-  home->TxtPowerTimer = text("TxtPowerTimer", counters->transform(), {400, 60}, {385, -90}, 42);
+      counter("Gold", counters->transform(), -110, "icon_gold", qv::Color{1, 0.84f, 0.31f, 1});
+  home->txtPower =
+      counter("Power", counters->transform(), 310, "icon_power", qv::Color{1, 0.92f, 0.23f, 1});
+  home->TxtPowerTimer = text("TxtPowerTimer", counters->transform(), {400, 60}, {365, -90}, 42);
   home->btnMuteSound =
-      button("btnMuteSound", counters->transform(), {140, 140}, {660, 0}, "Sound", "sound");
+      button("btnMuteSound", counters->transform(), {140, 140}, {650, 0}, "Sound", "sound");
 
   qv::GameObject* bar = element("TabBar", canvas, {kDesignWidth, kBarHeight}, {0, 0}, kBottom);
+  picture("BgTabBar", bar->transform(), {kDesignWidth, 200}, {0, 0}, "bgTabBar",
+          qv::Color{0, 0, 0, 0});
+  const qv::Vec2 tab{360, 204};
   home->btnMonsters =
-      button("btnMonster", bar->transform(), {440, 176}, {-480, 0}, "Monsters", "btnMonster0001");
+      button("btnMonster", bar->transform(), tab, {-480, 0}, "Monsters", "btnMonster0001");
   home->btnCampaign =
-      button("btnCampaign", bar->transform(), {440, 176}, {0, 0}, "Campaign", "btnCampaign0002");
-  home->btnArena =
-      button("btnArena", bar->transform(), {440, 176}, {480, 0}, "Arena", "btnArena0001");
+      button("btnCampaign", bar->transform(), tab, {0, 0}, "Campaign", "btnCampaign0002");
+  home->btnArena = button("btnArena", bar->transform(), tab, {480, 0}, "Arena", "btnArena0001");
   home->TransformBar = &bar->transform();
   home->dockCampaign = &dock->transform();
   home->mainViewController = views;

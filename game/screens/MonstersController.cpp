@@ -111,6 +111,8 @@ void fitParticles(qv::GameObject* root) {
 }
 
 qv::Color kBarColour{0.35f, 0.8f, 1.0f, 1.0f};
+// The roster background's outer colour.
+qv::Color kBackdropColour{0.15f, 0.08f, 0.3f, 1.0f};
 qv::Color kBonusColour{0.55f, 1.0f, 0.45f, 1.0f};
 
 }  // namespace
@@ -138,51 +140,75 @@ void MonstersController::buildMissingParts() {
   if (!transformImage) {
     auto* go = child(root, "transformImage", {0, 0}, {1536, 1400});
     auto* image = go->addComponent<qv::Image>();
-    image->sprite = artSprite({"bgMonsters", "panel"});
-    image->type = qv::Image::Type::Sliced;
-    image->color =
-        image->sprite ? qv::Color{0.55f, 0.45f, 0.75f, 1} : qv::Color{0.16f, 0.12f, 0.22f, 1};
+    image->raycastTarget = false;
+    if (auto texture = assets ? assets->texture("bgMonsters") : nullptr) {
+      image->sprite = qv::Sprite::fromTexture(texture, 100);
+    } else if ((image->sprite = artSprite({"panel"}))) {
+      image->type = qv::Image::Type::Sliced;
+      image->color = {0.55f, 0.45f, 0.75f, 1};
+    } else {
+      image->color = {0.16f, 0.12f, 0.22f, 1};
+    }
     transformImage = &go->transform();
+    if (image->sprite && assets && assets->texture("bgMonsters")) {
+      // Where a tall screen shows more than the picture, its own dark edge colour goes on.
+      auto* backdrop = child(root, "backdrop");
+      backdrop->getComponent<qv::RectTransform>()->setStretch();
+      auto* fill = backdrop->addComponent<qv::Image>();
+      fill->color = kBackdropColour;
+      fill->raycastTarget = false;
+      backdrop->transform().setSiblingIndex(go->transform().siblingIndex());
+    }
   }
+  if (!parts_) {
+    // What is made here shrinks together on screens shorter than the roster.
+    auto* go = child(root, "parts");
+    go->getComponent<qv::RectTransform>()->setStretch();
+    parts_ = &go->transform();
+  }
+  root = parts_;
   if (!dockBossTransform)
-    dockBossTransform = &child(root, "dockBossTransform", {0, 110})->transform();
+    dockBossTransform = &child(root, "dockBossTransform", {0, 30})->transform();
   if (!bossTransform) {
-    // The large monster is a world figure shown inside the interface, a third larger than
-    // in battle.
-    auto* go = child(root, "bossTransform", {0, 110}, {600, 600});
+    // The large monster is a world figure shown inside the interface; its holder enlarges it
+    // to stand over the background's pedestal.
+    auto* go = child(root, "bossTransform", {0, 30}, {600, 600});
     go->addComponent<qv::WorldView>();
     go->transform().setLocalScale({kFigureStageScale, kFigureStageScale, 1});
     bossTransform = &go->transform();
   }
-  if (!transformInfoExp) transformInfoExp = &child(root, "transformInfoExp", {0, -60})->transform();
+  if (!transformInfoExp) transformInfoExp = &child(root, "transformInfoExp", {0, 0})->transform();
   if (!monsterTransforms)
-    monsterTransforms = &child(root, "monsterTransforms", {0, -530})->transform();
+    monsterTransforms = &child(root, "monsterTransforms", {0, -590})->transform();
   qv::Transform* info = transformInfoExp;
   if (!txtNamePet) {
-    txtNamePet = makeText(root, "txtNamePet", {0, 630}, qv::Text::Align::Center, 64, {1200, 90});
+    txtNamePet = makeText(root, "txtNamePet", {0, 610}, qv::Text::Align::Center, 64, {1200, 90});
     txtNamePet->outline = true;
   }
   if (!txtHp) {
-    makeImage(info, "iconHp", {-470, 90}, {80, 80}, artSprite({"icon_hp", "iconHp"}),
+    makeImage(info, "iconHp", {-470, -70}, {90, 90}, artSprite({"icon_hp"}),
               {0.9f, 0.25f, 0.3f, 1});
-    txtHp = makeText(info, "txtHp", {-260, 90}, qv::Text::Align::Right, 52, {300, 70});
+    txtHp = makeText(info, "txtHp", {-260, -70}, qv::Text::Align::Right, 52, {300, 70});
   }
   if (!txtBonusHp) {
-    txtBonusHp = makeText(info, "txtBonusHp", {-20, 90}, qv::Text::Align::Left, 44, {160, 70});
+    txtBonusHp = makeText(info, "txtBonusHp", {-20, -70}, qv::Text::Align::Left, 44, {160, 70});
     txtBonusHp->color = kBonusColour;
   }
   if (!txtDamage) {
-    makeImage(info, "iconDamage", {90, 90}, {80, 80}, artSprite({"icon_damage", "iconDamage"}),
+    makeImage(info, "iconDamage", {90, -70}, {90, 90}, artSprite({"icon_damage"}),
               {1.0f, 0.6f, 0.2f, 1});
-    txtDamage = makeText(info, "txtDamage", {300, 90}, qv::Text::Align::Right, 52, {300, 70});
+    txtDamage = makeText(info, "txtDamage", {300, -70}, qv::Text::Align::Right, 52, {300, 70});
   }
   if (!txtBonusDamage) {
     txtBonusDamage =
-        makeText(info, "txtBonusDamage", {540, 90}, qv::Text::Align::Left, 44, {160, 70});
+        makeText(info, "txtBonusDamage", {540, -70}, qv::Text::Align::Left, 44, {160, 70});
     txtBonusDamage->color = kBonusColour;
   }
   if (!imageExp) {
-    auto* frame = child(info, "barExp", {0, -20}, {900, 56});
+    // The gold rim around the bar, behind it.
+    if (auto rim = artSprite({"bar_exp_frame"}))
+      makeImage(info, "barExpFrame", {0, -150}, {960, 88}, rim, {});
+    auto* frame = child(info, "barExp", {0, -150}, {900, 56});
     auto* back = frame->addComponent<qv::Image>();
     back->sprite = artSprite({"bar_exp_empty"});
     back->color = back->sprite ? qv::Color::white() : qv::Color{0.05f, 0.05f, 0.08f, 1};
@@ -197,42 +223,51 @@ void MonstersController::buildMissingParts() {
                       {900, 56});
     txtExp->outline = true;
   }
-  if (!transformMaxExp) {
-    qv::Text* full =
-        makeText(info, "transformMaxExp", {-470, -210}, qv::Text::Align::Center, 34, {140, 44});
-    full->setText("FULL");
-    full->color = {1, 0.3f, 0.3f, 1};
-    full->outline = true;
-    transformMaxExp = full->gameObject();
-    transformMaxExp->setActive(false);
-  }
   if (!imageExpIcon) {
-    imageExpIcon = &makeImage(info, "imageExpIcon", {-470, -140}, {90, 90}, artSprite({"icon_exp"}),
+    imageExpIcon = &makeImage(info, "imageExpIcon", {-560, -265}, {90, 90}, artSprite({"icon_exp"}),
                               kBarColour)
                         ->transform();
   }
+  // On the storage icon's corner, drawn after it.
+  if (!transformMaxExp) {
+    if (auto badge = artSprite({"badge_exp_full"})) {
+      transformMaxExp =
+          makeImage(info, "transformMaxExp", {-510, -225}, {80, 80}, badge, {})->gameObject();
+    } else {
+      qv::Text* full =
+          makeText(info, "transformMaxExp", {-560, -335}, qv::Text::Align::Center, 34, {140, 44});
+      full->setText("FULL");
+      full->color = {1, 0.3f, 0.3f, 1};
+      full->outline = true;
+      transformMaxExp = full->gameObject();
+    }
+    transformMaxExp->setActive(false);
+  }
   if (!txtExpStorage)
     txtExpStorage =
-        makeText(info, "txtExpStorage", {-290, -140}, qv::Text::Align::Left, 52, {240, 70});
+        makeText(info, "txtExpStorage", {-380, -265}, qv::Text::Align::Left, 52, {240, 70});
   if (!btnUpgrade) {
-    btnUpgrade = makeButton(info, "btnUpgrade", {0, -320}, {420, 150}, {1, 0.8f, 0.2f, 1});
+    // InitLayout keeps it 180 below the panel's own offset: it is placed so already.
+    btnUpgrade = makeButton(info, "btnUpgrade", {0, -210}, {360, 128}, {1, 0.8f, 0.2f, 1});
+    btnUpgrade->transform().setLocalPosition({0, info->localPosition().y - 180, 0});
     if (!spritesButton[4]) caption(btnUpgrade, "Upgrade");
     // The price beside the button, gold coin first.
-    makeImage(&btnUpgrade->transform(), "iconGold", {270, 0}, {64, 64}, artSprite({"icon_gold"}),
+    makeImage(&btnUpgrade->transform(), "iconGold", {240, 0}, {64, 64}, artSprite({"icon_gold"}),
               {1, 0.85f, 0.3f, 1});
   }
   if (!txtCostUpgrade) {
-    txtCostUpgrade = makeText(&btnUpgrade->transform(), "txtCostUpgrade", {430, 0},
+    txtCostUpgrade = makeText(&btnUpgrade->transform(), "txtCostUpgrade", {400, 0},
                               qv::Text::Align::Left, 48, {240, 64});
     txtCostUpgrade->color = {1, 0.88f, 0.4f, 1};
     txtCostUpgrade->outline = true;
   }
   if (!btnExpMax) {
-    btnExpMax = makeButton(info, "btnExpMax", {410, -140}, {260, 120}, {1, 0.55f, 0.15f, 1});
+    btnExpMax = makeButton(info, "btnExpMax", {420, -265}, {260, 130}, {1, 0.55f, 0.15f, 1});
     if (!spritesButton[2]) caption(btnExpMax, "Fill");
   }
   if (!buttonTransmissionExp) {
-    auto* go = child(info, "buttonTransmissionExp", {110, -140}, {260, 120});
+    auto* go = child(info, "buttonTransmissionExp", {160, -265},
+                     spritesButton[0] ? qv::Vec2{170, 170} : qv::Vec2{260, 120});
     go->addComponent<qv::Image>()->color = {0.3f, 0.85f, 0.3f, 1};
     buttonTransmissionExp = go->addComponent<ButtonTransmissionExp>();
     if (!spritesButton[0]) caption(buttonTransmissionExp, "Hold +1");
@@ -267,15 +302,16 @@ MonsterIcon* MonstersController::makeIcon(int32_t id) {
   auto* tap = go->addComponent<qv::Image>();
   tap->color = {0, 0, 0, 0};
   go->addComponent<qv::Button>();
+  // The picture, the hollow frame over it.
   icon->imageIcon =
-      child(&go->transform(), "Icon", {0, 6}, {200, 200})->addComponent<qv::RawImage>();
+      child(&go->transform(), "Icon", {0, 0}, {214, 214})->addComponent<qv::RawImage>();
   icon->imageIcon->raycastTarget = false;
   icon->imageIcon->color = {0.3f, 0.3f, 0.35f, 1};
   icon->imageFrame = makeImage(&go->transform(), "Frame", {0, 0}, {240, 240}, nullptr, {});
   icon->frameAtlas = mainAtlas.get();
   icon->digitAtlas = mainAtlas.get();
   icon->pictures = assets;
-  auto* level = child(&go->transform(), "Level", {0, -78}, {120, 60});
+  auto* level = child(&go->transform(), "Level", {0, -62}, {120, 60});
   level->transform().setLocalScale({1.4f, 1.4f, 1});
   icon->numberImage = level->addComponent<NumberImage>();
   for (int i = 0; i < 2; ++i) {
@@ -283,7 +319,7 @@ MonsterIcon* MonstersController::makeIcon(int32_t id) {
     icon->numberImage->rawImages.push_back(digit->addComponent<qv::Image>());
     icon->numberImage->rawImages.back()->raycastTarget = false;
   }
-  auto* bar = child(&go->transform(), "Exp", {0, -135}, {200, 22});
+  auto* bar = child(&go->transform(), "Exp", {0, -104}, {180, 18});
   auto* back = bar->addComponent<qv::Image>();
   back->sprite = artSprite({"bar_exp_empty"});
   back->color = back->sprite ? qv::Color::white() : qv::Color{0.05f, 0.05f, 0.08f, 1};
@@ -293,7 +329,7 @@ MonsterIcon* MonstersController::makeIcon(int32_t id) {
   if (auto texture = assets ? assets->texture("bar_exp_fill") : nullptr)
     fillSprite = qv::Sprite::fromTexture(texture, 100);
   icon->rawImageFill =
-      makeImage(&bar->transform(), "Fill", {0, 0}, {200, 22}, fillSprite, kBarColour);
+      makeImage(&bar->transform(), "Fill", {0, 0}, {180, 18}, fillSprite, kBarColour);
   return icon;
 }
 
@@ -569,8 +605,9 @@ void MonstersController::showEffectPetUpgrade(int32_t monsterId) {
   if (!goEffectUpgradePet) {
     goEffectUpgradePet = child(bossTransform, path);
   } else {
-    // A world effect: as large as the figure it surrounds.
-    goEffectUpgradePet->transform().setLocalScale({kFigureScale, kFigureScale, kFigureScale});
+    // A world effect: as wide as the figure it surrounds, lying on the floor under it.
+    goEffectUpgradePet->transform().setLocalScale(
+        {kFigureScale, kFigureScale * kFloorSquash, kFigureScale});
     fitParticles(goEffectUpgradePet);
   }
   goEffectUpgradePet->transform().setLocalPosition({0, 0, 0});
@@ -581,6 +618,12 @@ void MonstersController::showEffectPetUpgrade(int32_t monsterId) {
 }
 
 void MonstersController::update() {
+  if (parts_) {
+    if (auto* rect = getComponent<qv::RectTransform>(); rect && rect->localRect().h > 0) {
+      const float s = std::clamp(rect->localRect().h / kPartsHeight, 0.5f, 1.0f);
+      if (std::abs(parts_->localScale().x - s) > 1e-4f) parts_->setLocalScale({s, s, 1});
+    }
+  }
   // The enabled transfer buttons breathe to invite a press.
   const float t = static_cast<float>(engine()->clock().time());
   const float s = 1.0f + 0.05f * std::sin(t * 5.0f);

@@ -101,6 +101,10 @@ class MonstersController : public qv::Singleton<MonstersController> {
   // The large monster's scale under bossTransform, and bossTransform's own when made in code.
   static constexpr float kFigureScale = 200;
   static constexpr float kFigureStageScale = 1.35f;
+  // The ready ring is seen from above: flattened like the pedestal it lies on.
+  static constexpr float kFloorSquash = 0.35f;
+  // The height the parts made in code need; a shorter tab shrinks them to fit.
+  static constexpr float kPartsHeight = 1400;
 
   // The monster asked for by the last FocusMonster (0: none), and whether InitData has run.
   int32_t focusedMonsterId = 0;
@@ -163,6 +167,8 @@ class MonstersController : public qv::Singleton<MonstersController> {
   bool pulseExpMax_ = false;
   // The loaded art (library, the registry it feeds, the templates); null until loaded.
   std::shared_ptr<Art> art_;
+  // Holder of the parts made in code (not the background).
+  qv::Transform* parts_ = nullptr;
   bool artTried_ = false;
   // Plain buttons' own colours (their "off" look is a dimmed one).
   std::vector<std::pair<const qv::Image*, qv::Color>> plainColours_;

@@ -9,11 +9,14 @@
 #include "engine/input/EventSystem.h"
 #include "engine/input/PointerEventData.h"
 #include "engine/render/SortingGroup.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/TextMesh.h"
 #include "game/battle/HeroController.h"
 #include "game/screens/CampaignController.h"
 #include "game/screens/NodeEditButton.h"
+#include "game/screens/RotateLooping.h"
 #include "game/services/MainGameController.h"
 #include "game/services/TemplatePoolFactory.h"
 #include "game/shared/GameUtilities.h"
@@ -176,6 +179,16 @@ void Node::makeFocus() {
   if (main && map && main->MainAssetBundle) {
     if (auto prefab = map->bossTemplates().LoadFromBundle(*main->MainAssetBundle, "FocusBoss")) {
       focus = map->bossTemplates().Instantiate(*prefab, bossEffect);
+    }
+  }
+  if (focus && !focus->getComponent<qv::SpriteRenderer>()) {
+    // The template is an interface picture; on the map it is drawn as a world sprite.
+    if (auto* raw = focus->getComponent<qv::RawImage>(); raw && raw->texture) {
+      auto* glow = focus->addComponent<qv::SpriteRenderer>();
+      glow->sprite = qv::Sprite::fromTexture(raw->texture, 1.0f);
+      glow->setSortingOrder(0);
+      raw->setEnabled(false);
+      if (auto* spin = focus->getComponent<RotateLooping>()) spin->spriteRenderer = glow;
     }
   }
   if (!focus) {

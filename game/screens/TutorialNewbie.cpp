@@ -64,7 +64,8 @@ void TutorialNewbie::start() {
 }
 
 void TutorialNewbie::CheckMaskButton(qv::GameObject* popupNode) {
-  (void)popupNode;
+  qv::Transform* popupHand = popupNode ? popupNode->transform().find(kPopupHandName) : nullptr;
+  if (popupHand) popupHand->gameObject()->setActive(true);
   qv::Log::info("StepTutorialNewbie " + std::to_string(StepTutorialNewbie));
   if (SpriteMaskBoss) SpriteMaskBoss->setActive(false);
   auto* map = CampaignController::Instance();
@@ -73,5 +74,9 @@ void TutorialNewbie::CheckMaskButton(qv::GameObject* popupNode) {
     SpriteMaskButton->setActive(true);
     SpriteMaskButton->transform().setPosition(dock);
   }
-  if (TransformHand) TransformHand->setPosition({-0.5f, dock.y, TransformHand->position().z});
+  if (TransformHand) {
+    TransformHand->setPosition({-0.5f, dock.y, TransformHand->position().z});
+    // Under the popup it would only peek out from behind it.
+    if (popupHand) TransformHand->gameObject()->setActive(false);
+  }
 }

@@ -17,6 +17,9 @@ class TutorialNewbie : public qv::Component {
   qv::GameObject* SpriteMaskBoss = nullptr;
   qv::GameObject* SpriteMaskButton = nullptr;
   int32_t StepTutorialNewbie = 0;
+  // A hand of the popup's own, shown over its play button (the overlay draws under the
+  // interface, so its own hand is hidden by the popup).
+  static constexpr const char* kPopupHandName = "TutorialHand";
 
   // Builds an overlay object with its hand and two cut-outs at the scene root.
   static TutorialNewbie* CreateDefault();

@@ -173,6 +173,15 @@ qv::Routine AutoPlay::run() {
   for (int32_t b = 0; b < settings_.battles && !failed_; ++b)
     co_await playNode();
   if (failed_) co_return;
+  if (settings_.battles > 0) {
+    // Back home after the last battle: the map with the next node present.
+    co_await settle(settings_.settleFrames);
+    ++mapVisits_;
+    std::string mapPicture = "map" + std::to_string(mapVisits_) + ".png";
+    co_await picture(mapPicture.c_str());
+    line("map node=" + std::to_string(UserInfo::Node) +
+         (presentNode() ? " present" : " NOT shown as present"));
+  }
   if (settings_.upgrade) {
     co_await upgradeMonster();
     if (failed_) co_return;

@@ -20,6 +20,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/app/AppRunner.h"
+#include "engine/app/InputEvent.h"
+#include "engine/app/InputQueue.h"
 #include "engine/assets/ContentBundle.h"
 #include "engine/assets/ResourceFolder.h"
 #include "engine/core/GameObject.h"
@@ -33,6 +35,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextMesh.h"
 #include "game/screens/BossIcon.h"
 #include "game/screens/CampaignController.h"
 #include "game/screens/HomeArt.h"
@@ -207,13 +210,15 @@ class HomeSceneArt : public ::testing::Test {
 
   // Opens the home screen for a player at `node` on a screen of this shape and runs a few
   // frames; `act` runs after them, followed by more frames.
-  void open(Shape shape, int node, const std::function<void()>& act = {}) {
+  // `page` > 0 reopens that map page as after a battle.
+  void open(Shape shape, int node, const std::function<void()>& act = {}, int page = 0) {
     app.reset();
     HomeArt::Reset();
     UserInfo::Node = node;
     GameStatic::ScaleRatio = 0;  // measured from the screen
-    GameStatic::MapCampaignRecentPage = 0;
-    GameStatic::FirstInitCampaign = false;
+    GameStatic::MapCampaignRecentPage = page;
+    GameStatic::FirstInitCampaign = page > 0;
+    GameStatic::RecentPositionMap = {static_cast<float>((1 - page) * 4096 + 1024), 0};
     qv::AppOptions o;
     o.headless = true;
     o.width = shape.width;
@@ -400,7 +405,66 @@ TEST_F(HomeSceneArt, NewPlayerSeesTheTutorialThenThePopupWithItsPlayButton) {
   const qv::Vec2 button = onCanvas(play->gameObject())(0.5f, 0.5f);
   EXPECT_NEAR(cutOut.x, button.x, 3);
   EXPECT_NEAR(cutOut.y, button.y, 3);
+  // Its hand shows over the popup, by the play button.
+  qv::Transform* hand = popup->transform().find(TutorialNewbie::kPopupHandName);
+  ASSERT_NE(hand, nullptr);
+  EXPECT_TRUE(hand->gameObject()->activeSelf());
+  auto* handImage = hand->gameObject()->getComponent<qv::Image>();
+  ASSERT_NE(handImage->sprite, nullptr);
+  EXPECT_TRUE(drawsPicture(img, *handImage->sprite, onCanvas(hand->gameObject()), handImage->color,
+                           0.3f, 0.9f));
   keep("home_popup.png");
+}
+
+// Pointer events through the whole screen: the interface lets them through to the map.
+TEST_F(HomeSceneArt, TapOnANodeOpensThePopupTheMaskClosesItAndADragOpensNothing) {
+  open(kShapes[0], 5);
+  ASSERT_FALSE(HasFatalFailure());
+  auto send = [this](qv::InputEventType type, qv::Vec2 at) {
+    qv::InputQueue::main().push(qv::InputEvent::pointer(type, at));
+    app->runFrame();
+  };
+  auto settle = [this] {
+    for (int i = 0; i < 40; ++i)
+      app->runFrame();
+  };
+  const qv::Vec3 at = node(4)->transform().position();
+  const qv::Vec2 press = app->camera().worldToScreen({at.x, at.y});
+  qv::GameObject* popup = map->popupNode->gameObject();
+
+  send(qv::InputEventType::PointerDown, press);
+  send(qv::InputEventType::PointerUp, press);
+  settle();
+  ASSERT_TRUE(popup->activeSelf());
+  EXPECT_EQ(map->popupNode->node, 4);
+
+  // A tap above the popup, below the counters, lands on the event mask.
+  const qv::Vec2 beside{press.x, static_cast<float>(kShapes[0].height - 200)};
+  send(qv::InputEventType::PointerDown, beside);
+  send(qv::InputEventType::PointerUp, beside);
+  settle();
+  EXPECT_FALSE(popup->activeSelf());
+
+  const float before = map->GetLocalPositionMap().x;
+  send(qv::InputEventType::PointerDown, press);
+  for (int step = 1; step <= 6; ++step)
+    send(qv::InputEventType::PointerMove, {press.x + 12.0f * step, press.y});
+  send(qv::InputEventType::PointerUp, {press.x + 72.0f, press.y});
+  settle();
+  EXPECT_FALSE(popup->activeSelf());
+  EXPECT_NE(map->GetLocalPositionMap().x, before);
+}
+
+TEST_F(HomeSceneArt, LockedPageShowsItsBadge) {
+  open(kShapes[0], 5, {}, 2);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(map->currentPage, 2);
+  ASSERT_TRUE(map->iconBlockParent()->activeInHierarchy());
+  EXPECT_EQ(map->textStatus->text(), "BLOCK");
+  ASSERT_NE(map->iconBlock->sprite, nullptr);
+  EXPECT_TRUE(drawsPicture(img, *map->iconBlock->sprite, inWorld(*map->iconBlock),
+                           map->iconBlock->color, 0.1f, 0.5f));
+  keep("home_locked.png");
 }
 
 // Bars, counters and the popup stay on the screen and apart; the map's nodes stand between

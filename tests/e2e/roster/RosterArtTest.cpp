@@ -1,7 +1,8 @@
 // The roster dressed from the generated content and drawn by the headless renderer, logged in to
 // the real server: the icons show their pictures, the selected monster stands large in its level
 // skin, an upgrade plays the level-up; missing art is reported once and the tab keeps working.
-// QV_KEEP_SCREENSHOT=DIR keeps the pictures (roster_<w>x<h>.png, roster_upgrade.png).
+// The pictures (roster_<w>x<h>.png, roster_ready.png, roster_upgrade.png) go to the build's
+// screenshots folder, or to QV_KEEP_SCREENSHOT=DIR.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -23,21 +24,26 @@
 
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/app/AppRunner.h"
+#include "engine/app/InputQueue.h"
 #include "engine/assets/AssetLibrary.h"
 #include "engine/assets/ContentBundle.h"
 #include "engine/core/Log.h"
+#include "engine/core/ObjRef.h"
 #include "engine/core/Transform.h"
 #include "engine/render/PixelImage.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/WorldView.h"
 #include "game/battle/HeroController.h"
+#include "game/screens/ButtonTransmissionExp.h"
 #include "game/screens/MonsterIcon.h"
 #include "game/screens/MonstersController.h"
+#include "game/screens/ScrollerListMonster.h"
 #include "game/shared/GameStatic.h"
 #include "game/shared/GameUtilities.h"
 #include "game/shared/HeroData.h"
@@ -76,15 +82,24 @@ class Picture {
     if (surface_) SDL_FreeSurface(surface_);
   }
   bool ok() const { return surface_ != nullptr; }
-  // u, v from the top-left, 0..1.
-  PixelImage::Rgba at(float u, float v) const {
-    const int x = std::clamp(int(u * surface_->w), 0, surface_->w - 1);
-    const int y = std::clamp(int(v * surface_->h), 0, surface_->h - 1);
-    const auto* p = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch + x * 4;
-    return {p[0], p[1], p[2], p[3]};
+  // How far a colour is from the picture's texels around (u, v): drawn with nearest sampling at
+  // another size, a pixel may take a neighbour of the texel under its centre.
+  int distanceNear(PixelImage::Rgba colour, float u, float v) const {
+    int best = 255;
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx)
+        best = std::min(
+            best, distance(colour, texel(int(u * surface_->w) + dx, int(v * surface_->h) + dy)));
+    return best;
   }
 
  private:
+  PixelImage::Rgba texel(int x, int y) const {
+    x = std::clamp(x, 0, surface_->w - 1);
+    y = std::clamp(y, 0, surface_->h - 1);
+    const auto* p = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch + x * 4;
+    return {p[0], p[1], p[2], p[3]};
+  }
   SDL_Surface* surface_ = nullptr;
 };
 
@@ -176,11 +191,16 @@ class RosterArtTest : public ::testing::Test {
     data->SetExp(exp);
   }
 
+  // The frame drawn last; also written to QV_KEEP_SCREENSHOT, else to the build's screenshots
+  // folder, for a look.
   PixelImage shot(const std::string& name) {
     PixelImage img;
     EXPECT_TRUE(app->capture(img));
-    if (const char* dir = std::getenv("QV_KEEP_SCREENSHOT"))
-      app->saveScreenshot(std::string(dir) + "/" + name);
+    const char* keep = std::getenv("QV_KEEP_SCREENSHOT");
+    const fs::path dir = keep ? fs::path(keep) : fs::path(QV_BINARY_DIR) / "screenshots";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    EXPECT_TRUE(app->saveScreenshot((dir / name).string()));
     return img;
   }
   // A point of an element's last laid-out rectangle (fractions from its top-left) on the picture.
@@ -228,7 +248,7 @@ TEST_F(RosterArtTest, IconPicturesAndTheLargeMonsterAreDrawn) {
       Picture picture(*main, icon->pictureName);
       ASSERT_TRUE(picture.ok());
       for (float f : {0.3f, 0.5f, 0.7f}) {
-        EXPECT_LE(distance(pixel(img, icon->imageIcon->gameObject(), f, f), picture.at(f, f)), 12)
+        EXPECT_LE(picture.distanceNear(pixel(img, icon->imageIcon->gameObject(), f, f), f, f), 12)
             << "at " << f;
       }
     }
@@ -269,6 +289,8 @@ TEST_F(RosterArtTest, UpgradePlaysTheLevelUpInTheNewSkin) {
   ASSERT_TRUE(roster->currentPetController);
   EXPECT_EQ(roster->spriteUpgrade(), 4);
   EXPECT_TRUE(roster->goEffectUpgradePet);  // ready
+  frames(30);
+  shot("roster_ready.png");
   roster->btnUpgrade->onClick().invoke();
   ASSERT_TRUE(waitFor([&] { return GameUtilities::GetHeroData(1)->GetLevel() == 6; }));
   HeroController* figure = roster->currentPetController;
@@ -289,6 +311,58 @@ TEST_F(RosterArtTest, UpgradePlaysTheLevelUpInTheNewSkin) {
     EXPECT_NE(c->gameObject()->name(), "StarExplosionOrange");
 }
 
+TEST_F(RosterArtTest, PressesReachTheDressedIconsAndTheHoldButton) {
+  open(540, 960, [&] {
+    server.sql("UPDATE users SET exp_storage = 40");
+    UserInfo::ExpStorage = 40;
+  });
+  auto screenPoint = [&](const GameObject* o) {
+    const Rect r = o->getComponent<RectTransform>()->canvasRect();
+    const float k = canvas->scaleFactor(540, 960);
+    return Vec2{(r.x + r.w / 2) * k, (r.y + r.h / 2) * k};
+  };
+  auto press = [&](Vec2 at, InputEventType type) {
+    InputQueue::main().push(InputEvent::pointer(type, at));
+    app->runFrame();
+  };
+  MonsterIcon* third = roster->monsterIcons[2];
+  const Vec2 icon = screenPoint(third->gameObject());
+  press(icon, InputEventType::PointerDown);
+  press(icon, InputEventType::PointerUp);
+  EXPECT_EQ(roster->currentMonsterIcon, third);
+  ASSERT_TRUE(roster->currentPetController);
+  EXPECT_EQ(roster->currentPetController->gameObject()->name(),
+            "Hero" + std::to_string(third->MonsterId));
+
+  // A drag that starts on an icon scrolls the row, keeps going after the release, and
+  // selects nothing.
+  ScrollerListMonster* row = roster->scrollerListMonster;
+  const Vec2 start = screenPoint(roster->monsterIcons[3]->gameObject());
+  press(start, InputEventType::PointerDown);
+  for (int step = 1; step <= 5; ++step)
+    press({start.x - 7.0f * step, start.y}, InputEventType::PointerMove);
+  // The drag starts past 10 pixels: 14, then three steps of 7, each times 5, and nothing more
+  // while the finger is down.
+  const float released = row->localPositionX;
+  EXPECT_FLOAT_EQ(released, -175.0f);
+  press({start.x - 35.0f, start.y}, InputEventType::PointerUp);
+  frames(10);
+  EXPECT_LT(row->localPositionX, released) << "inertia after the release";
+  EXPECT_EQ(roster->currentMonsterIcon, third);
+  frames(60);
+  EXPECT_GE(row->localPositionX, -row->maxSize);
+
+  // Held for half a second: points flow from the storage into the monster.
+  const std::int64_t before = third->heroData->GetExp();
+  const Vec2 hold = screenPoint(roster->buttonTransmissionExp->gameObject());
+  press(hold, InputEventType::PointerDown);
+  frames(30);
+  press(hold, InputEventType::PointerUp);
+  const std::int64_t given = third->heroData->GetExp() - before;
+  EXPECT_GE(given, 5);
+  EXPECT_EQ(UserInfo::ExpStorage, 40 - given);
+}
+
 TEST_F(RosterArtTest, MissingFigureAndPictureAreReportedOnceAndTheTabWorks) {
   LogCapture log;
   open(540, 960, [&] {
@@ -307,6 +381,28 @@ TEST_F(RosterArtTest, MissingFigureAndPictureAreReportedOnceAndTheTabWorks) {
   EXPECT_TRUE(roster->bossTransform->children().empty());
   // Points still go in, each refreshing the icon, and the frame still draws.
   roster->onTransmissonExp();
+  // The point flies on screen from the storage icon to the bar.
+  GameObject* point = nullptr;
+  for (Transform* c : roster->transform().children())
+    if (c->gameObject()->name() == "ExpTransmission") point = c->gameObject();
+  ASSERT_TRUE(point);
+  auto centre = [](const GameObject* o) {
+    const Rect r = o->getComponent<RectTransform>()->canvasRect();
+    return Vec2{r.x + r.w / 2, r.y + r.h / 2};
+  };
+  ObjRef<GameObject> flying(point);
+  frames(1);
+  const Vec2 from = centre(roster->imageExpIcon->gameObject());
+  const Vec2 to = centre(roster->imageExp->transform().parent()->gameObject());
+  auto distance = [](Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); };
+  const float path = distance(from, to);
+  ASSERT_GT(path, 100.0f);
+  EXPECT_LT(distance(centre(point), from), 0.15f * path);
+  frames(20);  // a third of a second of its 0.4
+  ASSERT_TRUE(flying.get());
+  EXPECT_LT(distance(centre(point), to), 0.15f * path);
+  frames(10);
+  EXPECT_FALSE(flying.get()) << "gone once it arrived";
   roster->onTransmissonExp();
   EXPECT_EQ(GameUtilities::GetHeroData(99)->GetExp(), 2);
   EXPECT_EQ(UserInfo::ExpStorage, 18);

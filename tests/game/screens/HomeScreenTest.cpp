@@ -18,6 +18,7 @@
 #include "game/screens/BossIcon.h"
 #include "game/screens/CampaignController.h"
 #include "game/screens/DragHomeController.h"
+#include "game/screens/HomeArt.h"
 #include "game/screens/HomeController.h"
 #include "game/screens/HomeScene.h"
 #include "game/screens/MainViewController.h"
@@ -47,6 +48,7 @@ class HomeSceneTest : public ::testing::Test {
     UserInfo::Power = 0;
     UserInfo::MaxPower = 100;
     UserInfo::UserConfig.reset();
+    HomeArt::Reset();
     HomeScene::Register(engine.scenes());
   }
   void TearDown() override {
@@ -113,6 +115,13 @@ TEST_F(HomeSceneTest, CountersShowTheProfile) {
   EXPECT_EQ(home->txtGold->text(), "10");
   EXPECT_EQ(home->txtPower->text(), "8/60");
 
+  // An upgrade on the roster pays gold: the roster's callback refreshes the counter.
+  MonstersController* roster = home->mainViewController->monstersController;
+  ASSERT_TRUE(roster->HandleGoldChanged);
+  UserInfo::Gold = 4;
+  roster->HandleGoldChanged();
+  EXPECT_EQ(home->txtGold->text(), "4");
+
   // The power timer changes the profile and its countdown text; the screen follows.
   auto* mainGo = qv::GameObject::create("MainGameController");
   mainGo->setActive(false);  // its start-up sequence is not wanted here
@@ -157,6 +166,27 @@ TEST_F(HomeSceneTest, TabButtonsSwitchViewsAndIgnoreTheCurrentTab) {
   log.clear();
   home->OnShowCampaign();
   EXPECT_TRUE(log.lines().empty());
+}
+
+// Without the content's pictures the buttons say what they do, and each missing name is
+// reported once however often it is looked up.
+TEST_F(HomeSceneTest, ButtonsWithoutPicturesKeepTheirCaptionsAndWarnOnce) {
+  qv::LogCapture log;
+  HomeController* home = loadHome();
+  ASSERT_NE(home, nullptr);
+  for (int round = 0; round < 3; ++round) {
+    home->OnShowMonsters();
+    home->OnShowArena();
+    home->OnShowCampaign();
+  }
+  for (qv::Button* button : {home->btnMonsters, home->btnCampaign, home->btnArena}) {
+    qv::Transform* caption = button->transform().find("Caption");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->gameObject()->activeSelf()) << button->gameObject()->name();
+  }
+  EXPECT_EQ(log.count("missing picture btnMonster0001"), 1);
+  EXPECT_EQ(log.count("missing picture btnMonster0002"), 1);
+  EXPECT_EQ(log.count("missing picture btnArena0002"), 1);
 }
 
 TEST_F(HomeSceneTest, TutorialOverlayBlocksRosterArenaAndSoundButNotTheMap) {

@@ -1,0 +1,15 @@
+#include "game/battle/EndGameTitle.h"
+
+#include "engine/core/GameObject.h"
+#include "game/screens/PopUpEndGame.h"
+
+void EndGameTitle::update() {
+  if (!popUp) return;
+  if (win && win->activeSelf() != popUp->IsWin()) win->setActive(popUp->IsWin());
+  if (lose && lose->activeSelf() == popUp->IsWin()) lose->setActive(!popUp->IsWin());
+  if (qv::GameObject* ui = battleInterface.get(); ui && ui->activeSelf()) ui->setActive(false);
+}
+
+void EndGameTitle::onDisable() {
+  if (qv::GameObject* ui = battleInterface.get(); ui && !ui->isDestroying()) ui->setActive(true);
+}
