@@ -2,6 +2,9 @@
 //
 //   bench_battle [--content DIR] [--runs R]
 //
+// With --content naming a folder written by quorvent-content (data, bundles and resources), the
+// frame time is also measured on the generated battle scene and art at 540x960 and 1080x2340.
+//
 // (1) Whole battles (first board to the report) played by the longest-link bot through the
 //     battle simulator, counted per second of this process's processor time on one core.
 // (2) The frame time while the bot plays a battle in the client's frame loop: the headless
@@ -26,22 +29,31 @@
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/anim/SkeletonData.h"
 #include "engine/app/AppRunner.h"
+#include "engine/assets/AssetLibrary.h"
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ContentBundle.h"
+#include "engine/assets/ResourceFolder.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
 #include "engine/render/SortingGroup.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/sample/SampleScene.h"
 #include "engine/tween/TweenManager.h"
+#include "game/battle/BattleScene.h"
 #include "game/battle/BossController.h"
 #include "game/battle/GameManager.h"
 #include "game/battle/GameManagerBot.h"
 #include "game/battle/GameManagerScene.h"
 #include "game/battle/PetController.h"
+#include "game/services/GameComponents.h"
 #include "game/services/MainGameController.h"
+#include "game/services/ResourceLoader.h"
 #include "game/services/UserInfo.h"
+#include "game/shared/GameStatic.h"
 #include "game/shared/GameUtilities.h"
 #include "game/shared/HeroData.h"
 #include "tools/content/GameDataGenerator.h"
@@ -146,6 +158,50 @@ double percentile(std::vector<double> v, double p) {
   return v[std::min(i, v.size() - 1)];
 }
 
+// Plays the battle with the bot in the app's frame loop, timing every frame, until the report
+// goes out (or two minutes of game time).
+void playFrames(qv::AppRunner& app, GameManager& battle, const bool& reported, FrameFigures& f) {
+  GameManager* m = &battle;
+  auto frame = [&] {
+    const auto t0 = Clock::now();
+    app.runFrame();
+    f.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    const auto& st = app.renderer().stats();
+    const int tris = st.triangles + 2 * st.directQuads;
+    f.triangles += tris;
+    f.maxTriangles = std::max(f.maxTriangles, tris);
+  };
+  // Two minutes of game time at most; a few quiet frames between moves, as a player would.
+  constexpr int kMaxFrames = 60 * 120;
+  int quiet = 0;
+  while (int(f.ms.size()) < kMaxFrames && !reported) {
+    frame();
+    if (m->isEndGame || !GameManagerBot::Ready(*m)) {
+      quiet = 0;
+      continue;
+    }
+    if (++quiet < 20) continue;
+    quiet = 0;
+    GameManagerBot::Link link;
+    if (m->stepTutorial != 0) {
+      const auto& cells = GameManager::TutorialCells(m->stepTutorial);
+      link.assign(cells.begin(), cells.end());
+    } else {
+      link = GameManagerBot::LongestLink(*m);
+    }
+    if (link.empty()) break;
+    // The pointer follows the link, as a finger would.
+    size_t step = 0;
+    if (GameManagerBot::PlayLink(*m, link, [&] {
+          const auto [c, r] = link[std::min(step++, link.size() - 1)];
+          m->SetPointerWorld(m->gridHexaPosition[size_t(c)][size_t(r)]);
+          frame();
+          frame();
+        }))
+      ++f.moves;
+  }
+}
+
 // One battle in the client's frame loop, every frame timed; the bot plays as soon as the board
 // lets it.
 FrameFigures battleFrames(bool render, int node, uint64_t seed) {
@@ -205,43 +261,86 @@ FrameFigures battleFrames(bool render, int node, uint64_t seed) {
   };
   m->gameObject()->setActive(true);
 
-  auto frame = [&] {
-    const auto t0 = Clock::now();
-    app.runFrame();
-    f.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    const auto& st = app.renderer().stats();
-    const int tris = st.triangles + 2 * st.directQuads;
-    f.triangles += tris;
-    f.maxTriangles = std::max(f.maxTriangles, tris);
-  };
-  // Two minutes of game time at most; a few quiet frames between moves, as a player would.
-  constexpr int kMaxFrames = 60 * 120;
-  int quiet = 0;
-  while (int(f.ms.size()) < kMaxFrames && !reported) {
-    frame();
-    if (m->isEndGame || !GameManagerBot::Ready(*m)) {
-      quiet = 0;
-      continue;
-    }
-    if (++quiet < 20) continue;
-    quiet = 0;
-    GameManagerBot::Link link;
-    if (m->stepTutorial != 0) {
-      const auto& cells = GameManager::TutorialCells(m->stepTutorial);
-      link.assign(cells.begin(), cells.end());
-    } else {
-      link = GameManagerBot::LongestLink(*m);
-    }
-    if (link.empty()) break;
-    if (GameManagerBot::PlayLink(*m, link, [&] {
-          frame();
-          frame();
-        }))
-      ++f.moves;
-  }
+  playFrames(app, *m, reported, f);
   f.ended = m->isEndGame;
   qv::TweenManager::global().clear();
   return f;
+}
+
+// The same battle on the generated content: the battle scene from its description, figures,
+// tiles and effects from their templates, the real atlases and skeletons.
+FrameFigures contentFrames(const fs::path& dir, int node, uint64_t seed, int width, int height) {
+  FrameFigures f;
+  qv::AppOptions opts;
+  opts.headless = true;
+  opts.width = width;
+  opts.height = height;
+  opts.frames = -1;
+  qv::AppRunner app(opts);
+  std::string error;
+  if (!app.init(&error)) {
+    std::printf("cannot open the renderer: %s\n", error.c_str());
+    return f;
+  }
+  auto info = GameUtilities::GetInfoNode(node);
+  if (!info) return f;
+  app.engine().scenes().registerScene("Battle", [](qv::Scene&) {});
+  app.engine().scenes().loadScene("Battle");
+  qv::Random::seedAll(seed);
+  qv::AssetLibrary library;
+  ResourceLoader::SetFolder(std::make_shared<qv::ResourceFolder>((dir / "resources").string()));
+  GameComponents::SetContent(&library, &app.renderer());
+  GameComponents::RegisterGameComponents(qv::ComponentRegistry::global(), library);
+  GameStatic::PrefabGameplays.reset();
+  UserInfo::ListMonster = std::map<int32_t, std::shared_ptr<HeroData>>{};
+  for (int32_t id = 1; id <= GameManager::kPartySize; ++id)
+    (*UserInfo::ListMonster)[id] = std::make_shared<HeroData>(id, 0, 1);
+  UserInfo::Power = 1000;
+  UserInfo::Node = node;
+  auto* main = qv::GameObject::create("MainGameController")->addComponent<MainGameController>();
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(
+           dir / "AssetBundlesExport" / GameUtilities::GetPlatformAssetBundle(), ec)) {
+    auto bundle = qv::ContentBundle::fromFile(entry.path());
+    if (bundle) main->AddAssetBundle(entry.path().filename().string(), *bundle);
+  }
+  main->CurrentNodeCampaign = node;
+  main->CurrentListBoss = info->GetListBossId();
+  main->TurnOfGame = info->MaxTurn;
+  GameManager* m = BattleScene::Build(app.engine().scenes().activeScene());
+  bool reported = false;
+  m->onCommandSent = [&](const std::string& cmd, const qv::proto::Object&) {
+    if (cmd == "UpdateAfterWinBoss") reported = true;
+  };
+  playFrames(app, *m, reported, f);
+  f.ended = m->isEndGame;
+  qv::TweenManager::global().clear();
+  GameComponents::SetContent(nullptr, nullptr);
+  GameStatic::PrefabGameplays.reset();
+  return f;
+}
+
+void contentFrameTimes(const fs::path& dir) {
+  std::printf("client frame time during a battle on the generated content (node 2, bot)\n");
+  std::printf("  %-34s %7s %8s %8s %8s %6s\n", "", "frames", "median", "p99", "max", "moves");
+  for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 2340}}) {
+    FrameFigures all;
+    for (uint64_t seed : {3u, 4u}) {
+      FrameFigures f = contentFrames(dir, 2, seed, w, h);
+      all.ms.insert(all.ms.end(), f.ms.begin(), f.ms.end());
+      all.moves += f.moves;
+      all.triangles += f.triangles;
+      all.maxTriangles = std::max(all.maxTriangles, f.maxTriangles);
+    }
+    const double med = percentile(all.ms, 0.5), p99 = percentile(all.ms, 0.99);
+    const double max = all.ms.empty() ? 0 : *std::max_element(all.ms.begin(), all.ms.end());
+    const std::string label = "software renderer " + std::to_string(w) + "x" + std::to_string(h);
+    std::printf("  %-34s %7zu %6.3fms %6.3fms %6.3fms %6d  p99 %.1f%% of 16.7 ms\n", label.c_str(),
+                all.ms.size(), med, p99, max, all.moves, 100.0 * p99 / 16.7);
+    if (!all.ms.empty())
+      std::printf("  drawn: %.0f triangles a frame on average, %d at most\n",
+                  double(all.triangles) / double(all.ms.size()), all.maxTriangles);
+  }
 }
 
 void frameTimes() {
@@ -312,5 +411,9 @@ int main(int argc, char** argv) {
   }
   throughput(runs);
   frameTimes();
+  // A content folder made by quorvent-content also has the art: time the real battle screen.
+  if (temp.empty() && fs::exists(fs::path(content) / "AssetBundlesExport") &&
+      fs::exists(fs::path(content) / "resources"))
+    contentFrameTimes(content);
   return 0;
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/anim/SkeletonAnimation.h"
+#include "engine/anim/SkeletonData.h"
+#include "engine/assets/AssetLibrary.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Sprite.h"
@@ -15,7 +18,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextMesh.h"
-#include "game/battle/EndGameTitle.h"
+#include "game/battle/EndGameHeading.h"
 #include "game/battle/GameManager.h"
 #include "game/battle/PlayerController.h"
 #include "game/battle/WorldLabel.h"
@@ -23,6 +26,7 @@
 #include "game/board/UtilitiesBoard.h"
 #include "game/screens/NumberImage.h"
 #include "game/screens/PopUpEndGame.h"
+#include "game/services/GameComponents.h"
 #include "game/shared/GameStatic.h"
 
 namespace {
@@ -272,7 +276,28 @@ void buildPopup(GameManager& m, qv::Transform* top, qv::GameObject* battleUi) {
   qv::Transform* c = &canvasObject->transform();
   auto at = [](float worldY) { return qv::Vec2{0.5f, screenFraction(worldY)}; };
 
-  auto* title = canvasObject->addComponent<EndGameTitle>();
+  // The content's animated heading ("victory" / "defeat"), when the main bundle has it; the
+  // texts below stand in without it.
+  bool animatedHeading = false;
+  if (const qv::AssetLibrary* library = GameComponents::LoadContent())
+    if (auto data = library->skeleton("EndGameTitle")) {
+      qv::GameObject* go = make("EndGameTitle", &root->transform());
+      go->transform().setPosition({0, panelY + 1.45f, 0});
+      const float s = std::min(1.0f, 2 * hw * 0.8f / 5.0f);
+      go->transform().setLocalScale({s, s, 1});
+      auto* anim = go->addComponent<qv::SkeletonAnimation>();
+      anim->atlas = library->atlas(data->atlas());
+      anim->setSkeletonData(data);
+      anim->setSortingLayerName("Popup");
+      anim->setSortingOrder(40);
+      if (anim->valid()) {
+        popup->spineAnimationEndGame = anim;
+        animatedHeading = true;
+      } else {
+        qv::destroy(go);
+      }
+    }
+  auto* title = canvasObject->addComponent<EndGameHeading>();
   title->popUp = popup;
   title->battleInterface = qv::ObjRef<qv::GameObject>(battleUi);
   title->win =
@@ -280,6 +305,11 @@ void buildPopup(GameManager& m, qv::Transform* top, qv::GameObject* battleUi) {
   title->lose = text("Defeat", c, at(panelY + 1.45f), {1300, 160}, {}, 120,
                      qv::Color{1.0f, 0.45f, 0.4f, 1}, "DEFEAT")
                     ->gameObject();
+  if (animatedHeading) {
+    title->win->setActive(false);
+    title->lose->setActive(false);
+    title->win = title->lose = nullptr;
+  }
   // The popup keeps these hidden; the heading above says the result.
   popup->txtWin = text("txtWin", c, at(panelY + 1.45f), {10, 10}, {}, 10, kGold);
   popup->txtLose = text("txtLose", c, at(panelY + 1.45f), {10, 10}, {}, 10, kGold);

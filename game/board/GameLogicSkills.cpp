@@ -241,8 +241,10 @@ BoardFigure* GameLogicBasic::getCurrentHeroTarget() const {
 qv::Routine GameLogicBasic::checkHeroCallBackAfterSkill(qv::ObjRef<BoardFigure> boss) {
   qv::Log::info("before check hero cb");
   // A skill can leave the board without a link (mud, walls): reshuffle as a settled board
-  // does, or the player could not move at all.
-  if (!isEndGame && !isHaveMove())
+  // does, or the player could not move at all. A board without tiles has nothing to shuffle.
+  bool hasTiles = false;
+  forEachTile([&](HexaController*) { hasTiles = true; });
+  if (!isEndGame && hasTiles && !isHaveMove())
     checkTrueBoard();
   else
     SetAllowAction(true);

@@ -19,6 +19,13 @@ void ScrollerListMonster::onPointerUp(const qv::PointerEventData&) {
 void ScrollerListMonster::onDrag(const qv::PointerEventData& data) {
   Drag(data.position.x);
 }
+void ScrollerListMonster::onBeginDrag(const qv::PointerEventData& data) {
+  // From where the finger went down, so the first step keeps the way it moved so far.
+  PointerDown(data.pressPosition.x, data.pressPosition.y);
+}
+void ScrollerListMonster::onEndDrag(const qv::PointerEventData&) {
+  PointerUp();
+}
 
 void ScrollerListMonster::PointerDown(float x, float y) {
   avgInertia = 0;

@@ -11,7 +11,9 @@ class Transform;
 class ScrollerListMonster : public qv::Component,
                             public qv::IPointerDownHandler,
                             public qv::IPointerUpHandler,
-                            public qv::IDragHandler {
+                            public qv::IBeginDragHandler,
+                            public qv::IDragHandler,
+                            public qv::IEndDragHandler {
  public:
   float startPointerX = 0, startPointerY = 0;
   float lastPointerX = 0, lastPointerY = 0;
@@ -28,6 +30,9 @@ class ScrollerListMonster : public qv::Component,
   void onPointerDown(const qv::PointerEventData& data) override;
   void onPointerUp(const qv::PointerEventData& data) override;
   void onDrag(const qv::PointerEventData& data) override;
+  // A drag that began on an icon (its button takes the press) still moves the row.
+  void onBeginDrag(const qv::PointerEventData& data) override;
+  void onEndDrag(const qv::PointerEventData& data) override;
   // The same steps with a plain pointer x (screen pixels).
   void PointerDown(float x, float y);
   void PointerUp();

@@ -700,10 +700,11 @@ std::vector<LookedUp> namesTheScreensLookUp() {
       names.push_back({bundle, atlas, n});
   };
   // Home: tabs normal / focused, sound button, bars, counters.
-  add("main", main,
-      {"btnMonster0001", "btnMonster0002", "btnCampaign0001", "btnCampaign0002", "btnArena0001",
-       "btnArena0002", "sound", "mute", "bgTabBar", "bgTopBar", "bgCounter", "counterGem",
-       "counterGold", "counterPower", "counterExp", "icon_gem", "icon_gold", "icon_power"});
+  add("main", main, {"btnMonster0001", "btnMonster0002", "btnCampaign0001", "btnCampaign0002",
+                     "btnArena0001",   "btnArena0002",   "sound",           "mute",
+                     "bgTabBar",       "bgTopBar",       "bgCounter",       "counterGem",
+                     "counterGold",    "counterPower",   "counterExp",      "plate_counter",
+                     "bgHome",         "icon_gem",       "icon_gold",       "icon_power"});
   add("main", "", {"bgHome"});
   // Map: plates, chapter badge, tutorial, editor button, pages, focus.
   add("main", main,
@@ -718,9 +719,11 @@ std::vector<LookedUp> namesTheScreensLookUp() {
        "button_replay", "ribbonVictory", "ribbonDefeat"});
   // Roster: icon frames, the six button states, abilities, experience.
   add("main", main,
-      {"frame0001", "frame0002", "btnTransmission", "btnTransmissionOff", "btnExpMax",
-       "btnExpMaxOff", "btnUpgrade", "btnUpgradeOff", "icon_hp", "icon_damage", "badge_exp_full",
-       "bar_exp_empty", "bar_exp_frame"});
+      {"frame0001",           "frame0002",           "btnTransmission", "btnTransmissionOff",
+       "btnExpMax",           "btnExpMaxOff",        "btnUpgrade",      "btnUpgradeOff",
+       "btnTransmission0001", "btnTransmission0002", "btnExpMax0001",   "btnExpMax0002",
+       "btnUpgrade0001",      "btnUpgrade0002",      "bgMonsters",      "icon_hp",
+       "icon_damage",         "badge_exp_full",      "bar_exp_empty",   "bar_exp_frame"});
   add("main", "", {"bgMonsters", "bar_exp_fill", "avatar_pet1-lvl1", "avatar_pet6-lvl1"});
   // Battle interface.
   add("", battle,

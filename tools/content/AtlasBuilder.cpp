@@ -1,6 +1,7 @@
 #include "tools/content/AtlasBuilder.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace qv::content {
@@ -21,6 +22,11 @@ void AtlasBuilder::add(const std::string& sprite, Canvas canvas, float pivotX, f
   sprites_[sprite] = Sprite{std::make_unique<Canvas>(std::move(canvas)), pivotX, pivotY};
 }
 
+void AtlasBuilder::alias(const std::string& name, const std::string& sprite) {
+  assert(sprites_.count(sprite) && !sprites_.count(name));
+  aliases_[name] = sprite;
+}
+
 void AtlasBuilder::setBorder(const std::string& sprite, int left, int right, int top, int bottom) {
   Sprite& s = sprites_.at(sprite);
   s.border[0] = left;
@@ -33,12 +39,20 @@ std::vector<std::string> AtlasBuilder::spriteNames() const {
   std::vector<std::string> out;
   for (const auto& [name, s] : sprites_)
     out.push_back(name);
+  for (const auto& [name, s] : aliases_)
+    out.push_back(name);
+  std::sort(out.begin(), out.end());
   return out;
 }
 
 const Canvas* AtlasBuilder::find(const std::string& sprite) const {
   auto it = sprites_.find(sprite);
-  return it == sprites_.end() ? nullptr : it->second.canvas.get();
+  if (it == sprites_.end()) {
+    auto a = aliases_.find(sprite);
+    if (a == aliases_.end()) return nullptr;
+    it = sprites_.find(a->second);
+  }
+  return it->second.canvas.get();
 }
 
 AtlasBuilder::Packed AtlasBuilder::pack() const {
@@ -94,6 +108,14 @@ AtlasBuilder::Packed AtlasBuilder::pack() const {
                          {"bottom", sprite.border[3]}};
     }
     frames.push_back(frame);
+  }
+  std::map<std::string, nlohmann::json> byName;
+  for (const auto& f : frames)
+    byName[f["name"].get<std::string>()] = f;
+  for (const auto& [alias, target] : aliases_) {
+    nlohmann::json copy = byName.at(target);
+    copy["name"] = alias;
+    frames.push_back(std::move(copy));
   }
   std::sort(frames.begin(), frames.end(),
             [](const auto& a, const auto& b) { return a["name"] < b["name"]; });

@@ -22,6 +22,8 @@ class AtlasBuilder {
   const std::string& name() const { return name_; }
   // Pivot in 0..1 from the picture's bottom left; the centre unless given.
   void add(const std::string& sprite, Canvas canvas, float pivotX = 0.5f, float pivotY = 0.5f);
+  // A second name for a sprite already added: one more frame over the same pixels.
+  void alias(const std::string& name, const std::string& sprite);
   // 9-slice borders in pixels, for panels that stretch.
   void setBorder(const std::string& sprite, int left, int right, int top, int bottom);
   bool contains(const std::string& sprite) const { return sprites_.count(sprite) > 0; }
@@ -43,6 +45,7 @@ class AtlasBuilder {
   };
   std::string name_;
   std::map<std::string, Sprite> sprites_;
+  std::map<std::string, std::string> aliases_;  // alias -> sprite
 };
 
 }  // namespace qv::content

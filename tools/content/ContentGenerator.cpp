@@ -1,9 +1,12 @@
 #include "tools/content/ContentGenerator.h"
 
 #include <algorithm>
+#include <atomic>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <thread>
 #include <tuple>
 
 #include "engine/assets/BundleWriter.h"
@@ -36,6 +39,40 @@ Status writeText(const fs::path& path, const std::string& text) {
 }
 Status writeBytes(const fs::path& path, const Bytes& bytes) {
   return writeFileAtomically(path.string(), bytes.data(), bytes.size());
+}
+
+// A picture waiting to be encoded, and where its PNG goes: a bundle entry or a file.
+struct PngJob {
+  const Canvas* canvas;
+  BundleWriter* bundle;
+  std::string name;
+  fs::path file;
+  Bytes bytes;
+};
+
+// Encoding is most of the run time and each picture is independent; the bytes do not depend on
+// the thread that made them.
+void encodeAll(std::vector<PngJob>& jobs) {
+  std::vector<size_t> order(jobs.size());
+  for (size_t i = 0; i < order.size(); ++i)
+    order[i] = i;
+  // Largest first, so no thread is left with a big page at the end.
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return long(jobs[a].canvas->width()) * jobs[a].canvas->height() >
+           long(jobs[b].canvas->width()) * jobs[b].canvas->height();
+  });
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i = next++; i < order.size(); i = next++)
+      jobs[order[i]].bytes = jobs[order[i]].canvas->png();
+  };
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 6u);
+  std::vector<std::thread> workers;
+  for (unsigned t = 1; t < threads; ++t)
+    workers.emplace_back(work);
+  work();
+  for (auto& w : workers)
+    w.join();
 }
 
 // Everything the contact sheet shows: every sprite of every atlas, and loose textures.
@@ -130,7 +167,18 @@ void buildBattleAtlas(AtlasBuilder& a) {
   addBattleInterface(a);
 }
 
-void buildMainAtlas(AtlasBuilder& a) {
+// Half the size of the full picture, for the atlas copy of a background.
+Canvas halfSize(const Canvas& full) {
+  Canvas half(full.width() / 2, full.height() / 2);
+  half.paste(full, 0, 0, 0.5);
+  return half;
+}
+
+void buildMainAtlas(AtlasBuilder& a, const Canvas& home, const Canvas& roster) {
+  // The backgrounds also as atlas sprites at half size: the screens stretch them to the design
+  // screen and look pictures up in the atlas.
+  a.add("bgHome", halfSize(home));
+  a.add("bgMonsters", halfSize(roster));
   addDigits(a);
   addBattleInterface(a);
   // Map: node plates by status (present / past / future), the locked-chapter badge.
@@ -202,6 +250,12 @@ void buildMainAtlas(AtlasBuilder& a) {
     a.add("btnUpgrade" + off,
           InterfaceArt::button(420, 150, hexColor(0xFB8C00), Icon::Upgrade, "UPGRADE", on));
   }
+  // The roster looks the six states up as 0001 (on) and 0002 (off).
+  for (const char* name : {"btnTransmission", "btnExpMax", "btnUpgrade"}) {
+    a.alias(std::string(name) + "0001", name);
+    a.alias(std::string(name) + "0002", std::string(name) + "Off");
+  }
+  a.alias("plate_counter", "bgCounter");
   a.add("badge_exp_full", InterfaceArt::badge(120, hexColor(0xE53935), "MAX"));
   a.add("bar_exp_empty", SpriteArt::bar(300, 28, Color::black(), true, false), 0.0f, 0.5f);
 }
@@ -246,25 +300,28 @@ Status ContentGenerator::run() {
     std::vector<std::string> skins;
   };
   std::vector<Figure> figures;  // posed on the contact sheet
+  // Pictures are encoded to PNG all at once, on several threads, once everything is drawn.
+  std::vector<std::unique_ptr<Canvas>> pages;
+  std::vector<PngJob> pngs;
   auto atlasBytes = [&](AtlasBuilder& atlas, BundleWriter* bundle,
                         const fs::path* folder) -> Status {
     auto packed = atlas.pack();
     sprites_[atlas.name()] = atlas.spriteNames();
-    auto png = packed.page.png();
+    pages.push_back(std::make_unique<Canvas>(std::move(packed.page)));
     if (bundle != nullptr) {
       bundle->addText(atlas.name(), AssetType::Atlas, dump(packed.frames));
-      bundle->add(atlas.name(), AssetType::Texture, png);
+      pngs.push_back({pages.back().get(), bundle, atlas.name(), {}, {}});
     }
     if (folder != nullptr) {
       if (auto s = writeText(*folder / (atlas.name() + ".atlas.json"), dump(packed.frames)); !s)
         return s;
-      if (auto s = writeBytes(*folder / (atlas.name() + ".png"), png); !s) return s;
+      pngs.push_back({pages.back().get(), nullptr, {}, *folder / (atlas.name() + ".png"), {}});
     }
     return success();
   };
   auto addTexture = [&](BundleWriter& bundle, const std::string& name, Canvas canvas) {
-    bundle.add(name, AssetType::Texture, canvas.png());
     textures.emplace_back(name, std::make_unique<Canvas>(std::move(canvas)));
+    pngs.push_back({textures.back().second.get(), &bundle, name, {}, {}});
   };
 
   // The built-in resource folder.
@@ -314,10 +371,11 @@ Status ContentGenerator::run() {
     }
   }
 
-  std::vector<std::pair<std::string, BundleWriter>> bundles;
+  // A deque: the PNG jobs keep pointers to the writers while more bundles are added.
+  std::deque<std::pair<std::string, BundleWriter>> bundles;
   // main: the monsters' figures, their pictures, the map and the interface atlas.
   {
-    BundleWriter main("main");
+    BundleWriter& main = bundles.emplace_back("main", BundleWriter("main")).second;
     auto parts = std::make_unique<AtlasBuilder>("HeroParts");
     for (int id = 1; id <= GameDataGenerator::kMonsterCount; ++id) {
       int branch = GameDataGenerator::monsterBranch(id);
@@ -337,22 +395,25 @@ Status ContentGenerator::run() {
     main.addText("EndGameTitle", AssetType::Skeleton, dump(title));
     if (auto s = atlasBytes(*parts, &main, nullptr); !s) return s;
     atlases.push_back(std::move(parts));
+    Canvas home = InterfaceArt::homeBackground(1536, 2248);
+    Canvas roster = InterfaceArt::rosterBackground(1536, 1400);
     auto ui = std::make_unique<AtlasBuilder>("MainSpriteAtlas");
-    buildMainAtlas(*ui);
+    buildMainAtlas(*ui, home, roster);
     if (auto s = atlasBytes(*ui, &main, nullptr); !s) return s;
     atlases.push_back(std::move(ui));
     main.addText("FocusBoss", AssetType::Template, dump(TemplateLibrary::focusBoss()));
     addTexture(main, "focus_ring", SpriteArt::ring(420, hexColor(0xFFF176, 0.85f), 18));
     addTexture(main, "bar_exp_fill", SpriteArt::bar(300, 28, hexColor(0x26C6DA), false, false));
     addTexture(main, "Campaign1_Gameplay", SpriteArt::mapPage(2, 540, 400));
-    addTexture(main, "MapPage1", SpriteArt::mapPage(1, 768, 1124));
-    addTexture(main, "MapPage2", SpriteArt::mapPage(2, 768, 1124));
-    addTexture(main, "bgHome", InterfaceArt::homeBackground(1536, 2248));
-    addTexture(main, "bgMonsters", InterfaceArt::rosterBackground(1536, 1400));
-    bundles.emplace_back("main", std::move(main));
+    // Wide pages: the map stretches them over 4608 x 3000 map units and scrolls sideways.
+    addTexture(main, "MapPage1", SpriteArt::mapPage(1, 1536, 1000));
+    addTexture(main, "MapPage2", SpriteArt::mapPage(2, 1536, 1000));
+    addTexture(main, "bgHome", std::move(home));
+    addTexture(main, "bgMonsters", std::move(roster));
   }
   {
-    BundleWriter mats("materialandshader");
+    BundleWriter& mats =
+        bundles.emplace_back("materialandshader", BundleWriter("materialandshader")).second;
     for (const char* shader :
          {"Sprites/Default", "Spine/Skeleton", "UI/Default", "Particles/Additive"}) {
       std::string name = shader;
@@ -360,7 +421,6 @@ Status ContentGenerator::run() {
         c = c == '/' ? '_' : c;
       mats.addText(name, AssetType::Text, dump({{"material", name}, {"shader", shader}}));
     }
-    bundles.emplace_back("materialandshader", std::move(mats));
   }
   const int bossBundles = options_.bossLimit > 0
                               ? std::min(options_.bossLimit, GameDataGenerator::kBossCount)
@@ -368,7 +428,7 @@ Status ContentGenerator::run() {
   for (int id = 1; id <= bossBundles; ++id) {
     std::string n = std::to_string(id);
     int branch = GameDataGenerator::bossBranch(id);
-    BundleWriter boss("boss" + n);
+    BundleWriter& boss = bundles.emplace_back("boss" + n, BundleWriter("boss" + n)).second;
     auto parts = std::make_unique<AtlasBuilder>("Boss" + n + "Parts");
     json bossSkeleton = FigureBuilder::boss(id, branch, *parts);
     boss.addText("Boss" + n, AssetType::Skeleton, dump(bossSkeleton));
@@ -387,10 +447,7 @@ Status ContentGenerator::run() {
     boss.addText("ImpactBoss" + n, AssetType::Template,
                  dump(TemplateLibrary::bossImpact(id, branch)));
     addTexture(boss, "BossImage_" + n, SpriteArt::bossPortrait(id, bossFigure));
-    Canvas icon(160, 160);
-    icon.paste(*textures.back().second, 0, 0, 160.0 / 256.0);
-    addTexture(boss, "boss_" + n, std::move(icon));
-    bundles.emplace_back("boss" + n, std::move(boss));
+    addTexture(boss, "boss_" + n, SpriteArt::bossIcon(branch, *textures.back().second));
   }
   const std::pair<const char*, const char*> scenes[] = {
       {"homescene", "HomeScene"}, {"gameplayscene", "CampaignScene"}, {"arenascene", "ArenaScene"}};
@@ -398,6 +455,15 @@ Status ContentGenerator::run() {
     BundleWriter scene(bundleName);
     scene.addText(sceneName, AssetType::Scene, dump(TemplateLibrary::scene(sceneName)));
     bundles.emplace_back(bundleName, std::move(scene));
+  }
+
+  encodeAll(pngs);
+  for (PngJob& job : pngs) {
+    if (job.bundle != nullptr) {
+      job.bundle->add(job.name, AssetType::Texture, std::move(job.bytes));
+    } else if (auto s = writeBytes(job.file, job.bytes); !s) {
+      return s;
+    }
   }
 
   // Pack each bundle once; every platform gets the same bytes.

@@ -514,15 +514,16 @@ Canvas InterfaceArt::roundButton(int size, Color base, Icon which, bool enabled)
 }
 
 Canvas InterfaceArt::tabButton(Icon which, std::string_view label, bool focused) {
-  const int w = 300, h = 170;
+  // The home screen's tab buttons are 440 x 176.
+  const int w = 440, h = 176;
   Canvas c(w, h);
   Color base = focused ? hexColor(0xFFB300) : hexColor(0x3F51B5);
   if (focused) {
     glow(c, w / 2.0, h * 0.45, w * 0.5, Color{1.0f, 0.95f, 0.6f, 0.55f});
   }
-  plate(c, 10, 8, w - 20, h - 14, 34, base);
-  icon(c, which, w / 2.0, h * 0.38, focused ? 92 : 80);
-  c.textOutlined(label, w / 2.0, h * 0.74, 30, Color::white(), darker(base, 0.75f), 6);
+  plate(c, 12, 8, w - 24, h - 14, 38, base);
+  icon(c, which, w / 2.0, h * 0.37, focused ? 96 : 84);
+  c.textOutlined(label, w / 2.0, h * 0.74, 36, Color::white(), darker(base, 0.75f), 7);
   return c;
 }
 
@@ -530,9 +531,9 @@ Canvas InterfaceArt::frame(int size, Color rim, bool withGlow, bool spikes) {
   Canvas c(size, size);
   double s = size;
   if (withGlow) {
-    c.roundedRect(0, 0, s, s, s * 0.2);
-    c.setColor(Color{1.0f, 0.93f, 0.5f, 0.55f});
-    cairo_fill(c.cr());
+    // A halo just outside the rim.
+    c.roundedRect(s * 0.035, s * 0.035, s * 0.93, s * 0.93, s * 0.18);
+    stroke(c, Color{1.0f, 0.93f, 0.5f, 0.8f}, s * 0.07);
   }
   if (spikes) {
     // Boss frames: a spike on every corner.
@@ -547,14 +548,25 @@ Canvas InterfaceArt::frame(int size, Color rim, bool withGlow, bool spikes) {
       shade(c, 0, s, hexColor(0xCFD8DC), 2);
     }
   }
-  double m = s * 0.06;
+  // Hollow: the screens draw the frame over or under the portrait, so only the rim is opaque.
+  double m = s * 0.06, in = s * 0.13;
   c.roundedRect(m, m, s - 2 * m, s - 2 * m, s * 0.16);
-  fillVertical(c, m, s - m, lighter(rim, 0.45f), darker(rim, 0.35f), true);
-  stroke(c, darker(rim, 0.7f), s * 0.025);
-  double in = s * 0.13;
+  cairo_path_t* outer = cairo_copy_path(c.cr());
   c.roundedRect(in, in, s - 2 * in, s - 2 * in, s * 0.1);
-  fillVertical(c, in, s - in, hexColor(0x1A237E), hexColor(0x0D1030), true);
+  cairo_path_t* inner = cairo_copy_path(c.cr());
+  cairo_new_path(c.cr());
+  cairo_append_path(c.cr(), outer);
+  cairo_append_path(c.cr(), inner);
+  cairo_set_fill_rule(c.cr(), CAIRO_FILL_RULE_EVEN_ODD);
+  fillVertical(c, m, s - m, lighter(rim, 0.45f), darker(rim, 0.35f));
+  cairo_set_fill_rule(c.cr(), CAIRO_FILL_RULE_WINDING);
+  cairo_new_path(c.cr());
+  cairo_append_path(c.cr(), outer);
+  stroke(c, darker(rim, 0.7f), s * 0.025);
+  cairo_append_path(c.cr(), inner);
   stroke(c, darker(rim, 0.6f), s * 0.02);
+  cairo_path_destroy(outer);
+  cairo_path_destroy(inner);
   // A spark on the upper left of the rim.
   star(c, m + s * 0.1, m + s * 0.1, s * 0.06, 0.3, 4, 0);
   c.setColor(Color{1, 1, 1, 0.9f});

@@ -1,8 +1,11 @@
 #include "tools/content/SpriteArt.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "tools/content/InterfaceArt.h"
 
@@ -307,78 +310,79 @@ Canvas SpriteArt::lightning(int frame) {
 }
 
 Canvas SpriteArt::mapPage(int page, int width, int height) {
+  // A wide landscape seen from above. The map scrolls sideways and shows its middle band, where
+  // the nodes stand: that band is kept open, the scenery gathers above and below it.
   Canvas c(width, height);
   cairo_t* cr = c.cr();
   const bool meadow = page == 1;
-  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, height);
-  Color a = meadow ? hexColor(0x8BC34A) : hexColor(0x90A4AE);
-  Color b = meadow ? hexColor(0x33691E) : hexColor(0x37474F);
-  cairo_pattern_add_color_stop_rgba(p, 0, a.r, a.g, a.b, 1);
-  cairo_pattern_add_color_stop_rgba(p, 1, b.r, b.g, b.b, 1);
-  cairo_rectangle(cr, 0, 0, width, height);
+  const double w = width, h = height, unit = std::min(w, h);
+  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
+  Color top = meadow ? hexColor(0x689F38) : hexColor(0x78909C);
+  Color middle = meadow ? hexColor(0x9CCC65) : hexColor(0xB0BEC5);
+  Color bottom = meadow ? hexColor(0x558B2F) : hexColor(0x607D8B);
+  cairo_pattern_add_color_stop_rgba(p, 0, top.r, top.g, top.b, 1);
+  cairo_pattern_add_color_stop_rgba(p, 0.5, middle.r, middle.g, middle.b, 1);
+  cairo_pattern_add_color_stop_rgba(p, 1, bottom.r, bottom.g, bottom.b, 1);
+  cairo_rectangle(cr, 0, 0, w, h);
   cairo_set_source(cr, p);
   cairo_fill(cr);
   cairo_pattern_destroy(p);
   // Soft patches of lighter and darker ground.
-  for (int i = 0; i < 24; ++i) {
-    double x = width * hashNoise(page + 11, i), y = height * hashNoise(page + 12, i);
-    double r = width * (0.08 + 0.1 * hashNoise(page + 13, i));
-    Color tone = i % 2 == 0 ? Color{1, 1, 1, 0.12f} : Color{0, 0, 0, 0.12f};
+  for (int i = 0; i < 30; ++i) {
+    double x = w * hashNoise(page + 11, i), y = h * hashNoise(page + 12, i);
+    double r = unit * (0.08 + 0.12 * hashNoise(page + 13, i));
+    Color tone = i % 2 == 0 ? Color{1, 1, 1, 0.1f} : Color{0, 0, 0, 0.1f};
     radialGlow(c, x, y, r, tone, Color{tone.r, tone.g, tone.b, 0});
   }
-  // A lake on the meadow, a frozen one among the rocks.
-  const double lx = width * 0.22, ly = height * 0.3, rx = width * 0.16, ry = height * 0.06;
-  auto onLake = [&](double x, double y) {
-    double dx = (x - lx) / (rx * 1.3), dy = (y - ly) / (ry * 1.8);
-    return dx * dx + dy * dy < 1.0;
-  };
-  {
-    cairo_save(cr);
-    cairo_translate(cr, lx, ly);
-    cairo_scale(cr, rx, ry);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_restore(cr);
-    c.setColor(meadow ? hexColor(0x4FC3F7) : hexColor(0xE1F5FE));
-    cairo_fill_preserve(cr);
-    c.setColor(meadow ? hexColor(0x0277BD) : hexColor(0x90A4AE));
-    cairo_set_line_width(cr, 4);
-    cairo_stroke(cr);
-    cairo_save(cr);
-    cairo_translate(cr, lx - rx * 0.3, ly - ry * 0.3);
-    cairo_scale(cr, rx * 0.4, ry * 0.25);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_restore(cr);
-    c.setColor(1, 1, 1, 0.45);
-    cairo_fill(cr);
-  }
-  // The winding road the nodes sit along: an edge, a sandy middle, a dashed centre.
-  auto road = [&](double lineWidth) {
-    cairo_new_path(cr);
-    cairo_move_to(cr, width * 0.5, height * 1.02);
-    for (int i = 1; i <= 24; ++i) {
-      double t = i / 24.0;
-      cairo_line_to(cr, width * (0.5 + 0.3 * std::sin(t * 3 * M_PI)), height * (1.02 - 1.04 * t));
+  // Ponds near the top and bottom edges (frozen among the rocks).
+  const double ponds[4][2] = {{0.16, 0.33}, {0.72, 0.68}, {0.45, 0.31}, {0.9, 0.36}};
+  auto onPond = [&](double x, double y) {
+    for (const auto& pond : ponds) {
+      double dx = (x - w * pond[0]) / (unit * 0.1), dy = (y - h * pond[1]) / (unit * 0.05);
+      if (dx * dx + dy * dy < 1.0) return true;
     }
-    cairo_set_line_width(cr, lineWidth);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
+    return false;
   };
-  c.setColor(meadow ? hexColor(0x6D4C41) : hexColor(0x455A64));
-  road(width * 0.075);
-  c.setColor(meadow ? hexColor(0xD7B98E) : hexColor(0xCFD8DC));
-  road(width * 0.055);
-  double dash[] = {width * 0.02, width * 0.03};
-  cairo_set_dash(cr, dash, 2, 0);
-  c.setColor(1, 1, 1, 0.35);
-  road(width * 0.008);
-  cairo_set_dash(cr, nullptr, 0, 0);
-  // Scenery: trees on the meadow, rocks and snowy pines among the rocks, kept off the road.
-  for (int i = 0; i < 46; ++i) {
-    double x = width * hashNoise(page, i), y = height * hashNoise(page + 7, i);
-    double t = 1.02 - y / height;
-    double roadX = width * (0.5 + 0.3 * std::sin(t / 1.04 * 3 * M_PI));
-    if (std::abs(x - roadX) < width * 0.09 || onLake(x, y)) continue;
-    double r = width * (0.025 + 0.025 * hashNoise(page + 3, i));
+  for (const auto& pond : ponds) {
+    double px = w * pond[0], py = h * pond[1];
+    for (int pass = 0; pass < 2; ++pass) {
+      cairo_save(cr);
+      cairo_translate(cr, px, py);
+      cairo_scale(cr, unit * (pass ? 0.055 : 0.075), unit * (pass ? 0.012 : 0.03));
+      cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+      cairo_restore(cr);
+      if (pass == 0) {
+        c.setColor(meadow ? hexColor(0x4FC3F7) : hexColor(0xE1F5FE));
+        cairo_fill_preserve(cr);
+        c.setColor(meadow ? hexColor(0x0277BD) : hexColor(0x90A4AE));
+        cairo_set_line_width(cr, unit * 0.003);
+        cairo_stroke(cr);
+      } else {
+        c.setColor(1, 1, 1, 0.35);
+        cairo_fill(cr);
+      }
+    }
+  }
+  // Scenery, drawn from the back (top) to the front (bottom) so nearer things overlap.
+  struct Thing {
+    double x, y, r;
+    int kind;  // 0 pine, 1 round tree, 2 rock, 3 bush
+  };
+  std::vector<Thing> things;
+  for (int i = 0; i < 260; ++i) {
+    double x = w * hashNoise(page, i), v = hashNoise(page + 7, i);
+    // Few things in the band the nodes stand in.
+    if (std::abs(v - 0.5) < 0.09 && hashNoise(page + 8, i) > 0.1) continue;
+    double y = h * v;
+    if (onPond(x, y)) continue;
+    double r = unit * (0.012 + 0.012 * hashNoise(page + 3, i));
+    int roll = static_cast<int>(hashNoise(page + 9, i) * 10);
+    int kind = meadow ? (roll < 5 ? 0 : roll < 8 ? 1 : 3) : (roll < 6 ? 0 : 2);
+    things.push_back({x, y, r, kind});
+  }
+  std::sort(things.begin(), things.end(), [](const Thing& a, const Thing& b) { return a.y < b.y; });
+  for (const Thing& t : things) {
+    double x = t.x, y = t.y, r = t.r;
     cairo_new_path(cr);
     cairo_save(cr);
     cairo_translate(cr, x, y + r * 0.9);
@@ -387,8 +391,8 @@ Canvas SpriteArt::mapPage(int page, int width, int height) {
     cairo_restore(cr);
     c.setColor(0, 0, 0, 0.25);
     cairo_fill(cr);
-    if (meadow || i % 3 != 0) {
-      Color leaf = meadow ? hexColor(i % 4 == 0 ? 0x558B2F : 0x2E7D32) : hexColor(0x37474F);
+    if (t.kind == 0) {
+      Color leaf = meadow ? hexColor(0x2E7D32) : hexColor(0x37474F);
       c.setColor(hexColor(0x5D4037));
       cairo_rectangle(cr, x - r * 0.12, y, r * 0.24, r * 0.9);
       cairo_fill(cr);
@@ -402,7 +406,7 @@ Canvas SpriteArt::mapPage(int page, int width, int height) {
         c.setColor(mix(leaf, Color::white(), 0.1f * k));
         cairo_fill_preserve(cr);
         c.setColor(mix(leaf, Color::black(), 0.45f));
-        cairo_set_line_width(cr, 2);
+        cairo_set_line_width(cr, unit * 0.0015);
         cairo_stroke(cr);
       }
       if (!meadow) {
@@ -414,27 +418,58 @@ Canvas SpriteArt::mapPage(int page, int width, int height) {
         c.setColor(1, 1, 1, 0.9);
         cairo_fill(cr);
       }
+    } else if (t.kind == 1 || t.kind == 3) {
+      // Round trees on a trunk; bushes sit on the ground.
+      bool tree = t.kind == 1;
+      Color leaf = hexColor(tree ? 0x43A047 : 0x689F38);
+      double cy = tree ? y - r * 0.7 : y + r * 0.3;
+      double rr = tree ? r : r * 0.6;
+      if (tree) {
+        c.setColor(hexColor(0x5D4037));
+        cairo_rectangle(cr, x - r * 0.12, y - r * 0.3, r * 0.24, r * 1.2);
+        cairo_fill(cr);
+      }
+      for (const auto& [dx, dy, k] :
+           {std::tuple{-0.45, 0.1, 0.7}, std::tuple{0.45, 0.1, 0.7}, std::tuple{0.0, -0.35, 0.8}}) {
+        cairo_new_path(cr);
+        cairo_arc(cr, x + dx * rr, cy + dy * rr, k * rr, 0, 2 * M_PI);
+        c.setColor(leaf);
+        cairo_fill_preserve(cr);
+        c.setColor(mix(leaf, Color::black(), 0.5f));
+        cairo_set_line_width(cr, unit * 0.0015);
+        cairo_stroke(cr);
+      }
+      cairo_new_path(cr);
+      cairo_arc(cr, x - rr * 0.25, cy - rr * 0.5, rr * 0.3, 0, 2 * M_PI);
+      c.setColor(mix(leaf, Color::white(), 0.35f));
+      cairo_fill(cr);
+      if (!tree) {
+        for (int k = 0; k < 3; ++k) {
+          cairo_new_path(cr);
+          cairo_arc(cr, x + (k - 1) * rr * 0.5, cy - rr * 0.1 * (k % 2), rr * 0.12, 0, 2 * M_PI);
+          c.setColor(branchColor(1 + (static_cast<int>(x) + k) % 8));
+          cairo_fill(cr);
+        }
+      }
     } else {
-      c.polygon(x, y + r * 0.2, r * 0.9, 5, hashNoise(page, i + 77));
+      c.polygon(x, y + r * 0.2, r * 0.9, 5, t.r);
       c.setColor(hexColor(0x78909C));
       cairo_fill_preserve(cr);
       c.setColor(hexColor(0x263238));
-      cairo_set_line_width(cr, 2.5);
+      cairo_set_line_width(cr, unit * 0.002);
       cairo_stroke(cr);
       c.polygon(x - r * 0.2, y - r * 0.1, r * 0.35, 5, 0.3);
       c.setColor(1, 1, 1, 0.3);
       cairo_fill(cr);
     }
   }
-  if (meadow) {
-    // Flowers scattered on the grass.
-    for (int i = 0; i < 50; ++i) {
-      double x = width * hashNoise(page + 20, i), y = height * hashNoise(page + 21, i);
-      if (onLake(x, y)) continue;
-      c.setColor(branchColor(1 + i % 8));
-      cairo_arc(cr, x, y, 2.5 + 2 * hashNoise(page + 22, i), 0, 2 * M_PI);
-      cairo_fill(cr);
-    }
+  // Flowers on the meadow, snow flecks among the rocks.
+  for (int i = 0; i < 400; ++i) {
+    double x = w * hashNoise(page + 20, i), y = h * hashNoise(page + 21, i);
+    if (onPond(x, y)) continue;
+    c.setColor(meadow ? branchColor(1 + i % 8) : Color{1, 1, 1, 0.8f});
+    cairo_arc(cr, x, y, unit * (0.002 + 0.002 * hashNoise(page + 22, i)), 0, 2 * M_PI);
+    cairo_fill(cr);
   }
   return c;
 }
@@ -484,6 +519,17 @@ Canvas SpriteArt::bossPortrait(int bossId, const Canvas& figure) {
   cairo_fill(c.cr());
   double scale = 256.0 / figure.width();
   c.paste(figure, 0, 250 - figure.height() * scale * 0.95, scale);
+  return c;
+}
+
+Canvas SpriteArt::bossIcon(int branch, const Canvas& portrait) {
+  Canvas c(160, 160);
+  Color col = branchColor(branch);
+  c.roundedRect(14, 14, 132, 132, 18);
+  c.setColor(mix(col, Color::black(), 0.7f));
+  cairo_fill(c.cr());
+  radialGlow(c, 80, 70, 76, mix(col, Color::white(), 0.2f), Color{col.r, col.g, col.b, 0});
+  c.paste(portrait, 10, 8, 140.0 / portrait.width());
   return c;
 }
 

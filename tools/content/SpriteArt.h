@@ -34,6 +34,8 @@ class SpriteArt {
   // and the boss picture on a transparent ground.
   static Canvas avatar(int monsterId, int level, const Canvas& figure);
   static Canvas bossPortrait(int bossId, const Canvas& figure);
+  // The node popup's boss icon: the portrait on a ground of the boss's colour.
+  static Canvas bossIcon(int branch, const Canvas& portrait);
   static Canvas hand();
 };
 

@@ -36,6 +36,7 @@ SimServer::SimServer(SimServerOptions options) : options_(std::move(options)) {
   store.save();
   platform_ = std::make_unique<qv::Platform>(folder_.string());
   logSink_ = qv::Log::addSink([this](qv::LogLevel, std::string_view text) {
+    std::lock_guard lock(logMutex_);
     if (text.substr(0, kRefusedPrefix.size()) == kRefusedPrefix)
       serverErrors_.emplace_back(text.substr(kRefusedPrefix.size()));
     if (text.substr(0, kAlertPrefix.size()) == kAlertPrefix)
@@ -122,6 +123,7 @@ bool SimServer::pump(const std::function<bool()>& done, const std::string& what,
   const auto end = Clock::now() + std::chrono::duration<double>(options_.timeoutSeconds);
   auto fail = [&](const std::string& why) {
     if (error) {
+      std::lock_guard lock(logMutex_);
       *error = why;
       for (const std::string& e : serverErrors_)
         *error += "; the server said: " + e;
@@ -132,10 +134,14 @@ bool SimServer::pump(const std::function<bool()>& done, const std::string& what,
     if (!client_) return fail("the game server client is gone");
     if (qv::net::NetClient* net = client_->client()) net->processEvents();
     if (done()) return true;
-    if (!alerts_.empty())
+    std::string alert;
+    {
+      std::lock_guard lock(logMutex_);
+      if (!alerts_.empty()) alert = alerts_.front();
+    }
+    if (!alert.empty())
       return fail((loginAnswer_.is_null() ? "could not connect to " : "lost the connection to ") +
-                  address() + " (the client says \"" + alerts_.front() + "\") while waiting for " +
-                  what);
+                  address() + " (the client says \"" + alert + "\") while waiting for " + what);
     if (loginAnswer_.is_object() && !client_->IsConnected())
       return fail("the connection to " + address() + " was lost while waiting for " + what);
     if (Clock::now() >= end)

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,6 +76,8 @@ class SimServer {
   qv::ObjRef<GameServerClient> client_;
   std::vector<Waiting> waiting_;
   nlohmann::json loginAnswer_;
+  // Filled by a log sink, which any thread may call (the network thread logs too).
+  mutable std::mutex logMutex_;
   std::vector<std::string> serverErrors_;
   std::vector<std::string> alerts_;
   int logSink_ = -1;

@@ -23,21 +23,26 @@
 
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/app/AppRunner.h"
+#include "engine/app/InputQueue.h"
 #include "engine/assets/AssetLibrary.h"
 #include "engine/assets/ContentBundle.h"
 #include "engine/core/Log.h"
+#include "engine/core/ObjRef.h"
 #include "engine/core/Transform.h"
 #include "engine/render/PixelImage.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/WorldView.h"
 #include "game/battle/HeroController.h"
+#include "game/screens/ButtonTransmissionExp.h"
 #include "game/screens/MonsterIcon.h"
 #include "game/screens/MonstersController.h"
+#include "game/screens/ScrollerListMonster.h"
 #include "game/shared/GameStatic.h"
 #include "game/shared/GameUtilities.h"
 #include "game/shared/HeroData.h"
@@ -291,6 +296,58 @@ TEST_F(RosterArtTest, UpgradePlaysTheLevelUpInTheNewSkin) {
     EXPECT_NE(c->gameObject()->name(), "StarExplosionOrange");
 }
 
+TEST_F(RosterArtTest, PressesReachTheDressedIconsAndTheHoldButton) {
+  open(540, 960, [&] {
+    server.sql("UPDATE users SET exp_storage = 40");
+    UserInfo::ExpStorage = 40;
+  });
+  auto screenPoint = [&](const GameObject* o) {
+    const Rect r = o->getComponent<RectTransform>()->canvasRect();
+    const float k = canvas->scaleFactor(540, 960);
+    return Vec2{(r.x + r.w / 2) * k, (r.y + r.h / 2) * k};
+  };
+  auto press = [&](Vec2 at, InputEventType type) {
+    InputQueue::main().push(InputEvent::pointer(type, at));
+    app->runFrame();
+  };
+  MonsterIcon* third = roster->monsterIcons[2];
+  const Vec2 icon = screenPoint(third->gameObject());
+  press(icon, InputEventType::PointerDown);
+  press(icon, InputEventType::PointerUp);
+  EXPECT_EQ(roster->currentMonsterIcon, third);
+  ASSERT_TRUE(roster->currentPetController);
+  EXPECT_EQ(roster->currentPetController->gameObject()->name(),
+            "Hero" + std::to_string(third->MonsterId));
+
+  // A drag that starts on an icon scrolls the row, keeps going after the release, and
+  // selects nothing.
+  ScrollerListMonster* row = roster->scrollerListMonster;
+  const Vec2 start = screenPoint(roster->monsterIcons[3]->gameObject());
+  press(start, InputEventType::PointerDown);
+  for (int step = 1; step <= 5; ++step)
+    press({start.x - 7.0f * step, start.y}, InputEventType::PointerMove);
+  // The drag starts past 10 pixels: 14, then three steps of 7, each times 5, and nothing more
+  // while the finger is down.
+  const float released = row->localPositionX;
+  EXPECT_FLOAT_EQ(released, -175.0f);
+  press({start.x - 35.0f, start.y}, InputEventType::PointerUp);
+  frames(10);
+  EXPECT_LT(row->localPositionX, released) << "inertia after the release";
+  EXPECT_EQ(roster->currentMonsterIcon, third);
+  frames(60);
+  EXPECT_GE(row->localPositionX, -row->maxSize);
+
+  // Held for half a second: points flow from the storage into the monster.
+  const std::int64_t before = third->heroData->GetExp();
+  const Vec2 hold = screenPoint(roster->buttonTransmissionExp->gameObject());
+  press(hold, InputEventType::PointerDown);
+  frames(30);
+  press(hold, InputEventType::PointerUp);
+  const std::int64_t given = third->heroData->GetExp() - before;
+  EXPECT_GE(given, 5);
+  EXPECT_EQ(UserInfo::ExpStorage, 40 - given);
+}
+
 TEST_F(RosterArtTest, MissingFigureAndPictureAreReportedOnceAndTheTabWorks) {
   LogCapture log;
   open(540, 960, [&] {
@@ -309,6 +366,28 @@ TEST_F(RosterArtTest, MissingFigureAndPictureAreReportedOnceAndTheTabWorks) {
   EXPECT_TRUE(roster->bossTransform->children().empty());
   // Points still go in, each refreshing the icon, and the frame still draws.
   roster->onTransmissonExp();
+  // The point flies on screen from the storage icon to the bar.
+  GameObject* point = nullptr;
+  for (Transform* c : roster->transform().children())
+    if (c->gameObject()->name() == "ExpTransmission") point = c->gameObject();
+  ASSERT_TRUE(point);
+  auto centre = [](const GameObject* o) {
+    const Rect r = o->getComponent<RectTransform>()->canvasRect();
+    return Vec2{r.x + r.w / 2, r.y + r.h / 2};
+  };
+  ObjRef<GameObject> flying(point);
+  frames(1);
+  const Vec2 from = centre(roster->imageExpIcon->gameObject());
+  const Vec2 to = centre(roster->imageExp->transform().parent()->gameObject());
+  auto distance = [](Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); };
+  const float path = distance(from, to);
+  ASSERT_GT(path, 100.0f);
+  EXPECT_LT(distance(centre(point), from), 0.15f * path);
+  frames(20);  // a third of a second of its 0.4
+  ASSERT_TRUE(flying.get());
+  EXPECT_LT(distance(centre(point), to), 0.15f * path);
+  frames(10);
+  EXPECT_FALSE(flying.get()) << "gone once it arrived";
   roster->onTransmissonExp();
   EXPECT_EQ(GameUtilities::GetHeroData(99)->GetExp(), 2);
   EXPECT_EQ(UserInfo::ExpStorage, 18);

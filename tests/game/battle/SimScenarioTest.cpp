@@ -178,6 +178,20 @@ TEST_F(SimScenarioTest, NewColoursRunOutThenTheSeededBoardTakesOver) {
   EXPECT_EQ(a.log["first_board"], b.log["first_board"]);
 }
 
+TEST_F(SimScenarioTest, AnEmptyTopCellOfTheFirstBoardTakesTheFirstNewColour) {
+  SimResult r = playOne({{"first_board", boardWithColumn0({".", "4", "5", "1", "1", "1"})},
+                         {"new_colours", {6, 7, 8, 3}},
+                         {"moves", json::parse("[[[0,3],[0,4],[0,5]]]")}});
+  EXPECT_EQ(r.log["first_board"][0], "6 2 2 2 2 2 2 2 2");
+  ASSERT_EQ(r.log["moves"].size(), 1u);
+  const json& after = r.log["moves"][0]["board"];
+  std::string column0;
+  for (const json& row : after)
+    column0 += row.get<std::string>()[0];
+  EXPECT_EQ(column0, "387645") << "the move's three new tiles take the next colours";
+  EXPECT_EQ(r.log["new_colours_used"], 4);
+}
+
 TEST_F(SimScenarioTest, OnNodeOneAFirstBoardWithoutTheTutorialPathStopsAtOnce) {
   // The tutorial takes only its path from (3,2); here (3,2) has no neighbour of its colour.
   SimOptions o;

@@ -32,8 +32,20 @@ class BossSkillTest : public BoardFixture {
   int nextTurns = 0;
 };
 
-TEST_F(BossSkillTest, NormalAttackDealsTheDamageRoundedDown) {
+TEST_F(BossSkillTest, ASkillThatLeavesNoLinkReshufflesTheBoardBeforeHandingItBack) {
   build(Picture());
+  ASSERT_FALSE(board->isHaveMove());
+  board->SetAllowAction(false);
+  board->ActiveSkill(boss, 0);
+  EXPECT_FALSE(board->AllowAction) << "no link to make: the board is shuffled first";
+  stepSeconds(6.0);
+  EXPECT_TRUE(board->isHaveMove());
+  EXPECT_TRUE(board->AllowAction);
+}
+
+TEST_F(BossSkillTest, NormalAttackDealsTheDamageRoundedDown) {
+  // One link on the board (column 0), so the turn is handed straight back.
+  build(Picture({{"0_0", "1"}, {"0_1", "1"}, {"0_2", "1"}}));
   boss->bossDamage = 12.7f;
   board->SetAllowAction(false);
   board->ActiveSkill(boss, 0);

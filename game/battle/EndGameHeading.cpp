@@ -1,15 +1,15 @@
-#include "game/battle/EndGameTitle.h"
+#include "game/battle/EndGameHeading.h"
 
 #include "engine/core/GameObject.h"
 #include "game/screens/PopUpEndGame.h"
 
-void EndGameTitle::update() {
+void EndGameHeading::update() {
   if (!popUp) return;
   if (win && win->activeSelf() != popUp->IsWin()) win->setActive(popUp->IsWin());
   if (lose && lose->activeSelf() == popUp->IsWin()) lose->setActive(!popUp->IsWin());
   if (qv::GameObject* ui = battleInterface.get(); ui && ui->activeSelf()) ui->setActive(false);
 }
 
-void EndGameTitle::onDisable() {
+void EndGameHeading::onDisable() {
   if (qv::GameObject* ui = battleInterface.get(); ui && !ui->isDestroying()) ui->setActive(true);
 }

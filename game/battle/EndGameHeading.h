@@ -9,7 +9,7 @@ class GameObject;
 class PopUpEndGame;
 
 // The rewards popup's heading: the victory or the defeat line, whichever the popup shows.
-class EndGameTitle : public qv::Component {
+class EndGameHeading : public qv::Component {
  public:
   PopUpEndGame* popUp = nullptr;
   qv::GameObject* win = nullptr;
