@@ -343,7 +343,7 @@ std::string shapeName(Shape s) {
   return std::to_string(s.width) + "x" + std::to_string(s.height);
 }
 
-TEST_F(HomeSceneArt, MapNodesAndTabButtonsShowTheirPictures) {
+TEST_F(HomeSceneArt, MapNodesTabsAndSoundButtonShowTheirPictures) {
   for (Shape shape : kShapes) {
     SCOPED_TRACE(shapeName(shape));
     open(shape, 5);
@@ -360,6 +360,7 @@ TEST_F(HomeSceneArt, MapNodesAndTabButtonsShowTheirPictures) {
     expectButton(home->btnCampaign, "btnCampaign0002");
     expectButton(home->btnMonsters, "btnMonster0001");
     expectButton(home->btnArena, "btnArena0001");
+    expectButton(home->btnMuteSound, "sound");
     keep("home_" + shapeName(shape) + ".png");
   }
 }
