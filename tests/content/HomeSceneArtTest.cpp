@@ -380,13 +380,13 @@ TEST_F(HomeSceneArt, NewPlayerSeesTheTutorialThenThePopupWithItsPlayButton) {
   ASSERT_FALSE(HasFatalFailure());
   TutorialNewbie* tutorial = map->tutorialNewbie.get();
   ASSERT_NE(tutorial, nullptr);
-  // The map under the tutorial's shade: its page picture, darkened.
+  // The map under the tutorial's shade: its page picture, darkened (sampled below the top bar).
   auto* page = map->mapViews[0]
                    ->backImage->find("Picture")
                    ->gameObject()
                    ->getComponent<qv::SpriteRenderer>();
   ASSERT_NE(page->sprite, nullptr);
-  EXPECT_TRUE(drawsPicture(img, *page->sprite, inWorld(*page), {0.4f, 0.4f, 0.4f, 1}, 0.1f, 0.3f));
+  EXPECT_TRUE(drawsPicture(img, *page->sprite, inWorld(*page), {0.4f, 0.4f, 0.4f, 1}, 0.3f, 0.45f));
   keep("home_tutorial.png");
 
   open(kShapes[0], 1, [this] { map->OnClickNode(1); });
