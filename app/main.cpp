@@ -119,6 +119,7 @@ int main(int argc, char** argv) {
   }
   InitScene::Settings init;
   init.urlPath = options.url;
+  init.showEditor = options.editor;
   InitScene::Register(scenes, init);
   std::string scene = options.scene.empty() ? std::string("InitScene") : options.scene;
   if (!scenes.hasScene(scene)) {

@@ -40,6 +40,8 @@ bool AppOptions::parse(int argc, const char* const* argv, AppOptions& out, std::
       o.softwareRenderer = true;
     } else if (arg == "--autoplay") {
       o.autoplay = true;
+    } else if (arg == "--editor") {
+      o.editor = true;
     } else if (arg == "--size") {
       if (!value(v)) return false;
       auto x = v.find_first_of("xX");
@@ -96,6 +98,7 @@ std::string AppOptions::usage() {
          "  --data-dir DIR      the device's data folder (one folder per device)\n"
          "  --url URL           the content server's base address\n"
          "  --autoplay          the bot plays\n"
+         "  --editor            show the node editor's entry points (edit buttons on the map)\n"
          "  --battle N          after start-up (download, login) open the battle of campaign\n"
          "                      node N instead of the home screen\n"
          "  --help              this text\n";

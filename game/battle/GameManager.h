@@ -40,6 +40,10 @@ class GameManager : public GameLogicBasic, public BattleHooks {
   // Seconds the report "UpdateAfterWinBoss" may wait for its answer before the connection popup.
   static constexpr float kReportTimeout = 10.0f;
   static constexpr int32_t kPartySize = 5;
+
+  // The battle belongs to its scene: it goes (with everything under its root) when the scene
+  // changes.
+  GameManager() { isDontDestroyOnLoad = false; }
   static constexpr int32_t kHeroTemplates = 6;
   // Scale of a display figure's skeleton in the rewards popup's row.
   static constexpr float kDisplaySkeletonScale = 0.55f;

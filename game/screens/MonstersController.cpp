@@ -170,8 +170,8 @@ void MonstersController::buildMissingParts() {
   if (!dockBossTransform)
     dockBossTransform = &child(root, "dockBossTransform", {0, 30})->transform();
   if (!bossTransform) {
-    // The large monster is a world figure shown inside the interface, a third larger than
-    // in battle.
+    // The large monster is a world figure shown inside the interface; its holder enlarges it
+    // to stand over the background's pedestal.
     auto* go = child(root, "bossTransform", {0, 30}, {600, 600});
     go->addComponent<qv::WorldView>();
     go->transform().setLocalScale({kFigureStageScale, kFigureStageScale, 1});
@@ -302,12 +302,12 @@ MonsterIcon* MonstersController::makeIcon(int32_t id) {
   auto* tap = go->addComponent<qv::Image>();
   tap->color = {0, 0, 0, 0};
   go->addComponent<qv::Button>();
-  // The frame is the tile the picture sits on.
-  icon->imageFrame = makeImage(&go->transform(), "Frame", {0, 0}, {240, 240}, nullptr, {});
+  // The picture, the hollow frame over it.
   icon->imageIcon =
-      child(&go->transform(), "Icon", {0, 6}, {200, 200})->addComponent<qv::RawImage>();
+      child(&go->transform(), "Icon", {0, 0}, {214, 214})->addComponent<qv::RawImage>();
   icon->imageIcon->raycastTarget = false;
   icon->imageIcon->color = {0.3f, 0.3f, 0.35f, 1};
+  icon->imageFrame = makeImage(&go->transform(), "Frame", {0, 0}, {240, 240}, nullptr, {});
   icon->frameAtlas = mainAtlas.get();
   icon->digitAtlas = mainAtlas.get();
   icon->pictures = assets;
@@ -605,8 +605,9 @@ void MonstersController::showEffectPetUpgrade(int32_t monsterId) {
   if (!goEffectUpgradePet) {
     goEffectUpgradePet = child(bossTransform, path);
   } else {
-    // A world effect: as large as the figure it surrounds.
-    goEffectUpgradePet->transform().setLocalScale({kFigureScale, kFigureScale, kFigureScale});
+    // A world effect: as wide as the figure it surrounds, lying on the floor under it.
+    goEffectUpgradePet->transform().setLocalScale(
+        {kFigureScale, kFigureScale * kFloorSquash, kFigureScale});
     fitParticles(goEffectUpgradePet);
   }
   goEffectUpgradePet->transform().setLocalPosition({0, 0, 0});

@@ -101,6 +101,8 @@ class MonstersController : public qv::Singleton<MonstersController> {
   // The large monster's scale under bossTransform, and bossTransform's own when made in code.
   static constexpr float kFigureScale = 200;
   static constexpr float kFigureStageScale = 1.35f;
+  // The ready ring is seen from above: flattened like the pedestal it lies on.
+  static constexpr float kFloorSquash = 0.35f;
   // The height the parts made in code need; a shorter tab shrinks them to fit.
   static constexpr float kPartsHeight = 1400;
 

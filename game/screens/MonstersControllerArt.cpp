@@ -20,12 +20,14 @@
 // What the roster made from the main bundle: the registry that builds the figures with the
 // bundle's skeletons and atlases, and the templates it copies.
 struct MonstersController::Art {
+  // The registry reads pictures and skeletons from here when it makes objects.
+  std::shared_ptr<const qv::AssetLibrary> library;
   qv::ComponentRegistry registry;
   std::unique_ptr<qv::TemplateStore> store;
 };
 
 namespace {
-// The built-in effects the roster shows: the ready zones and the level-up burst.
+// The built-in burst played where the monster stands when it levels up.
 constexpr const char* kEffectUpgrade = "StarExplosionOrange";
 }  // namespace
 
@@ -60,15 +62,17 @@ void MonstersController::loadArt() {
   if (!mainAtlas) qv::Log::warning("MonstersController: no atlas MainSpriteAtlas; plain parts");
   if (templates) return;
   art_ = std::make_shared<Art>();
-  qv::registerEngineComponents(art_->registry, *assets);
+  art_->library = assets;
+  qv::registerEngineComponents(art_->registry, *art_->library);
   BattleFigures::RegisterComponents(art_->registry);
   art_->store = std::make_unique<qv::TemplateStore>(art_->registry);
   if (bundle) {
     if (auto added = art_->store->addBundle(*bundle); !added)
       qv::Log::warning("MonstersController: main bundle templates: " + added.error());
   }
+  // The ready rings go by monster id.
   std::vector<std::string> effects = {kEffectUpgrade};
-  for (int id = 0; id <= 8; ++id)
+  for (int id = 1; id <= 8; ++id)
     effects.push_back("HexagonZone" + std::to_string(id));
   for (const std::string& name : effects) {
     auto asset = resources.load("Prefabs/GamePlay/" + name, qv::AssetType::Template);
@@ -78,7 +82,7 @@ void MonstersController::loadArt() {
   }
   if (!prefabEffectUpgrade) {
     if (const qv::ObjectTemplate* effect = art_->store->find(kEffectUpgrade)) {
-      // Kept alive by the store, which lives as long as this controller.
+      // Shares the life of the store it is kept in.
       prefabEffectUpgrade = std::shared_ptr<const qv::ObjectTemplate>(art_, effect);
     }
   }

@@ -362,7 +362,12 @@ qv::Routine AutoPlay::playLink(GameManager* manager, bool pictureIt) {
     co_await qv::NextFrame{};
     co_return;
   }
-  // The board's own pointer handlers, one cell a frame, as a finger drags.
+  // The board's own pointer handlers, one cell a frame, as a finger drags; the pointer stands on
+  // the cell just reached (the board drops a drag whose pointer strays above the party).
+  auto pointAt = [](GameManager& m, std::pair<int32_t, int32_t> cell) {
+    m.SetPointerWorld(m.gridHexaPosition[size_t(cell.first)][size_t(cell.second)]);
+  };
+  pointAt(*manager, link.front());
   manager->HandleMouseDown(manager->at(link.front().first, link.front().second), false);
   if (!manager->isDragging) {
     co_await qv::NextFrame{};
@@ -374,6 +379,7 @@ qv::Routine AutoPlay::playLink(GameManager* manager, bool pictureIt) {
     co_await qv::NextFrame{};
     GameManager* m = ref.get();
     if (!m) co_return;
+    pointAt(*m, link[i]);
     m->HandleMouseEnter(m->at(link[i].first, link[i].second));
   }
   co_await qv::NextFrame{};

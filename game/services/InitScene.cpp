@@ -82,7 +82,10 @@ void InitScene::Build(qv::Scene& /*scene*/, const Settings& settings) {
   ConstantUrl::UrlPath = NormalizeUrl(settings.urlPath);
   // The start-up controller is made first so it shares the download client and cache; it
   // begins on its first frame, when the others below exist.
-  if (!MainGameController::Instance()) MainGameController::Create(settings.http, settings.cache);
+  if (!MainGameController::Instance()) {
+    MainGameController::Create(settings.http, settings.cache);
+    MainGameController::Instance()->ShowEditor = settings.showEditor;
+  }
   LongLivedServices::Create(settings.http, settings.cache);
   if (!GameServerClient::Instance()) GameServerClient::Create();
   if (!SoundController::Instance()) SoundController::Create();

@@ -22,6 +22,8 @@ class InitScene {
     // Shared by start-up and the scene loader; null: made here (cache in the data folder).
     std::shared_ptr<qv::HttpClient> http;
     std::shared_ptr<qv::BundleCache> cache;
+    // Whether the node editor's entry points are offered; players' builds switch them off.
+    bool showEditor = true;
   };
 
   // The content server used when no address is given.

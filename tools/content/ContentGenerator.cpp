@@ -161,7 +161,7 @@ void buildBattleAtlas(AtlasBuilder& a) {
   a.add("badge_level", SpriteArt::panel(56, 56, hexColor(0x4527A0), hexColor(0xFFFFFF)));
   a.add("hand", SpriteArt::hand(), 0.3f, 0.9f);
   // Behind the bosses on the first map page; later nodes show "Campaign1_Gameplay" instead.
-  a.add("backdrop", SpriteArt::mapPage(1, 540, 400));
+  a.add("backdrop", InterfaceArt::battleBackdrop(540, 400, 1));
   // The battle's number displays are handed this atlas: the same digit sets as the main one.
   addDigits(a);
   addBattleInterface(a);
@@ -404,7 +404,7 @@ Status ContentGenerator::run() {
     main.addText("FocusBoss", AssetType::Template, dump(TemplateLibrary::focusBoss()));
     addTexture(main, "focus_ring", SpriteArt::ring(420, hexColor(0xFFF176, 0.85f), 18));
     addTexture(main, "bar_exp_fill", SpriteArt::bar(300, 28, hexColor(0x26C6DA), false, false));
-    addTexture(main, "Campaign1_Gameplay", SpriteArt::mapPage(2, 540, 400));
+    addTexture(main, "Campaign1_Gameplay", InterfaceArt::battleBackdrop(540, 400, 2));
     // Wide pages: the map stretches them over 4608 x 3000 map units and scrolls sideways.
     addTexture(main, "MapPage1", SpriteArt::mapPage(1, 1536, 1000));
     addTexture(main, "MapPage2", SpriteArt::mapPage(2, 1536, 1000));

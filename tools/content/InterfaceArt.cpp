@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "tools/content/SpriteArt.h"
 
@@ -981,6 +982,93 @@ Canvas InterfaceArt::rosterBackground(int width, int height) {
   cairo_restore(cr);
   fillVertical(c, h * 0.44, h * 0.56, hexColor(0x9575CD), hexColor(0x311B92), true);
   stroke(c, hexColor(0xFFD54F), 5);
+  return c;
+}
+
+Canvas InterfaceArt::battleBackdrop(int width, int height, int style) {
+  Canvas c(width, height);
+  cairo_t* cr = c.cr();
+  const double w = width, h = height;
+  const bool day = style == 1;
+  cairo_rectangle(cr, 0, 0, w, h * 0.7);
+  cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, h * 0.7);
+  stop(sky, 0, day ? hexColor(0x1E88E5) : hexColor(0x311B92));
+  stop(sky, 0.7, day ? hexColor(0x90CAF9) : hexColor(0xC2185B));
+  stop(sky, 1, day ? hexColor(0xE3F2FD) : hexColor(0xFFAB91));
+  cairo_set_source(cr, sky);
+  cairo_fill(cr);
+  cairo_pattern_destroy(sky);
+  glow(c, w * 0.78, h * 0.22, h * 0.3, day ? Color{1, 1, 0.85f, 0.8f} : Color{1, 0.8f, 0.6f, 0.7f});
+  cairo_new_path(cr);
+  cairo_arc(cr, w * 0.78, h * 0.22, h * 0.07, 0, 2 * M_PI);
+  c.setColor(day ? hexColor(0xFFFDE7) : hexColor(0xFFE0B2));
+  cairo_fill(cr);
+  for (int i = 0; i < 4; ++i) {
+    double x = w * noise(80 + style, i), y = h * (0.08 + 0.25 * noise(81 + style, i));
+    for (int k = 0; k < 4; ++k)
+      glow(c, x + (k - 1.5) * h * 0.07, y + (k % 2) * h * 0.02, h * 0.08, Color{1, 1, 1, 0.4f});
+  }
+  // Two mountain ranges with snow on the far one.
+  for (int layer = 0; layer < 2; ++layer) {
+    double base = h * (0.62 + 0.04 * layer), peak = h * (0.3 - 0.1 * layer);
+    int steps = 7 + 3 * layer;
+    cairo_new_path(cr);
+    cairo_move_to(cr, 0, h);
+    std::vector<std::pair<double, double>> tops;
+    for (int i = 0; i <= steps; ++i) {
+      double x = w * i / steps;
+      double y = base - peak * (i % 2 == 0 ? 0.3 + 0.3 * noise(90 + style + layer, i)
+                                           : 0.7 + 0.3 * noise(95 + style + layer, i));
+      cairo_line_to(cr, x, y);
+      if (i % 2 == 1) tops.push_back({x, y});
+    }
+    cairo_line_to(cr, w, h);
+    cairo_close_path(cr);
+    Color far = day ? hexColor(layer == 0 ? 0x9FA8DA : 0x7986CB)
+                    : hexColor(layer == 0 ? 0x7E57C2 : 0x5E35B1);
+    fillVertical(c, base - peak, base, lighter(far, 0.15f), darker(far, 0.15f));
+    if (layer == 0) {
+      for (const auto& [x, y] : tops) {
+        poly(c, {{-0.06, 0.045}, {0, 0}, {0.06, 0.045}, {0.02, 0.035}, {0, 0.05}}, x, y, h);
+        c.setColor(Color{1, 1, 1, 0.8f});
+        cairo_fill(cr);
+      }
+    }
+  }
+  // The ground the figures stand on, with a lighter stage under their feet.
+  cairo_new_path(cr);
+  cairo_move_to(cr, 0, h * 0.66);
+  for (int i = 1; i <= 12; ++i)
+    cairo_line_to(cr, w * i / 12.0, h * (0.66 - 0.015 * std::sin(i * 1.3 + style)));
+  cairo_line_to(cr, w, h);
+  cairo_line_to(cr, 0, h);
+  cairo_close_path(cr);
+  fillVertical(c, h * 0.64, h, day ? hexColor(0x9CCC65) : hexColor(0x90A4AE),
+               day ? hexColor(0x558B2F) : hexColor(0x455A64));
+  cairo_save(cr);
+  cairo_translate(cr, w / 2, h * 0.82);
+  cairo_scale(cr, w * 0.48, h * 0.09);
+  cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+  cairo_restore(cr);
+  fillRadial(c, w / 2, h * 0.82, w * 0.5, Color{1, 1, 0.9f, 0.35f}, Color{1, 1, 0.9f, 0});
+  // Tufts and stones along the ground.
+  for (int i = 0; i < 40; ++i) {
+    double x = w * noise(100 + style, i), y = h * (0.68 + 0.3 * noise(101 + style, i));
+    double r = h * (0.008 + 0.01 * noise(102 + style, i));
+    if (day) {
+      for (int k = -1; k <= 1; ++k) {
+        cairo_new_path(cr);
+        cairo_move_to(cr, x + k * r, y);
+        cairo_line_to(cr, x + k * r * 1.6, y - r * 2.2);
+        stroke(c, hexColor(0x33691E), std::max(1.0, r * 0.5));
+      }
+    } else {
+      c.polygon(x, y, r * 1.4, 5, noise(103, i));
+      c.setColor(hexColor(0x78909C));
+      cairo_fill_preserve(cr);
+      stroke(c, hexColor(0x37474F), 1.5);
+    }
+  }
   return c;
 }
 

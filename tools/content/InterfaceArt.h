@@ -65,6 +65,9 @@ class InterfaceArt {
   // Painted backgrounds.
   static Canvas homeBackground(int width, int height);
   static Canvas rosterBackground(int width, int height);
+  // Behind the battle's figures: sky, mountains and the ground they stand on (feet at about 80 %
+  // of the height). Style 1: day over a meadow; 2: dusk over snowy rocks.
+  static Canvas battleBackdrop(int width, int height, int style);
 };
 
 }  // namespace qv::content

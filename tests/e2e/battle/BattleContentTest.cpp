@@ -205,6 +205,28 @@ TEST_F(BattleContent, FirstNodeFromStartUpToThePopupAndHome) {
   ASSERT_NE(m->popUp->btnOkay, nullptr);
   m->popUp->onNextMission();
   ASSERT_TRUE(runUntil([&] { return sceneName() == "HomeScene"; }, 30));
+  // The battle went with its scene: nothing of it is left to answer for the next one.
+  engine_.runFrame(1.0 / 60);
+  EXPECT_EQ(GameObject::findObjectOfType<GameManager>(true), nullptr);
+  EXPECT_EQ(GameObject::findObjectOfType<PopUpEndGame>(true), nullptr);
+
+  // A second battle in the same run keeps a full board move after move.
+  ASSERT_TRUE(BattleScene::OpenNode(2));
+  ASSERT_TRUE(runUntil([&] { return sceneName() == "CampaignScene"; }, 30));
+  auto* second = dynamic_cast<GameManager*>(GameLogicBasic::Instance());
+  ASSERT_NE(second, nullptr);
+  ASSERT_TRUE(runUntil([&] { return !second->ListMyHero.empty(); }, 5));
+  ASSERT_TRUE(quiet(second));
+  EXPECT_FALSE(second->isEndGame) << "a fresh battle, not the one that ended";
+  EXPECT_EQ(second->CurrentNodeCampaign(), 2);
+  for (int move = 0; move < 15 && !second->isEndGame; ++move) {
+    for (int c = 0; c < GameStatic::GridSizeX; ++c)
+      for (int r = 0; r < second->maxY(c); ++r)
+        ASSERT_NE(second->at(c, r), nullptr) << "move " << move << " cell " << c << "," << r;
+    ASSERT_TRUE(GameManagerBot::PlayLink(*second, GameManagerBot::LongestLink(*second),
+                                         [&] { engine_.runFrame(1.0 / 30); }));
+    ASSERT_TRUE(quiet(second));
+  }
 }
 
 // A three-boss node: the first boss walks in alone, the next walks in when it falls.
@@ -220,11 +242,18 @@ TEST_F(BattleContent, NextBossWalksInWhenTheFirstFalls) {
   EXPECT_FALSE(m->ListEnemyHero[1]->gameObject()->activeSelf());
   ASSERT_TRUE(quiet(m));
   for (int move = 0; move < 30 && m->GetIndexBoss() == 1 && !m->isEndGame; ++move) {
+    for (int c = 0; c < GameStatic::GridSizeX; ++c)
+      for (int r = 0; r < m->maxY(c); ++r)
+        ASSERT_NE(m->at(c, r), nullptr) << "move " << move << " cell " << c << "," << r;
     ASSERT_TRUE(GameManagerBot::PlayLink(*m, GameManagerBot::LongestLink(*m),
                                          [&] { engine_.runFrame(1.0 / 30); }));
     ASSERT_TRUE(quiet(m));
   }
   ASSERT_EQ(m->GetIndexBoss(), 2) << "the first boss never fell";
+  // Every cell of the board holds a tile whenever the player may move.
+  for (int c = 0; c < GameStatic::GridSizeX; ++c)
+    for (int r = 0; r < m->maxY(c); ++r)
+      EXPECT_NE(m->at(c, r), nullptr) << c << "," << r;
   EXPECT_FALSE(m->ListEnemyHero[0]->gameObject()->activeSelf());
   auto* second = m->ListEnemyHero[1].get();
   EXPECT_TRUE(second->gameObject()->activeSelf());

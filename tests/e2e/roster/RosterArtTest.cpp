@@ -1,7 +1,8 @@
 // The roster dressed from the generated content and drawn by the headless renderer, logged in to
 // the real server: the icons show their pictures, the selected monster stands large in its level
 // skin, an upgrade plays the level-up; missing art is reported once and the tab keeps working.
-// QV_KEEP_SCREENSHOT=DIR keeps the pictures (roster_<w>x<h>.png, roster_upgrade.png).
+// The pictures (roster_<w>x<h>.png, roster_ready.png, roster_upgrade.png) go to the build's
+// screenshots folder, or to QV_KEEP_SCREENSHOT=DIR.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -81,15 +82,24 @@ class Picture {
     if (surface_) SDL_FreeSurface(surface_);
   }
   bool ok() const { return surface_ != nullptr; }
-  // u, v from the top-left, 0..1.
-  PixelImage::Rgba at(float u, float v) const {
-    const int x = std::clamp(int(u * surface_->w), 0, surface_->w - 1);
-    const int y = std::clamp(int(v * surface_->h), 0, surface_->h - 1);
-    const auto* p = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch + x * 4;
-    return {p[0], p[1], p[2], p[3]};
+  // How far a colour is from the picture's texels around (u, v): drawn with nearest sampling at
+  // another size, a pixel may take a neighbour of the texel under its centre.
+  int distanceNear(PixelImage::Rgba colour, float u, float v) const {
+    int best = 255;
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx)
+        best = std::min(
+            best, distance(colour, texel(int(u * surface_->w) + dx, int(v * surface_->h) + dy)));
+    return best;
   }
 
  private:
+  PixelImage::Rgba texel(int x, int y) const {
+    x = std::clamp(x, 0, surface_->w - 1);
+    y = std::clamp(y, 0, surface_->h - 1);
+    const auto* p = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch + x * 4;
+    return {p[0], p[1], p[2], p[3]};
+  }
   SDL_Surface* surface_ = nullptr;
 };
 
@@ -181,11 +191,16 @@ class RosterArtTest : public ::testing::Test {
     data->SetExp(exp);
   }
 
+  // The frame drawn last; also written to QV_KEEP_SCREENSHOT, else to the build's screenshots
+  // folder, for a look.
   PixelImage shot(const std::string& name) {
     PixelImage img;
     EXPECT_TRUE(app->capture(img));
-    if (const char* dir = std::getenv("QV_KEEP_SCREENSHOT"))
-      app->saveScreenshot(std::string(dir) + "/" + name);
+    const char* keep = std::getenv("QV_KEEP_SCREENSHOT");
+    const fs::path dir = keep ? fs::path(keep) : fs::path(QV_BINARY_DIR) / "screenshots";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    EXPECT_TRUE(app->saveScreenshot((dir / name).string()));
     return img;
   }
   // A point of an element's last laid-out rectangle (fractions from its top-left) on the picture.
@@ -233,7 +248,7 @@ TEST_F(RosterArtTest, IconPicturesAndTheLargeMonsterAreDrawn) {
       Picture picture(*main, icon->pictureName);
       ASSERT_TRUE(picture.ok());
       for (float f : {0.3f, 0.5f, 0.7f}) {
-        EXPECT_LE(distance(pixel(img, icon->imageIcon->gameObject(), f, f), picture.at(f, f)), 12)
+        EXPECT_LE(picture.distanceNear(pixel(img, icon->imageIcon->gameObject(), f, f), f, f), 12)
             << "at " << f;
       }
     }

@@ -15,10 +15,10 @@ bool parse(std::vector<const char*> args, AppOptions& out, std::string& error) {
 TEST(AppOptionsTest, ReadsEveryFlag) {
   AppOptions o;
   std::string error;
-  ASSERT_TRUE(parse(
-      {"--headless", "--size", "720x1280", "--frames", "3", "--screenshot", "out/s.png", "--scene",
-       "Sample", "--data-dir", "/tmp/dev1", "--url", "http://127.0.0.1:8080/", "--autoplay"},
-      o, error))
+  ASSERT_TRUE(parse({"--headless", "--size", "720x1280", "--frames", "3", "--screenshot",
+                     "out/s.png", "--scene", "Sample", "--data-dir", "/tmp/dev1", "--url",
+                     "http://127.0.0.1:8080/", "--autoplay", "--editor"},
+                    o, error))
       << error;
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(o.width, 720);
@@ -29,6 +29,7 @@ TEST(AppOptionsTest, ReadsEveryFlag) {
   EXPECT_EQ(o.dataDir, "/tmp/dev1");
   EXPECT_EQ(o.url, "http://127.0.0.1:8080/");
   EXPECT_TRUE(o.autoplay);
+  EXPECT_TRUE(o.editor);
 }
 
 TEST(AppOptionsTest, DefaultsArePortraitAndHeadlessRunsEnd) {
@@ -38,6 +39,7 @@ TEST(AppOptionsTest, DefaultsArePortraitAndHeadlessRunsEnd) {
   EXPECT_EQ(o.width, 540);
   EXPECT_EQ(o.height, 960);
   EXPECT_EQ(o.frames, -1) << "a window runs until closed";
+  EXPECT_FALSE(o.editor) << "players see no edit buttons";
   ASSERT_TRUE(parse({"--headless"}, o, error));
   EXPECT_EQ(o.frames, AppOptions::kDefaultHeadlessFrames) << "headless never runs forever";
   ASSERT_TRUE(parse({"--headless", "--frames", "0"}, o, error));
