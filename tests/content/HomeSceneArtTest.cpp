@@ -297,6 +297,32 @@ class HomeSceneArt : public ::testing::Test {
     };
   }
 
+  // The same placement without the points the bars or an open popup cover (they read as off
+  // the screen).
+  Placement besideInterface(Placement place) const {
+    std::vector<qv::Rect> covers;
+    const float scale = canvas->scaleFactor(img.width(), img.height());
+    auto cover = [&](const qv::GameObject* o) {
+      if (!o->activeInHierarchy()) return;
+      const qv::Rect r = rectOf(o);
+      covers.push_back({r.x * scale, static_cast<float>(img.height()) - (r.y + r.h) * scale,
+                        r.w * scale, r.h * scale});
+    };
+    qv::Transform* topBar = home->txtGem->transform().parent()->parent()->parent();
+    for (qv::Transform* bar : {home->TransformBar, topBar}) {
+      cover(bar->gameObject());
+      for (int i = 0; i < bar->childCount(); ++i)
+        cover(bar->child(i)->gameObject());  // the plate reaches past the bar's own rectangle
+    }
+    cover(map->popupNode->gameObject());
+    return [place, covers](float fx, float fy) {
+      const qv::Vec2 at = place(fx, fy);
+      for (const qv::Rect& r : covers)
+        if (r.contains(at)) return qv::Vec2{-1, -1};
+      return at;
+    };
+  }
+
   // The tab button shows its sprite, or the plain fallback with the caption when the content
   // lacks it.
   void expectButton(qv::Button* button, const std::string& spriteName) {
@@ -370,8 +396,9 @@ TEST_F(HomeSceneArt, BackgroundShowsAroundTheArenaView) {
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_NE(home->imageHome->sprite, nullptr);
   // Away from the middle, where the arena view has its title.
-  EXPECT_TRUE(drawsPicture(img, *home->imageHome->sprite, inWorld(*home->imageHome),
-                           home->imageHome->color, 0.3f, 0.4f));
+  EXPECT_TRUE(drawsPicture(img, *home->imageHome->sprite,
+                           besideInterface(inWorld(*home->imageHome)), home->imageHome->color, 0.3f,
+                           0.4f));
   keep("home_arena.png");
 }
 
@@ -386,7 +413,8 @@ TEST_F(HomeSceneArt, NewPlayerSeesTheTutorialThenThePopupWithItsPlayButton) {
                    ->gameObject()
                    ->getComponent<qv::SpriteRenderer>();
   ASSERT_NE(page->sprite, nullptr);
-  EXPECT_TRUE(drawsPicture(img, *page->sprite, inWorld(*page), {0.4f, 0.4f, 0.4f, 1}, 0.3f, 0.45f));
+  EXPECT_TRUE(drawsPicture(img, *page->sprite, besideInterface(inWorld(*page)),
+                           {0.4f, 0.4f, 0.4f, 1}, 0.1f, 0.4f));
   keep("home_tutorial.png");
 
   open(kShapes[0], 1, [this] { map->OnClickNode(1); });
@@ -507,17 +535,22 @@ TEST_F(HomeSceneArt, LayoutHoldsAtEveryScreenShape) {
                      ->gameObject()
                      ->getComponent<qv::SpriteRenderer>();
     const qv::Color shade = home->MaskHandleEvent->SpriteMask->color;
-    EXPECT_TRUE(drawsPicture(img, *page->sprite, inWorld(*page),
-                             {1 - shade.a, 1 - shade.a, 1 - shade.a, 1}, 0.2f, 0.3f));
+    EXPECT_TRUE(drawsPicture(img, *page->sprite, besideInterface(inWorld(*page)),
+                             {1 - shade.a, 1 - shade.a, 1 - shade.a, 1}, 0.2f, 0.35f));
     for (const qv::GameObject* bar : all)
       EXPECT_TRUE(apart(popup, rectOf(bar))) << "popup / " << bar->name();
 
     // Map nodes in the band between the bars (world y from canvas y).
     const float worldPerUnit = 10.0f / screen.h;
     float barTop = screen.h, barBottom = 0;
-    for (const qv::GameObject* o : top)
+    // The bars' plates included: they reach past the buttons.
+    std::vector<const qv::GameObject*> topPlates = top, bottomPlates = bottom;
+    topPlates.push_back(
+        home->txtGem->transform().parent()->parent()->parent()->find("BgTopBar")->gameObject());
+    bottomPlates.push_back(home->TransformBar->find("BgTabBar")->gameObject());
+    for (const qv::GameObject* o : topPlates)
       barTop = std::min(barTop, rectOf(o).y);
-    for (const qv::GameObject* o : bottom) {
+    for (const qv::GameObject* o : bottomPlates) {
       const qv::Rect r = rectOf(o);
       barBottom = std::max(barBottom, r.y + r.h);
     }
