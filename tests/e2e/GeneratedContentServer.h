@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +20,8 @@
 #include "engine/assets/ResourceFolder.h"
 #include "engine/assets/Result.h"
 #include "engine/platform/Platform.h"
+#include "game/battle/GameManager.h"
+#include "game/battle/GameManagerBot.h"
 #include "game/services/GameComponents.h"
 #include "game/services/ResourceLoader.h"
 #include "game/services/SceneController.h"
@@ -65,6 +70,37 @@ class GeneratedContentTest : public ::testing::Test {
   // What the suite's client holds that has to go before the game state is reset.
   virtual void releaseClient() {}
 
+  // One frame of the suite's client, and the game time on its clock.
+  virtual void frame() = 0;
+  virtual double now() = 0;
+  // Frames, with real time between them for the network; false when `done` never holds within
+  // the game time given.
+  bool runUntil(const std::function<bool()>& done, double maxSeconds) {
+    const double end = now() + maxSeconds;
+    while (now() < end) {
+      frame();
+      if (done()) return true;
+      std::this_thread::sleep_for(networkPause_);
+    }
+    return false;
+  }
+  // Until the player may move and the board has stayed quiet for `quietSeconds_`, or the battle
+  // has ended.
+  bool quiet(GameManager* m) {
+    double since = -1;
+    return runUntil(
+        [&] {
+          if (m->isEndGame) return true;
+          if (!GameManagerBot::Ready(*m)) {
+            since = -1;
+            return false;
+          }
+          if (since < 0) since = now();
+          return now() - since >= quietSeconds_;
+        },
+        60);
+  }
+
   // Where the client finds the content server.
   std::string url() const { return "http://127.0.0.1:" + std::to_string(server.httpPort()); }
 
@@ -74,6 +110,8 @@ class GeneratedContentTest : public ::testing::Test {
       [](server::ServerSettings& s) { s.contentDir = content_->path.string(); }};
   TempFolder data_;
   Platform platform_{data_.path.string()};
+  std::chrono::microseconds networkPause_{200};
+  double quietSeconds_ = 3.0;
 };
 
 }  // namespace qv::e2e

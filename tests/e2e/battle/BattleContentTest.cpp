@@ -5,7 +5,6 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "e2e/ClientFixture.h"
 #include "e2e/GeneratedContentServer.h"
@@ -58,32 +57,9 @@ class BattleContent : public GeneratedContentTest {
     engine_.scenes().loadScene("InitScene");
   }
   std::string sceneName() { return engine_.scenes().activeScene().name(); }
-  // Frames of 1/60 s, with real time between them for the network; false when `done` never
-  // holds within the game time given.
-  bool runUntil(const std::function<bool()>& done, double maxSeconds) {
-    const double end = engine_.clock().time() + maxSeconds;
-    while (engine_.clock().time() < end) {
-      engine_.runFrame(1.0 / 60);
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return false;
-  }
-  // Until the player may move and the board has stayed quiet, or the battle has ended.
-  bool quiet(GameManager* m) {
-    double since = -1;
-    return runUntil(
-        [&] {
-          if (m->isEndGame) return true;
-          if (!GameManagerBot::Ready(*m)) {
-            since = -1;
-            return false;
-          }
-          if (since < 0) since = engine_.clock().time();
-          return engine_.clock().time() - since >= 3.0;
-        },
-        60);
-  }
+  // Frames of 1/60 s.
+  void frame() override { engine_.runFrame(1.0 / 60); }
+  double now() override { return engine_.clock().time(); }
 
   Engine engine_;
   NullRenderer renderer_;

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "e2e/ClientFixture.h"
 #include "e2e/GeneratedContentServer.h"
@@ -63,6 +62,9 @@ class BattleScreens : public GeneratedContentTest {
   void SetUp() override {
     GeneratedContentTest::SetUp();
     if (HasFatalFailure()) return;
+    // The headless app polls the network more often and takes a shorter quiet spell.
+    networkPause_ = std::chrono::microseconds(100);
+    quietSeconds_ = 1.5;
     if (const char* dir = std::getenv("QV_SHOTS_DIR")) shots_ = dir;
     AppOptions options;
     options.headless = true;
@@ -81,30 +83,8 @@ class BattleScreens : public GeneratedContentTest {
   }
 
   std::string sceneName() { return app_->engine().scenes().activeScene().name(); }
-  double now() { return app_->engine().clock().time(); }
-  bool runUntil(const std::function<bool()>& done, double maxSeconds) {
-    const double end = now() + maxSeconds;
-    while (now() < end) {
-      app_->runFrame();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    return false;
-  }
-  bool quiet(GameManager* m) {
-    double since = -1;
-    return runUntil(
-        [&] {
-          if (m->isEndGame) return true;
-          if (!GameManagerBot::Ready(*m)) {
-            since = -1;
-            return false;
-          }
-          if (since < 0) since = now();
-          return now() - since >= 1.5;
-        },
-        60);
-  }
+  void frame() override { app_->runFrame(); }
+  double now() override { return app_->engine().clock().time(); }
   // The pointer stands where the finger is: on the cell just linked.
   static void pointAt(GameManager& m, std::pair<int32_t, int32_t> cell) {
     m.SetPointerWorld(m.gridHexaPosition[size_t(cell.first)][size_t(cell.second)]);
