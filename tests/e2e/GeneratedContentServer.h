@@ -31,6 +31,14 @@
 
 namespace qv::e2e {
 
+// The next move of a whole battle: the tutorial's path while the tutorial runs, else the
+// longest link on the board.
+inline GameManagerBot::Link tutorialOrLongestLink(const GameManager& m) {
+  if (m.stepTutorial == 0) return GameManagerBot::LongestLink(m);
+  const auto& cells = GameManager::TutorialCells(m.stepTutorial);
+  return GameManagerBot::Link(cells.begin(), cells.end());
+}
+
 class GeneratedContentTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {

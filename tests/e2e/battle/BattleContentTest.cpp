@@ -112,13 +112,7 @@ TEST_F(BattleContent, FirstNodeFromStartUpToThePopupAndHome) {
 
   // The tutorial's two paths, then the longest link until the boss falls.
   for (int move = 0; move < 12 && !m->isEndGame; ++move) {
-    GameManagerBot::Link link;
-    if (m->stepTutorial != 0) {
-      const auto& cells = GameManager::TutorialCells(m->stepTutorial);
-      link.assign(cells.begin(), cells.end());
-    } else {
-      link = GameManagerBot::LongestLink(*m);
-    }
+    const GameManagerBot::Link link = tutorialOrLongestLink(*m);
     ASSERT_TRUE(GameManagerBot::PlayLink(*m, link, [&] { engine_.runFrame(1.0 / 30); }));
     ASSERT_TRUE(quiet(m));
   }

@@ -147,13 +147,7 @@ TEST_F(BattleScreens, StartLinkBossTurnAndPopupAreDrawn) {
   ASSERT_TRUE(quiet(m));
 
   for (int move = 0; move < 12 && !m->isEndGame; ++move) {
-    GameManagerBot::Link link;
-    if (m->stepTutorial != 0) {
-      const auto& c = GameManager::TutorialCells(m->stepTutorial);
-      link.assign(c.begin(), c.end());
-    } else {
-      link = GameManagerBot::LongestLink(*m);
-    }
+    const GameManagerBot::Link link = tutorialOrLongestLink(*m);
     size_t step = 0;
     ASSERT_TRUE(GameManagerBot::PlayLink(*m, link, [&] {
       pointAt(*m, link[std::min(step++, link.size() - 1)]);
