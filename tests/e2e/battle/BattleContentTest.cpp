@@ -3,24 +3,18 @@
 // the generated templates, a whole battle played, the rewards popup, and home.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
-
-#include <nlohmann/json.hpp>
 
 #include "e2e/ClientFixture.h"
+#include "e2e/GeneratedContentServer.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/assets/AssetLibrary.h"
 #include "engine/assets/ComponentRegistry.h"
-#include "engine/assets/ResourceFolder.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
-#include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/SpriteRenderer.h"
@@ -35,107 +29,43 @@
 #include "game/services/GameComponents.h"
 #include "game/services/InitScene.h"
 #include "game/services/MainGameController.h"
-#include "game/services/ResourceLoader.h"
 #include "game/services/SceneController.h"
 #include "game/shared/GameStatic.h"
-#include "tools/content/ContentGenerator.h"
 
 namespace qv::e2e {
 namespace {
 
-namespace fs = std::filesystem;
-using server::test::TestServer;
-
-class BattleContent : public ::testing::Test {
+class BattleContent : public GeneratedContentTest {
  protected:
-  static void SetUpTestSuite() {
-    content_ = new TempFolder();
-    content::ContentOptions options;
-    options.out = content_->path.string();
-    content::ContentGenerator generator(options);
-    status_ = new Status(generator.run());
-  }
-  static void TearDownTestSuite() {
-    delete status_;
-    delete content_;
-  }
-
   void SetUp() override {
-    ASSERT_TRUE(*status_) << status_->error();
-    resetGameState();
-    GameStatic::PrefabGameplays.reset();
-    ASSERT_TRUE(server.start());
-    // The served configuration names the game port this server took.
-    const fs::path config = content_->path / "configs" / "gameconfig";
-    std::ifstream in(config);
-    auto json = nlohmann::json::parse(in, nullptr, false);
-    ASSERT_TRUE(json.is_object());
-    json["server"]["port"] = server.port();
-    std::ofstream(config) << json.dump();
+    GeneratedContentTest::SetUp();
+    if (HasFatalFailure()) return;
     Camera::setMain(&camera_);
-    ResourceLoader::SetFolder(
-        std::make_shared<ResourceFolder>((content_->path / "resources").string()));
     GameComponents::SetContent(&library_, &renderer_);
     GameComponents::RegisterGameComponents(ComponentRegistry::global(), library_);
   }
-  void TearDown() override {
-    SceneController::OpenAfterLogin = nullptr;
-    GameComponents::SetContent(nullptr, nullptr);
-    Camera::setMain(nullptr);
-    GameStatic::PrefabGameplays.reset();
-    resetGameState();
-  }
+  void releaseClient() override { Camera::setMain(nullptr); }
 
   // The client as the app starts it with --battle node.
   void startClient(int32_t node) {
     engine_.makeCurrent();
     InitScene::Settings settings;
-    settings.urlPath = "http://127.0.0.1:" + std::to_string(server.httpPort());
+    settings.urlPath = url();
     InitScene::Register(engine_.scenes(), settings);
     BattleScene::Register(engine_.scenes());
     SceneController::OpenAfterLogin = [node] { return BattleScene::OpenNode(node); };
     engine_.scenes().loadScene("InitScene");
   }
   std::string sceneName() { return engine_.scenes().activeScene().name(); }
-  // Frames of 1/60 s, with real time between them for the network; false when `done` never
-  // holds within the game time given.
-  bool runUntil(const std::function<bool()>& done, double maxSeconds) {
-    const double end = engine_.clock().time() + maxSeconds;
-    while (engine_.clock().time() < end) {
-      engine_.runFrame(1.0 / 60);
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return false;
-  }
-  // Until the player may move and the board has stayed quiet, or the battle has ended.
-  bool quiet(GameManager* m) {
-    double since = -1;
-    return runUntil(
-        [&] {
-          if (m->isEndGame) return true;
-          if (!GameManagerBot::Ready(*m)) {
-            since = -1;
-            return false;
-          }
-          if (since < 0) since = engine_.clock().time();
-          return engine_.clock().time() - since >= 3.0;
-        },
-        60);
-  }
+  // Frames of 1/60 s.
+  void frame() override { engine_.runFrame(1.0 / 60); }
+  double now() override { return engine_.clock().time(); }
 
-  static TempFolder* content_;
-  static Status* status_;
-  TestServer server{[](server::ServerSettings& s) { s.contentDir = content_->path.string(); }};
-  TempFolder data_;
-  Platform platform_{data_.path.string()};
   Engine engine_;
   NullRenderer renderer_;
   AssetLibrary library_;
   Camera camera_{540, 960};
 };
-TempFolder* BattleContent::content_ = nullptr;
-Status* BattleContent::status_ = nullptr;
 
 TEST_F(BattleContent, FirstNodeFromStartUpToThePopupAndHome) {
   Random::seedAll(77);
@@ -182,13 +112,7 @@ TEST_F(BattleContent, FirstNodeFromStartUpToThePopupAndHome) {
 
   // The tutorial's two paths, then the longest link until the boss falls.
   for (int move = 0; move < 12 && !m->isEndGame; ++move) {
-    GameManagerBot::Link link;
-    if (m->stepTutorial != 0) {
-      const auto& cells = GameManager::TutorialCells(m->stepTutorial);
-      link.assign(cells.begin(), cells.end());
-    } else {
-      link = GameManagerBot::LongestLink(*m);
-    }
+    const GameManagerBot::Link link = tutorialOrLongestLink(*m);
     ASSERT_TRUE(GameManagerBot::PlayLink(*m, link, [&] { engine_.runFrame(1.0 / 30); }));
     ASSERT_TRUE(quiet(m));
   }

@@ -5,24 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
-
-#include <nlohmann/json.hpp>
 
 #include "e2e/ClientFixture.h"
+#include "e2e/GeneratedContentServer.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/app/AppOptions.h"
 #include "engine/app/AppRunner.h"
 #include "engine/assets/AssetLibrary.h"
 #include "engine/assets/ComponentRegistry.h"
-#include "engine/assets/ResourceFolder.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
-#include "engine/platform/Platform.h"
 #include "engine/render/PixelImage.h"
 #include "engine/ui/Button.h"
 #include "game/battle/BattleScene.h"
@@ -33,16 +27,10 @@
 #include "game/screens/PopUpEndGame.h"
 #include "game/services/GameComponents.h"
 #include "game/services/InitScene.h"
-#include "game/services/ResourceLoader.h"
 #include "game/services/SceneController.h"
-#include "game/shared/GameStatic.h"
-#include "tools/content/ContentGenerator.h"
 
 namespace qv::e2e {
 namespace {
-
-namespace fs = std::filesystem;
-using server::test::TestServer;
 
 // Share of pixels that differ clearly between two frames of the same size.
 double changed(const PixelImage& a, const PixelImage& b) {
@@ -69,32 +57,14 @@ double drawn(const PixelImage& image, double top, double bottom) {
   return total ? double(lit) / total : 0;
 }
 
-class BattleScreens : public ::testing::Test {
+class BattleScreens : public GeneratedContentTest {
  protected:
-  static void SetUpTestSuite() {
-    content_ = new TempFolder();
-    content::ContentOptions options;
-    options.out = content_->path.string();
-    content::ContentGenerator generator(options);
-    status_ = new Status(generator.run());
-  }
-  static void TearDownTestSuite() {
-    delete status_;
-    delete content_;
-  }
   void SetUp() override {
-    ASSERT_TRUE(*status_) << status_->error();
-    resetGameState();
-    GameStatic::PrefabGameplays.reset();
-    ASSERT_TRUE(server.start());
-    const fs::path config = content_->path / "configs" / "gameconfig";
-    std::ifstream in(config);
-    auto json = nlohmann::json::parse(in, nullptr, false);
-    ASSERT_TRUE(json.is_object());
-    json["server"]["port"] = server.port();
-    std::ofstream(config) << json.dump();
-    ResourceLoader::SetFolder(
-        std::make_shared<ResourceFolder>((content_->path / "resources").string()));
+    GeneratedContentTest::SetUp();
+    if (HasFatalFailure()) return;
+    // The headless app polls the network more often and takes a shorter quiet spell.
+    networkPause_ = std::chrono::microseconds(100);
+    quietSeconds_ = 1.5;
     if (const char* dir = std::getenv("QV_SHOTS_DIR")) shots_ = dir;
     AppOptions options;
     options.headless = true;
@@ -107,40 +77,14 @@ class BattleScreens : public ::testing::Test {
     GameComponents::SetContent(&library_, &app_->renderer());
     GameComponents::RegisterGameComponents(ComponentRegistry::global(), library_);
   }
-  void TearDown() override {
-    SceneController::OpenAfterLogin = nullptr;
-    GameComponents::SetContent(nullptr, nullptr);
+  void releaseClient() override {
     library_ = AssetLibrary();
     app_.reset();
-    GameStatic::PrefabGameplays.reset();
-    resetGameState();
   }
 
   std::string sceneName() { return app_->engine().scenes().activeScene().name(); }
-  double now() { return app_->engine().clock().time(); }
-  bool runUntil(const std::function<bool()>& done, double maxSeconds) {
-    const double end = now() + maxSeconds;
-    while (now() < end) {
-      app_->runFrame();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    return false;
-  }
-  bool quiet(GameManager* m) {
-    double since = -1;
-    return runUntil(
-        [&] {
-          if (m->isEndGame) return true;
-          if (!GameManagerBot::Ready(*m)) {
-            since = -1;
-            return false;
-          }
-          if (since < 0) since = now();
-          return now() - since >= 1.5;
-        },
-        60);
-  }
+  void frame() override { app_->runFrame(); }
+  double now() override { return app_->engine().clock().time(); }
   // The pointer stands where the finger is: on the cell just linked.
   static void pointAt(GameManager& m, std::pair<int32_t, int32_t> cell) {
     m.SetPointerWorld(m.gridHexaPosition[size_t(cell.first)][size_t(cell.second)]);
@@ -156,22 +100,15 @@ class BattleScreens : public ::testing::Test {
     return image;
   }
 
-  static TempFolder* content_;
-  static Status* status_;
-  TestServer server{[](server::ServerSettings& s) { s.contentDir = content_->path.string(); }};
-  TempFolder data_;
-  Platform platform_{data_.path.string()};
   std::unique_ptr<AppRunner> app_;
   AssetLibrary library_;
   std::string shots_;
 };
-TempFolder* BattleScreens::content_ = nullptr;
-Status* BattleScreens::status_ = nullptr;
 
 TEST_F(BattleScreens, StartLinkBossTurnAndPopupAreDrawn) {
   Random::seedAll(77);
   InitScene::Settings settings;
-  settings.urlPath = "http://127.0.0.1:" + std::to_string(server.httpPort());
+  settings.urlPath = url();
   auto& scenes = app_->engine().scenes();
   InitScene::Register(scenes, settings);
   BattleScene::Register(scenes);
@@ -210,13 +147,7 @@ TEST_F(BattleScreens, StartLinkBossTurnAndPopupAreDrawn) {
   ASSERT_TRUE(quiet(m));
 
   for (int move = 0; move < 12 && !m->isEndGame; ++move) {
-    GameManagerBot::Link link;
-    if (m->stepTutorial != 0) {
-      const auto& c = GameManager::TutorialCells(m->stepTutorial);
-      link.assign(c.begin(), c.end());
-    } else {
-      link = GameManagerBot::LongestLink(*m);
-    }
+    const GameManagerBot::Link link = tutorialOrLongestLink(*m);
     size_t step = 0;
     ASSERT_TRUE(GameManagerBot::PlayLink(*m, link, [&] {
       pointAt(*m, link[std::min(step++, link.size() - 1)]);

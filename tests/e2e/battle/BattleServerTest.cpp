@@ -10,19 +10,17 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/ClientFixture.h"
-#include "engine/anim/SkeletonAnimation.h"
+#include "e2e/TestFigures.h"
+#include "e2e/TinyCampaign.h"
 #include "engine/anim/SkeletonData.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
-#include "engine/render/SortingGroup.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "game/battle/BossController.h"
 #include "game/battle/FigureFixture.h"
 #include "game/battle/GameManager.h"
 #include "game/battle/GameManagerBot.h"
 #include "game/battle/GameManagerScene.h"
-#include "game/battle/PetController.h"
 #include "game/screens/PopUpEndGame.h"
 #include "game/services/MainGameController.h"
 #include "game/shared/GameUtilities.h"
@@ -32,33 +30,11 @@ namespace {
 
 using server::test::TestServer;
 
-// Node 1 (the tutorial) with two bosses that fall to one hit each.
-const char* kMap =
-    R"([{"node":1,"map_id":1,"list_boss_id":"1,2","max_turn":20,"power_cost":5,
-  "gift":"{\"exp\":40,\"exp_storage\":10,\"gold\":50}","require":"","boss_key_id":2,
-  "override_config":"{}"},
- {"node":2,"map_id":1,"list_boss_id":"1","max_turn":15,"power_cost":8,
-  "gift":"{\"exp\":100,\"gold\":200}","require":"","boss_key_id":1,"override_config":"{}"}])";
-const char* kBosses =
-    R"([{"id":1,"name":"Ember","hp":1,"skill_id":"1","damage":1,"diff":1,"branch":1},
- {"id":2,"name":"Frost","hp":1,"skill_id":"1","damage":1,"diff":2,"branch":2}])";
-const char* kMonsters =
-    R"([{"id":1,"name":"A","hp":100,"skill_id":"","damage":10,"branch":1},
- {"id":2,"name":"B","hp":100,"skill_id":"","damage":10,"branch":2},
- {"id":3,"name":"C","hp":100,"skill_id":"","damage":10,"branch":3},
- {"id":4,"name":"D","hp":100,"skill_id":"","damage":10,"branch":4},
- {"id":5,"name":"E","hp":100,"skill_id":"","damage":10,"branch":5}])";
-const char* kSkills = R"([{"skill_id":1,"detail":"never","config":"{\"turn\":9999}"}])";
-
 class BattleServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     resetGameState();
-    server.files().write("configs/mapconfig", kMap);
-    server.files().write("configs/bossconfig", kBosses);
-    server.files().write("configs/monsterconfig", kMonsters);
-    server.files().write("configs/skillconfig", kSkills);
-    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(tiny::startServer(server));
     std::string error;
     skeleton = SkeletonData::loadFromJson(figuretest::skeletonJson(), &error);
     ASSERT_TRUE(skeleton) << error;
@@ -67,21 +43,6 @@ class BattleServerTest : public ::testing::Test {
   void TearDown() override {
     Camera::setMain(nullptr);
     resetGameState();
-  }
-
-  HeroController* makeFigure(const std::string& name, bool boss, Transform* parent) {
-    GameObject* go = GameObject::create(name, parent);
-    go->addComponent<SortingGroup>();
-    auto* anim = GameObject::create("Spine", &go->transform())->addComponent<SkeletonAnimation>();
-    anim->setSkeletonData(skeleton);
-    HeroController* figure = boss ? static_cast<HeroController*>(go->addComponent<BossController>())
-                                  : go->addComponent<PetController>();
-    figure->skeletonAnimation = anim;
-    figure->heroSortingGroup = go->getComponent<SortingGroup>();
-    figure->sourceProject = &GameObject::create("SourceProject", &go->transform())->transform();
-    figure->sourceProjectSkill =
-        &GameObject::create("SourceProjectSkill", &go->transform())->transform();
-    return figure;
   }
 
   // Frames of 1/60 s on the virtual clock, letting the network work in between.
@@ -125,9 +86,7 @@ TEST_F(BattleServerTest, TutorialNodeWonAndRewardedByTheServer) {
   main->TurnOfGame = 20;
   std::vector<std::pair<std::string, std::string>> sent;
   GameManager* m = GameManagerScene::Build();
-  m->figureMaker = [this](const std::string& n, int32_t, bool boss, Transform* parent) {
-    return makeFigure(n, boss, parent);
-  };
+  m->figureMaker = testFigureMaker(skeleton);
   m->onCommandSent = [&sent](const std::string& cmd, const proto::Object& p) {
     sent.emplace_back(cmd, p.toJson());
   };

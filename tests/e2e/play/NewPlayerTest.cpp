@@ -13,8 +13,9 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/ClientFixture.h"
+#include "e2e/TestFigures.h"
+#include "e2e/TinyCampaign.h"
 #include "engine/analytics/AnalyticsSdk.h"
-#include "engine/anim/SkeletonAnimation.h"
 #include "engine/anim/SkeletonData.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/assets/Md5.h"
@@ -24,12 +25,9 @@
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
-#include "engine/render/SortingGroup.h"
-#include "game/battle/BossController.h"
 #include "game/battle/FigureFixture.h"
 #include "game/battle/GameManager.h"
 #include "game/battle/GameManagerScene.h"
-#include "game/battle/PetController.h"
 #include "game/screens/HomeScene.h"
 #include "game/screens/Node.h"
 #include "game/services/AnalyticsController.h"
@@ -41,26 +39,6 @@
 
 namespace qv::e2e {
 namespace {
-
-// Node 1 (the tutorial) and node 2, each boss falling to one hit, so a battle is a few moves.
-const char* kMap =
-    R"([{"node":1,"map_id":1,"list_boss_id":"1,2","max_turn":20,"power_cost":5,
-  "gift":"{\"exp\":40,\"exp_storage\":10,\"gold\":50}","require":"","boss_key_id":2,
-  "override_config":"{}"},
- {"node":2,"map_id":1,"list_boss_id":"1","max_turn":15,"power_cost":8,
-  "gift":"{\"exp\":100,\"gold\":200}","require":"","boss_key_id":1,"override_config":"{}"},
- {"node":3,"map_id":1,"list_boss_id":"2","max_turn":15,"power_cost":8,
-  "gift":"{\"exp\":100,\"gold\":200}","require":"","boss_key_id":2,"override_config":"{}"}])";
-const char* kBosses =
-    R"([{"id":1,"name":"Ember","hp":1,"skill_id":"1","damage":1,"diff":1,"branch":1},
- {"id":2,"name":"Frost","hp":1,"skill_id":"1","damage":1,"diff":2,"branch":2}])";
-const char* kMonsters =
-    R"([{"id":1,"name":"A","hp":100,"skill_id":"","damage":10,"branch":1},
- {"id":2,"name":"B","hp":100,"skill_id":"","damage":10,"branch":2},
- {"id":3,"name":"C","hp":100,"skill_id":"","damage":10,"branch":3},
- {"id":4,"name":"D","hp":100,"skill_id":"","damage":10,"branch":4},
- {"id":5,"name":"E","hp":100,"skill_id":"","damage":10,"branch":5}])";
-const char* kSkills = R"([{"skill_id":1,"detail":"never","config":"{\"turn\":9999}"}])";
 
 std::string platformKey() {
   std::string key = GameUtilities::GetPlatformAssetBundle();
@@ -91,8 +69,7 @@ class Client {
     HomeScene::Register(scenes);
     scenes.registerScene("CampaignScene", [this](Scene&) {
       GameManager* manager = GameManagerScene::Build();
-      manager->figureMaker = [this](const std::string& name, int32_t, bool boss,
-                                    Transform* parent) { return makeFigure(name, boss, parent); };
+      manager->figureMaker = testFigureMaker(skeleton_);
       manager->gameObject()->setActive(true);
     });
     InitScene::Settings init;
@@ -121,21 +98,6 @@ class Client {
   AutoPlay* bot = nullptr;
 
  private:
-  HeroController* makeFigure(const std::string& name, bool boss, Transform* parent) {
-    GameObject* go = GameObject::create(name, parent);
-    go->addComponent<SortingGroup>();
-    auto* anim = GameObject::create("Spine", &go->transform())->addComponent<SkeletonAnimation>();
-    anim->setSkeletonData(skeleton_);
-    HeroController* figure = boss ? static_cast<HeroController*>(go->addComponent<BossController>())
-                                  : go->addComponent<PetController>();
-    figure->skeletonAnimation = anim;
-    figure->heroSortingGroup = go->getComponent<SortingGroup>();
-    figure->sourceProject = &GameObject::create("SourceProject", &go->transform())->transform();
-    figure->sourceProjectSkill =
-        &GameObject::create("SourceProjectSkill", &go->transform())->transform();
-    return figure;
-  }
-
   Platform platform_;
   Engine engine_;
   Camera camera_{540, 960};
@@ -147,11 +109,9 @@ class NewPlayer : public ::testing::Test {
  protected:
   void SetUp() override {
     resetGameState();
-    server.files().write("configs/mapconfig", kMap);
-    server.files().write("configs/bossconfig", kBosses);
-    server.files().write("configs/monsterconfig", kMonsters);
-    server.files().write("configs/skillconfig", kSkills);
-    ASSERT_TRUE(server.start());
+    // This map goes on to node 3.
+    ASSERT_TRUE(
+        tiny::startServer(server, tiny::map({tiny::kNodeOne, tiny::kNodeTwo, tiny::kNodeThree})));
     publish();
     std::string error;
     skeleton = SkeletonData::loadFromJson(figuretest::skeletonJson(), &error);

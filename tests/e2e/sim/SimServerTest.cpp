@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/ClientFixture.h"
+#include "e2e/TinyCampaign.h"
 
 #ifndef QV_SIM_BINARY
 #error "QV_SIM_BINARY must name the quorvent-sim binary"
@@ -28,23 +29,6 @@ namespace {
 using nlohmann::json;
 using server::test::TestServer;
 
-// Node 1 (the tutorial) with two bosses that fall to one hit each; node 2 after it.
-const char* kMap =
-    R"([{"node":1,"map_id":1,"list_boss_id":"1,2","max_turn":20,"power_cost":5,
-  "gift":"{\"exp\":40,\"exp_storage\":10,\"gold\":50}","require":"","boss_key_id":2,
-  "override_config":"{}"},
- {"node":2,"map_id":1,"list_boss_id":"1","max_turn":15,"power_cost":8,
-  "gift":"{\"exp\":100,\"gold\":200}","require":"","boss_key_id":1,"override_config":"{}"}])";
-const char* kBosses =
-    R"([{"id":1,"name":"Ember","hp":1,"skill_id":"1","damage":1,"diff":1,"branch":1},
- {"id":2,"name":"Frost","hp":1,"skill_id":"1","damage":1,"diff":2,"branch":2}])";
-const char* kMonsters =
-    R"([{"id":1,"name":"A","hp":100,"skill_id":"","damage":10,"branch":1},
- {"id":2,"name":"B","hp":100,"skill_id":"","damage":10,"branch":2},
- {"id":3,"name":"C","hp":100,"skill_id":"","damage":10,"branch":3},
- {"id":4,"name":"D","hp":100,"skill_id":"","damage":10,"branch":4},
- {"id":5,"name":"E","hp":100,"skill_id":"","damage":10,"branch":5}])";
-const char* kSkills = R"([{"skill_id":1,"detail":"never","config":"{\"turn\":9999}"}])";
 // The tutorial's two paths: on node 1's colours each is a link, and each kills a boss.
 const char* kTutorialWin = R"({"node": 1, "seed": 4, "moves": [
   [[3,2],[4,2],[5,2]],
@@ -65,13 +49,7 @@ std::string readFile(const std::filesystem::path& file) {
 
 class SimServerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    server.files().write("configs/mapconfig", kMap);
-    server.files().write("configs/bossconfig", kBosses);
-    server.files().write("configs/monsterconfig", kMonsters);
-    server.files().write("configs/skillconfig", kSkills);
-    ASSERT_TRUE(server.start());
-  }
+  void SetUp() override { ASSERT_TRUE(tiny::startServer(server)); }
 
   // Runs the simulator binary on the server's content folder.
   SimRun sim(std::vector<std::string> args, const std::string& scenario = "") {

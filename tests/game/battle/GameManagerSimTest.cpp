@@ -2,51 +2,23 @@
 // as given, and the log carries the report.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 
-#include "game/services/UserInfo.h"
-#include "game/shared/GameStatic.h"
+#include "game/battle/SimContentFixture.h"
 #include "tools/sim/SimBattle.h"
 
 namespace {
 
-class GameManagerSimTest : public ::testing::Test {
+class GameManagerSimTest : public simtest::SimContentTest {
  protected:
   void SetUp() override {
-    std::random_device rd;
-    dir = std::filesystem::temp_directory_path() / ("qv-sim-" + std::to_string(rd()));
-    std::filesystem::create_directories(dir / "configs");
-    write("mapconfig",
-          R"([{"node":4,"list_boss_id":"31,32","max_turn":30,"power_cost":5,
-               "gift":"{\"exp_storage\":10,\"gold\":50}"}])");
-    write("bossconfig",
-          R"([{"id":31,"name":"A","hp":150,"damage":5,"skill_id":"1","branch":1},
-              {"id":32,"name":"B","hp":150,"damage":5,"skill_id":"1","branch":2}])");
-    write("monsterconfig", R"([{"id":1,"hp":100,"damage":10,"branch":1},
-                              {"id":2,"hp":100,"damage":10,"branch":2},
-                              {"id":3,"hp":100,"damage":10,"branch":3},
-                              {"id":4,"hp":100,"damage":10,"branch":4},
-                              {"id":5,"hp":100,"damage":10,"branch":5}])");
-    write("skillconfig", R"([{"skill_id":1,"detail":"x","config":"{\"turn\":3}"}])");
-    std::string error;
-    ASSERT_TRUE(SimBattle::LoadContent(dir, &error)) << error;
+    loadContent("qv-sim-",
+                {.map = R"([{"node":4,"list_boss_id":"31,32","max_turn":30,"power_cost":5,
+               "gift":"{\"exp_storage\":10,\"gold\":50}"}])",
+                 .bosses = R"([{"id":31,"name":"A","hp":150,"damage":5,"skill_id":"1","branch":1},
+              {"id":32,"name":"B","hp":150,"damage":5,"skill_id":"1","branch":2}])",
+                 .skills = R"([{"skill_id":1,"detail":"x","config":"{\"turn\":3}"}])"});
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-    GameStatic::ConfigMap.reset();
-    GameStatic::ConfigBoss.reset();
-    GameStatic::ConfigMonster.reset();
-    GameStatic::ConfigSkill.reset();
-    UserInfo::ListMonster.reset();
-  }
-  void write(const std::string& name, const std::string& text) {
-    std::ofstream(dir / "configs" / name) << text;
-  }
-  std::filesystem::path dir;
 };
 
 TEST_F(GameManagerSimTest, SameSeedSameBattleAndAReportAtTheEnd) {

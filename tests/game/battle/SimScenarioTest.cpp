@@ -3,14 +3,10 @@
 // are refused with a message that names the place.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "game/services/UserInfo.h"
-#include "game/shared/GameStatic.h"
+#include "game/battle/SimContentFixture.h"
 #include "tools/sim/SimBattle.h"
 #include "tools/sim/SimScenario.h"
 
@@ -41,38 +37,17 @@ json boardWithColumns01(const std::vector<std::string>& c0, const std::vector<st
   return rows;
 }
 
-class SimScenarioTest : public ::testing::Test {
+class SimScenarioTest : public simtest::SimContentTest {
  protected:
   void SetUp() override {
-    std::random_device rd;
-    dir = std::filesystem::temp_directory_path() / ("qv-scenario-" + std::to_string(rd()));
-    std::filesystem::create_directories(dir / "configs");
     // Bosses that survive a move and never cast (the board changes only by the move).
-    write("mapconfig",
-          R"([{"node":4,"list_boss_id":"31","max_turn":30,"power_cost":5,
+    loadContent(
+        "qv-scenario-",
+        {.map = R"([{"node":4,"list_boss_id":"31","max_turn":30,"power_cost":5,
                "gift":"{\"exp_storage\":10,\"gold\":50}"},
-              {"node":1,"list_boss_id":"31","max_turn":30,"power_cost":5,"gift":"{}"}])");
-    write("bossconfig", R"([{"id":31,"name":"A","hp":5000,"damage":5,"skill_id":"1","branch":1}])");
-    write("monsterconfig", R"([{"id":1,"hp":100,"damage":10,"branch":1},
-                              {"id":2,"hp":100,"damage":10,"branch":2},
-                              {"id":3,"hp":100,"damage":10,"branch":3},
-                              {"id":4,"hp":100,"damage":10,"branch":4},
-                              {"id":5,"hp":100,"damage":10,"branch":5}])");
-    write("skillconfig", R"([{"skill_id":1,"detail":"x","config":"{\"turn\":9999}"}])");
-    std::string error;
-    ASSERT_TRUE(SimBattle::LoadContent(dir, &error)) << error;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-    GameStatic::ConfigMap.reset();
-    GameStatic::ConfigBoss.reset();
-    GameStatic::ConfigMonster.reset();
-    GameStatic::ConfigSkill.reset();
-    UserInfo::ListMonster.reset();
-  }
-  void write(const std::string& name, const std::string& text) {
-    std::ofstream(dir / "configs" / name) << text;
+              {"node":1,"list_boss_id":"31","max_turn":30,"power_cost":5,"gift":"{}"}])",
+         .bosses = R"([{"id":31,"name":"A","hp":5000,"damage":5,"skill_id":"1","branch":1}])",
+         .skills = R"([{"skill_id":1,"detail":"x","config":"{\"turn\":9999}"}])"});
   }
   // One scripted move on node 4 from the scenario.
   SimResult playOne(const json& scenario) {
