@@ -35,6 +35,33 @@ inline uint32_t blendSwar(uint32_t dst, uint32_t src, uint32_t sa) {
   return (a << 24) | rb | g;
 }
 
+// One colour over a whole row: the source terms are worked out once, so each pixel costs two
+// multiplies and no branch (the loop vectorises). Same sums as blendSwar, so the same bytes.
+void blendRow(uint32_t* row, int xa, int xb, uint32_t src, uint32_t sa) {
+  const uint32_t ia = 255 - sa;
+  const uint32_t srb = (src & 0xff00ffu) * sa, sg = (src & 0x00ff00u) * sa;
+  for (int x = xa; x < xb; ++x) {
+    const uint32_t d = row[x];
+    const uint32_t rb = (((d & 0xff00ffu) * ia + srb) >> 8) & 0xff00ffu;
+    const uint32_t g = (((d & 0x00ff00u) * ia + sg) >> 8) & 0x00ff00u;
+    row[x] = ((sa + (((d >> 24) * ia) >> 8)) << 24) | rb | g;
+  }
+}
+
+// True when every texel of the frame [u0, u1] x [v0, v1] is the same (plain white boxes, masks
+// and bars stretched over the screen); the colour goes to out. Stops at the first difference.
+bool uniformFrame(const uint32_t* texels, int pitch, int u0, int u1, int v0, int v1,
+                  uint32_t& out) {
+  const uint32_t first = texels[v0 * pitch + u0];
+  for (int v = v0; v <= v1; ++v) {
+    const uint32_t* r = texels + v * pitch;
+    for (int u = u0; u <= u1; ++u)
+      if (r[u] != first) return false;
+  }
+  out = first;
+  return true;
+}
+
 struct Span {
   const uint32_t* texels;
   int pitch, uMin, uMax, vMin, vMax;
@@ -71,6 +98,14 @@ void span(uint32_t* row, int xa, int xb, float u, float w, float du, float dw, c
   if (fdw == 0) {
     // Upright sprites: one texture row for the whole span.
     const uint32_t* texRow = sp.texels + clampi(fw >> 16, sp.vMin, sp.vMax) * sp.pitch;
+    // u runs linearly, so when both ends fall inside the frame every texel between does: no
+    // clamping per pixel (only rounding at a frame's edge needs it).
+    const int uFirst = fu >> 16, uLast = (fu + fdu * (xb - xa - 1)) >> 16;
+    if (uFirst >= sp.uMin && uFirst <= sp.uMax && uLast >= sp.uMin && uLast <= sp.uMax) {
+      for (int x = xa; x < xb; ++x, fu += fdu)
+        shade<Tinted>(row[x], texRow[fu >> 16], sp);
+      return;
+    }
     for (int x = xa; x < xb; ++x, fu += fdu)
       shade<Tinted>(row[x], texRow[clampi(fu >> 16, sp.uMin, sp.uMax)], sp);
     return;
@@ -83,6 +118,8 @@ void span(uint32_t* row, int xa, int xb, float u, float w, float du, float dw, c
 }
 
 }  // namespace
+
+bool SoftwareBlitter::shortcuts_ = true;
 
 bool SoftwareBlitter::drawQuad(SDL_Surface* target, const SDL_Rect& clip, SDL_Surface* texture,
                                const Vertex v[4]) {
@@ -136,6 +173,31 @@ bool SoftwareBlitter::drawQuad(SDL_Surface* target, const SDL_Rect& clip, SDL_Su
   }
 
   const bool plain = tr == 255 && tg == 255 && tb == 255 && ta == 255;
+
+  // A frame of one texel colour (or no texture) draws one colour everywhere it covers: work out
+  // what shade() would give once and fill or blend whole rows with it.
+  bool solid = !texels;
+  uint32_t solidRgb = (tr << 16) | (tg << 8) | tb, solidA = ta;
+  if (texels && shortcuts_) {
+    const long long frameTexels = (long long)(uMax - uMin + 1) * (vMax - vMin + 1);
+    const long long area = (long long)(x1c - x0c) * (y1 - y0);
+    uint32_t p = 0;
+    // Only worth a look when the frame is small next to what it covers.
+    if (frameTexels * 4 <= area && uniformFrame(texels, texPitch, uMin, uMax, vMin, vMax, p)) {
+      solid = true;
+      if (plain) {
+        solidA = p >> 24;
+        solidRgb = p & 0xffffffu;
+      } else if (p == 0xffffffffu && ta == 255) {
+        solidA = 255;
+      } else {
+        solidA = ((p >> 24) * (ta + 1)) >> 8;
+        solidRgb = (((((p >> 16) & 255) * (tr + 1)) >> 8) << 16) |
+                   (((((p >> 8) & 255) * (tg + 1)) >> 8) << 8) | (((p & 255) * (tb + 1)) >> 8);
+      }
+      if (solidA == 0) return true;
+    }
+  }
   const Span sp{texels,
                 texPitch,
                 uMin,
@@ -172,17 +234,14 @@ bool SoftwareBlitter::drawQuad(SDL_Surface* target, const SDL_Rect& clip, SDL_Su
     int xb = std::min(x1c, int(std::ceil(hi)));
     if (xa >= xb) continue;
     uint32_t* row = dstPixels + y * dstPitch;
-    float s = sRow + float(xa) * sx, t = tRow + float(xa) * tx;
-    if (!texels) {
-      const uint32_t src = (tr << 16) | (tg << 8) | tb;
-      if (ta == 255) {
-        std::fill(row + xa, row + xb, src | 0xff000000u);
-      } else {
-        for (int x = xa; x < xb; ++x)
-          row[x] = blendSwar(row[x], src, ta);
-      }
+    if (solid) {
+      if (solidA == 255)
+        std::fill(row + xa, row + xb, solidRgb | 0xff000000u);
+      else
+        blendRow(row, xa, xb, solidRgb, solidA);
       continue;
     }
+    float s = sRow + float(xa) * sx, t = tRow + float(xa) * tx;
     // Texel coordinates, linear along the row, in 16.16 fixed point.
     float u = (v[0].uv.x + s * du1.x + t * du2.x) * float(texW);
     float w = (v[0].uv.y + s * du1.y + t * du2.y) * float(texH);
