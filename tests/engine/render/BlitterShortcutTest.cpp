@@ -111,6 +111,35 @@ TEST(BlitterShortcutTest, OneColourFramesMatchTheGeneralLoop) {
   }
 }
 
+// A picture of one colour but for three texels, the last one in its last corner: never taken
+// for one colour, at 1:1, enlarged, shrunk, mirrored and cut by a clip.
+TEST(BlitterShortcutTest, NearlyOneColourPicturesMatchTheGeneralLoop) {
+  Surface picture = makeSurface(32, 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      pixel(picture.get(), x, y) = 0xff4d80c0u;
+  pixel(picture.get(), 5, 7) = 0x00ffffffu;    // a hole
+  pixel(picture.get(), 20, 12) = 0x80ff0000u;  // glass
+  pixel(picture.get(), 31, 31) = 0xff4d8000u;  // no blue
+  // The first four cover enough screen for the one-colour look to be taken; the third shows
+  // columns 24 to 31, where only the last corner differs.
+  const Case rects[] = {{0, 0, 64, 64, 0, 1},     {0, 0, 64, 64, 0.5f, 1},
+                        {0, 0, 64, 64, 0.75f, 1}, {64, 0, -64, 64, 0.5f, 1},
+                        {3, 5, 32, 32, 0, 1},     {-7.5f, 2.25f, 80, 61.3f, 0, 1},
+                        {4, 4, 13, 19, 0, 1},     {10.5f, -3, 31, 70, 0.25f, 0.75f}};
+  const SDL_Rect clips[] = {{0, 0, kSize, kSize}, {9, 13, 31, 40}};
+  const Color tints[] = {{1, 1, 1, 1}, {0.5f, 0.5f, 1, 0.7f}};
+  for (const Case& r : rects)
+    for (const SDL_Rect& clip : clips)
+      for (const Color& tint : tints) {
+        Case c = r;
+        c.tint = tint;
+        SCOPED_TRACE(testing::Message() << "rect " << c.x << "," << c.y << " " << c.w << "x" << c.h
+                                        << " clip " << clip.x << "," << clip.y);
+        EXPECT_LE(compare(picture.get(), c, clip), 2);
+      }
+}
+
 // A plain colour (no texture) over the whole target and part of it: the row blend against the
 // per-pixel blend it replaced, worked out here by hand for one pixel.
 TEST(BlitterShortcutTest, PlainTranslucentFillBlendsEveryPixel) {
