@@ -70,20 +70,34 @@ struct Span {
   uint32_t tintArgb;  // an opaque white texel under an opaque tint: the tint itself
 };
 
+// The last texel shaded and what the tint made of it: sprites are mostly runs of one texel
+// colour (a fill inside a rim), so most pixels skip the sums.
+struct Memo {
+  uint32_t texel = 0, rgb = 0, a = 0;  // texel 0 (transparent black) shades to nothing
+};
+
 template <bool Tinted>
-inline void shade(uint32_t& out, uint32_t p, const Span& sp) {
+inline void shade(uint32_t& out, uint32_t p, const Span& sp, Memo& memo) {
   uint32_t a = p >> 24;
   if constexpr (Tinted) {
-    // White textures tinted (plain shapes, backgrounds) are common enough to skip the sums.
-    if (p == 0xffffffffu && sp.ka == 256) {
-      out = sp.tintArgb;
-      return;
+    if (p == memo.texel) {
+      a = memo.a;
+      p = memo.rgb;
+    } else {
+      memo.texel = p;
+      // White textures tinted (plain shapes, backgrounds) are common enough to skip the sums.
+      if (p == 0xffffffffu && sp.ka == 256) {
+        a = 255;
+        p = sp.tintArgb & 0xffffffu;
+      } else {
+        a = (a * sp.ka) >> 8;
+        uint32_t r = ((((p >> 16) & 255) * sp.kr) >> 8), g = ((((p >> 8) & 255) * sp.kg) >> 8),
+                 b = (((p & 255) * sp.kb) >> 8);
+        p = (r << 16) | (g << 8) | b;
+      }
+      memo.a = a;
+      memo.rgb = p;
     }
-    a = (a * sp.ka) >> 8;
-    if (a == 0) return;
-    uint32_t r = ((((p >> 16) & 255) * sp.kr) >> 8), g = ((((p >> 8) & 255) * sp.kg) >> 8),
-             b = (((p & 255) * sp.kb) >> 8);
-    p = (r << 16) | (g << 8) | b;
   }
   if (a == 255) {
     out = p | 0xff000000u;
@@ -95,6 +109,7 @@ inline void shade(uint32_t& out, uint32_t p, const Span& sp) {
 template <bool Tinted>
 void span(uint32_t* row, int xa, int xb, float u, float w, float du, float dw, const Span& sp) {
   int fu = fixed(u), fw = fixed(w), fdu = fixed(du), fdw = fixed(dw);
+  Memo memo;
   if (fdw == 0) {
     // Upright sprites: one texture row for the whole span.
     const uint32_t* texRow = sp.texels + clampi(fw >> 16, sp.vMin, sp.vMax) * sp.pitch;
@@ -103,18 +118,18 @@ void span(uint32_t* row, int xa, int xb, float u, float w, float du, float dw, c
     const int uFirst = fu >> 16, uLast = (fu + fdu * (xb - xa - 1)) >> 16;
     if (uFirst >= sp.uMin && uFirst <= sp.uMax && uLast >= sp.uMin && uLast <= sp.uMax) {
       for (int x = xa; x < xb; ++x, fu += fdu)
-        shade<Tinted>(row[x], texRow[fu >> 16], sp);
+        shade<Tinted>(row[x], texRow[fu >> 16], sp, memo);
       return;
     }
     for (int x = xa; x < xb; ++x, fu += fdu)
-      shade<Tinted>(row[x], texRow[clampi(fu >> 16, sp.uMin, sp.uMax)], sp);
+      shade<Tinted>(row[x], texRow[clampi(fu >> 16, sp.uMin, sp.uMax)], sp, memo);
     return;
   }
   for (int x = xa; x < xb; ++x, fu += fdu, fw += fdw)
     shade<Tinted>(row[x],
                   sp.texels[clampi(fw >> 16, sp.vMin, sp.vMax) * sp.pitch +
                             clampi(fu >> 16, sp.uMin, sp.uMax)],
-                  sp);
+                  sp, memo);
 }
 
 }  // namespace
