@@ -36,7 +36,8 @@ inline uint32_t blendSwar(uint32_t dst, uint32_t src, uint32_t sa) {
 }
 
 // One colour over a whole row: the source terms are worked out once, so each pixel costs two
-// multiplies and no branch (the loop vectorises). Same sums as blendSwar, so the same bytes.
+// multiplies and no branch (a loop the compiler can vectorise). Same sums as blendSwar, so the
+// same bytes.
 void blendRow(uint32_t* row, int xa, int xb, uint32_t src, uint32_t sa) {
   const uint32_t ia = 255 - sa;
   const uint32_t srb = (src & 0xff00ffu) * sa, sg = (src & 0x00ff00u) * sa;
