@@ -15,6 +15,7 @@
 #include "engine/core/Random.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/SoftwareBlitter.h"
 #include "engine/render/SortingGroup.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/render/SpriteRenderer.h"
@@ -237,12 +238,63 @@ void sampleScene() {
   std::printf("sample scene: %.3f ms/frame, %.1f fps\n", f.msPerFrame, f.fps);
 }
 
+// Full-screen layers straight through the blitter at a tall phone's size, the shortcuts on and
+// off (off is the texel-by-texel loop every quad took before): an opaque picture a little
+// enlarged (map pages, backgrounds), a one-colour translucent mask from a small white frame (the
+// popup's event mask) and a plain translucent fill.
+void fullScreenLayers() {
+  constexpr int kW = 1080, kH = 2340, kRepeats = 60;
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* picture =
+      SDL_CreateRGBSurfaceWithFormat(0, 1000, 2000, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* white = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!target || !picture || !white) return;
+  for (int y = 0; y < picture->h; ++y)
+    for (int x = 0; x < picture->w; ++x)
+      static_cast<uint32_t*>(picture->pixels)[y * picture->pitch / 4 + x] =
+          0xff000000u | uint32_t(x & 255) << 16 | uint32_t(y & 255) << 8 | uint32_t((x ^ y) & 255);
+  SDL_FillRect(white, nullptr, 0xffffffffu);
+  SDL_FillRect(target, nullptr, 0xff204060u);
+  struct Layer {
+    const char* name;
+    SDL_Surface* texture;
+    qv::Color tint;
+  };
+  const Layer layers[] = {{"opaque picture", picture, {1, 1, 1, 1}},
+                          {"translucent mask", white, {0, 0, 0, 0.6f}},
+                          {"plain fill", nullptr, {0.2f, 0.3f, 0.4f, 0.5f}}};
+  const SDL_Rect clip{0, 0, kW, kH};
+  std::printf("full-screen layers through the blitter, %dx%d, ms per layer\n", kW, kH);
+  std::printf("  %-18s %12s %12s\n", "", "shortcuts", "general");
+  for (const Layer& l : layers) {
+    const qv::Vertex v[4] = {{{0, 0}, l.tint, {0, 0}},
+                             {{float(kW), 0}, l.tint, {1, 0}},
+                             {{float(kW), float(kH)}, l.tint, {1, 1}},
+                             {{0, float(kH)}, l.tint, {0, 1}}};
+    double ms[2];
+    for (int pass = 0; pass < 2; ++pass) {
+      qv::SoftwareBlitter::setShortcuts(pass == 0);
+      qv::SoftwareBlitter::drawQuad(target, clip, l.texture, v);
+      auto t0 = Clock::now();
+      for (int i = 0; i < kRepeats; ++i)
+        qv::SoftwareBlitter::drawQuad(target, clip, l.texture, v);
+      ms[pass] = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / kRepeats;
+    }
+    qv::SoftwareBlitter::setShortcuts(true);
+    std::printf("  %-18s %10.3fms %10.3fms\n", l.name, ms[0], ms[1]);
+  }
+  SDL_FreeSurface(white);
+  SDL_FreeSurface(picture);
+  SDL_FreeSurface(target);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   qv::Log::setMinLevel(qv::LogLevel::Warning);
   // "battle" runs only the battle frame (for profiling).
   bool battleOnly = argc > 1 && std::string(argv[1]) == "battle";
+  if (!battleOnly) fullScreenLayers();
   if (!battleOnly) spriteCounts();
   battleFrame();
   if (battleOnly) return 0;

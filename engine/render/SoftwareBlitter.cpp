@@ -35,6 +35,34 @@ inline uint32_t blendSwar(uint32_t dst, uint32_t src, uint32_t sa) {
   return (a << 24) | rb | g;
 }
 
+// One colour over a whole row: the source terms are worked out once, so each pixel costs two
+// multiplies and no branch (a loop the compiler can vectorise). Same sums as blendSwar, so the
+// same bytes.
+void blendRow(uint32_t* row, int xa, int xb, uint32_t src, uint32_t sa) {
+  const uint32_t ia = 255 - sa;
+  const uint32_t srb = (src & 0xff00ffu) * sa, sg = (src & 0x00ff00u) * sa;
+  for (int x = xa; x < xb; ++x) {
+    const uint32_t d = row[x];
+    const uint32_t rb = (((d & 0xff00ffu) * ia + srb) >> 8) & 0xff00ffu;
+    const uint32_t g = (((d & 0x00ff00u) * ia + sg) >> 8) & 0x00ff00u;
+    row[x] = ((sa + (((d >> 24) * ia) >> 8)) << 24) | rb | g;
+  }
+}
+
+// True when every texel of the frame [u0, u1] x [v0, v1] is the same (plain white boxes, masks
+// and bars stretched over the screen); the colour goes to out. Stops at the first difference.
+bool uniformFrame(const uint32_t* texels, int pitch, int u0, int u1, int v0, int v1,
+                  uint32_t& out) {
+  const uint32_t first = texels[v0 * pitch + u0];
+  for (int v = v0; v <= v1; ++v) {
+    const uint32_t* r = texels + v * pitch;
+    for (int u = u0; u <= u1; ++u)
+      if (r[u] != first) return false;
+  }
+  out = first;
+  return true;
+}
+
 struct Span {
   const uint32_t* texels;
   int pitch, uMin, uMax, vMin, vMax;
@@ -43,20 +71,34 @@ struct Span {
   uint32_t tintArgb;  // an opaque white texel under an opaque tint: the tint itself
 };
 
+// The last texel shaded and what the tint made of it: sprites are mostly runs of one texel
+// colour (a fill inside a rim), so most pixels skip the sums.
+struct Memo {
+  uint32_t texel = 0, rgb = 0, a = 0;  // texel 0 (transparent black) shades to nothing
+};
+
 template <bool Tinted>
-inline void shade(uint32_t& out, uint32_t p, const Span& sp) {
+inline void shade(uint32_t& out, uint32_t p, const Span& sp, Memo& memo) {
   uint32_t a = p >> 24;
   if constexpr (Tinted) {
-    // White textures tinted (plain shapes, backgrounds) are common enough to skip the sums.
-    if (p == 0xffffffffu && sp.ka == 256) {
-      out = sp.tintArgb;
-      return;
+    if (p == memo.texel) {
+      a = memo.a;
+      p = memo.rgb;
+    } else {
+      memo.texel = p;
+      // White textures tinted (plain shapes, backgrounds) are common enough to skip the sums.
+      if (p == 0xffffffffu && sp.ka == 256) {
+        a = 255;
+        p = sp.tintArgb & 0xffffffu;
+      } else {
+        a = (a * sp.ka) >> 8;
+        uint32_t r = ((((p >> 16) & 255) * sp.kr) >> 8), g = ((((p >> 8) & 255) * sp.kg) >> 8),
+                 b = (((p & 255) * sp.kb) >> 8);
+        p = (r << 16) | (g << 8) | b;
+      }
+      memo.a = a;
+      memo.rgb = p;
     }
-    a = (a * sp.ka) >> 8;
-    if (a == 0) return;
-    uint32_t r = ((((p >> 16) & 255) * sp.kr) >> 8), g = ((((p >> 8) & 255) * sp.kg) >> 8),
-             b = (((p & 255) * sp.kb) >> 8);
-    p = (r << 16) | (g << 8) | b;
   }
   if (a == 255) {
     out = p | 0xff000000u;
@@ -68,21 +110,32 @@ inline void shade(uint32_t& out, uint32_t p, const Span& sp) {
 template <bool Tinted>
 void span(uint32_t* row, int xa, int xb, float u, float w, float du, float dw, const Span& sp) {
   int fu = fixed(u), fw = fixed(w), fdu = fixed(du), fdw = fixed(dw);
+  Memo memo;
   if (fdw == 0) {
     // Upright sprites: one texture row for the whole span.
     const uint32_t* texRow = sp.texels + clampi(fw >> 16, sp.vMin, sp.vMax) * sp.pitch;
+    // u runs linearly, so when both ends fall inside the frame every texel between does: no
+    // clamping per pixel (only rounding at a frame's edge needs it).
+    const int uFirst = fu >> 16, uLast = (fu + fdu * (xb - xa - 1)) >> 16;
+    if (uFirst >= sp.uMin && uFirst <= sp.uMax && uLast >= sp.uMin && uLast <= sp.uMax) {
+      for (int x = xa; x < xb; ++x, fu += fdu)
+        shade<Tinted>(row[x], texRow[fu >> 16], sp, memo);
+      return;
+    }
     for (int x = xa; x < xb; ++x, fu += fdu)
-      shade<Tinted>(row[x], texRow[clampi(fu >> 16, sp.uMin, sp.uMax)], sp);
+      shade<Tinted>(row[x], texRow[clampi(fu >> 16, sp.uMin, sp.uMax)], sp, memo);
     return;
   }
   for (int x = xa; x < xb; ++x, fu += fdu, fw += fdw)
     shade<Tinted>(row[x],
                   sp.texels[clampi(fw >> 16, sp.vMin, sp.vMax) * sp.pitch +
                             clampi(fu >> 16, sp.uMin, sp.uMax)],
-                  sp);
+                  sp, memo);
 }
 
 }  // namespace
+
+bool SoftwareBlitter::shortcuts_ = true;
 
 bool SoftwareBlitter::drawQuad(SDL_Surface* target, const SDL_Rect& clip, SDL_Surface* texture,
                                const Vertex v[4]) {
@@ -136,6 +189,31 @@ bool SoftwareBlitter::drawQuad(SDL_Surface* target, const SDL_Rect& clip, SDL_Su
   }
 
   const bool plain = tr == 255 && tg == 255 && tb == 255 && ta == 255;
+
+  // A frame of one texel colour (or no texture) draws one colour everywhere it covers: work out
+  // what shade() would give once and fill or blend whole rows with it.
+  bool solid = !texels;
+  uint32_t solidRgb = (tr << 16) | (tg << 8) | tb, solidA = ta;
+  if (texels && shortcuts_) {
+    const long long frameTexels = (long long)(uMax - uMin + 1) * (vMax - vMin + 1);
+    const long long area = (long long)(x1c - x0c) * (y1 - y0);
+    uint32_t p = 0;
+    // Only worth a look when the frame is small next to what it covers.
+    if (frameTexels * 4 <= area && uniformFrame(texels, texPitch, uMin, uMax, vMin, vMax, p)) {
+      solid = true;
+      if (plain) {
+        solidA = p >> 24;
+        solidRgb = p & 0xffffffu;
+      } else if (p == 0xffffffffu && ta == 255) {
+        solidA = 255;
+      } else {
+        solidA = ((p >> 24) * (ta + 1)) >> 8;
+        solidRgb = (((((p >> 16) & 255) * (tr + 1)) >> 8) << 16) |
+                   (((((p >> 8) & 255) * (tg + 1)) >> 8) << 8) | (((p & 255) * (tb + 1)) >> 8);
+      }
+      if (solidA == 0) return true;
+    }
+  }
   const Span sp{texels,
                 texPitch,
                 uMin,
@@ -172,17 +250,14 @@ bool SoftwareBlitter::drawQuad(SDL_Surface* target, const SDL_Rect& clip, SDL_Su
     int xb = std::min(x1c, int(std::ceil(hi)));
     if (xa >= xb) continue;
     uint32_t* row = dstPixels + y * dstPitch;
-    float s = sRow + float(xa) * sx, t = tRow + float(xa) * tx;
-    if (!texels) {
-      const uint32_t src = (tr << 16) | (tg << 8) | tb;
-      if (ta == 255) {
-        std::fill(row + xa, row + xb, src | 0xff000000u);
-      } else {
-        for (int x = xa; x < xb; ++x)
-          row[x] = blendSwar(row[x], src, ta);
-      }
+    if (solid) {
+      if (solidA == 255)
+        std::fill(row + xa, row + xb, solidRgb | 0xff000000u);
+      else
+        blendRow(row, xa, xb, solidRgb, solidA);
       continue;
     }
+    float s = sRow + float(xa) * sx, t = tRow + float(xa) * tx;
     // Texel coordinates, linear along the row, in 16.16 fixed point.
     float u = (v[0].uv.x + s * du1.x + t * du2.x) * float(texW);
     float w = (v[0].uv.y + s * du1.y + t * du2.y) * float(texH);

@@ -17,6 +17,15 @@ class SoftwareBlitter {
   // quad is not a parallelogram or the colours differ per corner (the caller draws it otherwise).
   static bool drawQuad(SDL_Surface* target, const SDL_Rect& clip, SDL_Surface* texture,
                        const Vertex corners[4]);
+
+  // Shortcuts that give the same pixels as the texel-by-texel loop, only faster: a frame of one
+  // texel colour drawn as plain rows of that colour. Off, every textured quad takes the general
+  // loop (the tests compare the two).
+  static void setShortcuts(bool enabled) { shortcuts_ = enabled; }
+  static bool shortcuts() { return shortcuts_; }
+
+ private:
+  static bool shortcuts_;
 };
 
 }  // namespace qv
