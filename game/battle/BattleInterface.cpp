@@ -8,7 +8,6 @@
 #include "engine/assets/AssetLibrary.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
-#include "engine/input/BoxCollider2D.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/render/SpriteRenderer.h"
@@ -38,9 +37,6 @@ constexpr float kPartyScale = 0.72f;
 constexpr float kBossScale = 0.85f;
 constexpr int kBattleCanvasOrder = 5;
 constexpr int kPopupCanvasOrder = 20;
-// The popup's upgrade button: row units per sprite unit. One sprite pixel is 1.3 row units,
-// so under the popup's half scale the button fills most of a monster's slot (250 wide).
-constexpr float kUpgradeScale = 130;
 
 const qv::Color kLabel{0.85f, 0.92f, 1.0f, 1.0f};
 const qv::Color kGold{1.0f, 0.84f, 0.3f, 1.0f};
@@ -272,36 +268,6 @@ void buildPopup(GameManager& m, qv::Transform* top, qv::GameObject* battleUi) {
     mirror->target = shown;
     return label;
   };
-  // The upgrade shortcut under a monster stands in the row with it, so it is a world button: a
-  // sprite that the pointer hits through its collider (an interface button here would be
-  // neither drawn nor pressed, as no canvas holds it).
-  // The atlas is read when the row is built: a code-built scene gets its content after this.
-  GameManager* manager = &m;
-  popup->prefabButtonUpgrade = [manager](qv::Transform* parent) {
-    qv::GameObject* holder = make("ButtonUpgrade", parent);
-    qv::GameObject* go = make("Button", &holder->transform());
-    go->transform().setLocalScale({kUpgradeScale, kUpgradeScale, 1});
-    qv::Vec2 size{3.6f, 1.5f};
-    if (auto sprite = spriteOf(manager->MainAtlas, "button_upgrade")) {
-      size = sprite->worldSize();
-      auto* r = go->addComponent<qv::SpriteRenderer>();
-      r->sprite = std::move(sprite);
-      r->setSortingLayerName("Popup");
-      r->setSortingOrder(45);
-    } else {
-      auto* t = go->addComponent<qv::TextMesh>();
-      t->fontSize = 0.6f;
-      t->color = kGold;
-      t->outline = true;
-      t->setSortingLayerName("Popup");
-      t->setSortingOrder(45);
-      t->setText("UPGRADE");
-    }
-    go->addComponent<qv::BoxCollider2D>()->setSize(size);
-    go->addComponent<qv::Button>();
-    return holder;
-  };
-
   qv::GameObject* canvasObject = make("PopupCanvas", &root->transform());
   auto* canvas = canvasObject->addComponent<qv::Canvas>();
   canvas->referenceResolution = {kCanvasWidth, 2248};
