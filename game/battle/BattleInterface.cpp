@@ -196,7 +196,8 @@ void buildPlayerHealth(GameManager& m, qv::Transform* canvas) {
       ui("Fill", &mask->transform(), {0.5f, 0.5f}, size), spriteOf(m.GamePlayAtlas, "playerHp"),
       m.GamePlayAtlas ? qv::Color::white() : qv::Color{0.3f, 0.85f, 0.4f, 1});
   qv::GameObject* number = ui("Number", &bar->transform(), {0.5f, 0.5f}, {10, 10});
-  number->transform().setLocalScale({0.8f, 0.8f, 1});
+  // The digits stand over the bar, large enough to read at a glance.
+  number->transform().setLocalScale({1.3f, 1.3f, 1});
   player->numSprite = digits("Digits", &number->transform(), 7);
   m.PlayerController = player;
 }
@@ -267,7 +268,6 @@ void buildPopup(GameManager& m, qv::Transform* top, qv::GameObject* battleUi) {
     mirror->target = shown;
     return label;
   };
-
   qv::GameObject* canvasObject = make("PopupCanvas", &root->transform());
   auto* canvas = canvasObject->addComponent<qv::Canvas>();
   canvas->referenceResolution = {kCanvasWidth, 2248};

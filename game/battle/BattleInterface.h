@@ -8,7 +8,8 @@ class GameManager;
 // What the battle shows around the board, for scenes that do not bring their own: the move
 // counter, the bosses-left number and the player's health bar on an interface canvas; the
 // reward counters' panel in the world (it slides with the screen's top edge); the rewards
-// popup (a world panel that the monsters stand on, its texts and buttons on a canvas above).
+// popup (a world panel that the monsters stand on, its texts and buttons on a canvas above;
+// the upgrade shortcuts stand in the monsters' row as world buttons).
 // Also places the battlefield for the screen's shape: backdrop, board panel, boss line, party
 // row and figure sizes.
 class BattleInterface {

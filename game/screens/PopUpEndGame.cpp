@@ -6,12 +6,17 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
+#include "engine/input/BoxCollider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SortingGroup.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteAtlas.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextMesh.h"
 #include "game/battle/GameManager.h"
 #include "game/battle/HeroController.h"
 #include "game/board/CameraHelper.h"
@@ -71,6 +76,34 @@ PopUpEndGame* PopUpEndGame::MakeInCode(qv::Transform* parent) {
   popup->txtInfoTips = makeText("txtInfoTips", &root->transform());
   root->setActive(false);
   return popup;
+}
+
+qv::GameObject* PopUpEndGame::MakeButtonUpgrade(qv::Transform* parent,
+                                                const qv::SpriteAtlas* atlas) {
+  qv::GameObject* holder = qv::GameObject::create("ButtonUpgrade", parent);
+  qv::GameObject* go = qv::GameObject::create("Button", &holder->transform());
+  // One sprite pixel is 1.3 row units: under the row's half scale the button fills most of a
+  // monster's slot (250 wide).
+  go->transform().setLocalScale({130, 130, 1});
+  qv::Vec2 size{3.6f, 1.5f};
+  if (auto sprite = atlas ? atlas->getSprite("button_upgrade") : nullptr) {
+    size = sprite->worldSize();
+    auto* r = go->addComponent<qv::SpriteRenderer>();
+    r->sprite = std::move(sprite);
+    r->setSortingLayerName("Popup");
+    r->setSortingOrder(45);
+  } else {
+    auto* t = go->addComponent<qv::TextMesh>();
+    t->fontSize = 0.6f;
+    t->color = qv::Color{1.0f, 0.84f, 0.3f, 1.0f};
+    t->outline = true;
+    t->setSortingLayerName("Popup");
+    t->setSortingOrder(45);
+    t->setText("UPGRADE");
+  }
+  go->addComponent<qv::BoxCollider2D>()->setSize(size);
+  go->addComponent<qv::Button>();
+  return holder;
 }
 
 void PopUpEndGame::InitPopup(GameManager* manager, bool isWin, bool /*haveAd*/,
@@ -173,10 +206,9 @@ void PopUpEndGame::initListMonster() {
     label->transform().setLocalPosition({x, 170, 0});
 
     qv::GameObject* upgrade = prefabButtonUpgrade ? prefabButtonUpgrade(transformPet) : nullptr;
-    if (!upgrade) {
-      upgrade = qv::GameObject::create("ButtonUpgrade", transformPet);
-      makeButton("Button", &upgrade->transform());
-    }
+    if (!upgrade)
+      upgrade =
+          MakeButtonUpgrade(transformPet, gameManager ? gameManager->MainAtlas.get() : nullptr);
     upgrade->setActive(false);
     listButtonUpgrade.push_back(childNamed(upgrade, "Button"));
     rowButtons_.push_back(upgrade);

@@ -17,6 +17,7 @@ namespace qv {
 class Button;
 class GameObject;
 class SkeletonAnimation;
+class SpriteAtlas;
 class Text;
 class Transform;
 class RectTransform;
@@ -35,7 +36,7 @@ class PopUpEndGame : public qv::Component {
   GameManager* gameManager = nullptr;
   qv::GameObject* transformEffectVictory = nullptr;
   // Makes one experience label (with a child "TextMeshPro EXP") / one upgrade button (with a
-  // child "Button") under parent; code-built when empty.
+  // child "Button") under parent; code-built when empty (MakeButtonUpgrade for the button).
   std::function<qv::GameObject*(qv::Transform*)> prefabEarnExp;
   std::function<qv::GameObject*(qv::Transform*)> prefabButtonUpgrade;
   qv::Text* txtWin = nullptr;
@@ -80,6 +81,11 @@ class PopUpEndGame : public qv::Component {
 
   // Builds a plain popup in code under parent (buttons, texts, holders) for scenes without one.
   static PopUpEndGame* MakeInCode(qv::Transform* parent);
+  // The upgrade shortcut made when there is no template for it. It stands in the monsters' row,
+  // among world objects, so it is a world button: the atlas's "button_upgrade" (or a world
+  // text without it) that the pointer hits through its collider. Its child "Button" has the
+  // button.
+  static qv::GameObject* MakeButtonUpgrade(qv::Transform* parent, const qv::SpriteAtlas* atlas);
 
   bool IsWin() const { return isWin_; }
   bool Finished() const { return finished_; }

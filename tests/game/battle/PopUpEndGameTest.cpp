@@ -1,4 +1,8 @@
+#include "engine/app/InputEvent.h"
+#include "engine/input/BoxCollider2D.h"
+#include "engine/input/EventSystem.h"
 #include "game/battle/GameManagerFixture.h"
+#include "game/services/SceneController.h"
 
 namespace battletest {
 namespace {
@@ -121,6 +125,33 @@ TEST_F(PopUpEndGameTest, ReplaySpendsPowerAgainAndResetsTheBattle) {
   EXPECT_EQ(tiles, 50);
   playLongest();
   EXPECT_EQ(manager->GetIndexBoss(), 2) << "the replayed battle plays";
+}
+
+TEST_F(PopUpEndGameTest, UpgradeShortcutShowsForAnUpgradableMonsterAndAPressOpensItsPage) {
+  startNode(3);
+  // After the answer monster 2 has far more than its next level needs; 1 and 3 too little.
+  UserInfo::ExpStorage = 0;
+  GameStatic::GameConfig = nlohmann::json::parse(R"({"upgrade_monster":[0,1000,2000]})");
+  open(true);
+  stepSeconds(4);
+  ASSERT_TRUE(popup->Finished());
+  ASSERT_EQ(popup->RowButtons().size(), 3u);
+  EXPECT_FALSE(popup->RowButtons()[0]->activeSelf());
+  ASSERT_TRUE(popup->RowButtons()[1]->activeSelf()) << "5000000025 exp is past 1000";
+  EXPECT_FALSE(popup->RowButtons()[2]->activeSelf());
+  // The row is in the world: the button is pressed through its collider, as the player does.
+  qv::GameObject* button = popup->RowButtons()[1]->transform().children().front()->gameObject();
+  ASSERT_NE(button->getComponent<qv::BoxCollider2D>(), nullptr);
+  const qv::Vec3 at = button->transform().position();
+  const qv::Vec2 screen = camera_.worldToScreen({at.x, at.y});
+  qv::EventSystem events;
+  GameStatic::MonsterIdAfterLoad = 0;
+  SceneController::EnumTabMenuHome = TabMenuHome::Campaign;
+  events.process(qv::InputEvent::pointer(qv::InputEventType::PointerDown, screen));
+  events.process(qv::InputEvent::pointer(qv::InputEventType::PointerUp, screen));
+  EXPECT_EQ(GameStatic::MonsterIdAfterLoad, 2);
+  EXPECT_EQ(SceneController::EnumTabMenuHome, TabMenuHome::Monsters);
+  GameStatic::GameConfig = nlohmann::json();
 }
 
 TEST_F(PopUpEndGameTest, AdvertisingCountsByNode) {
