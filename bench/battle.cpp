@@ -149,6 +149,14 @@ struct FrameFigures {
   bool ended = false;
   long long triangles = 0;  // summed over the frames, for the average drawn per frame
   int maxTriangles = 0;
+
+  // Adds another run's frames to these.
+  void add(const FrameFigures& f) {
+    ms.insert(ms.end(), f.ms.begin(), f.ms.end());
+    moves += f.moves;
+    triangles += f.triangles;
+    maxTriangles = std::max(maxTriangles, f.maxTriangles);
+  }
 };
 
 double percentile(std::vector<double> v, double p) {
@@ -326,11 +334,7 @@ void contentFrameTimes(const fs::path& dir) {
   for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 2340}}) {
     FrameFigures all;
     for (uint64_t seed : {3u, 4u}) {
-      FrameFigures f = contentFrames(dir, 2, seed, w, h);
-      all.ms.insert(all.ms.end(), f.ms.begin(), f.ms.end());
-      all.moves += f.moves;
-      all.triangles += f.triangles;
-      all.maxTriangles = std::max(all.maxTriangles, f.maxTriangles);
+      all.add(contentFrames(dir, 2, seed, w, h));
     }
     const double med = percentile(all.ms, 0.5), p99 = percentile(all.ms, 0.99);
     const double max = all.ms.empty() ? 0 : *std::max_element(all.ms.begin(), all.ms.end());
@@ -349,11 +353,7 @@ void frameTimes() {
   for (bool render : {true, false}) {
     FrameFigures all;
     for (uint64_t seed : {3u, 4u, 5u}) {
-      FrameFigures f = battleFrames(render, 2, seed);
-      all.ms.insert(all.ms.end(), f.ms.begin(), f.ms.end());
-      all.moves += f.moves;
-      all.triangles += f.triangles;
-      all.maxTriangles = std::max(all.maxTriangles, f.maxTriangles);
+      all.add(battleFrames(render, 2, seed));
     }
     const double med = percentile(all.ms, 0.5), p99 = percentile(all.ms, 0.99);
     const double max = all.ms.empty() ? 0 : *std::max_element(all.ms.begin(), all.ms.end());

@@ -24,11 +24,10 @@ void stop(cairo_pattern_t* p, double at, Color c) {
   cairo_pattern_add_color_stop_rgba(p, at, c.r, c.g, c.b, c.a);
 }
 
-// Fills the current path with a vertical gradient from `top` to `bottom` over [y0, y1].
-void fillVertical(Canvas& c, double y0, double y1, Color top, Color bottom, bool preserve = false) {
-  cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y1);
-  stop(p, 0, top);
-  stop(p, 1, bottom);
+// Fills the current path with a two-stop pattern, which it then releases.
+void fillPattern(Canvas& c, cairo_pattern_t* p, Color from, Color to, bool preserve) {
+  stop(p, 0, from);
+  stop(p, 1, to);
   cairo_set_source(c.cr(), p);
   if (preserve) {
     cairo_fill_preserve(c.cr());
@@ -38,18 +37,14 @@ void fillVertical(Canvas& c, double y0, double y1, Color top, Color bottom, bool
   cairo_pattern_destroy(p);
 }
 
+// Fills the current path with a vertical gradient from `top` to `bottom` over [y0, y1].
+void fillVertical(Canvas& c, double y0, double y1, Color top, Color bottom, bool preserve = false) {
+  fillPattern(c, cairo_pattern_create_linear(0, y0, 0, y1), top, bottom, preserve);
+}
+
 void fillRadial(Canvas& c, double cx, double cy, double r, Color inner, Color outer,
                 bool preserve = false) {
-  cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
-  stop(p, 0, inner);
-  stop(p, 1, outer);
-  cairo_set_source(c.cr(), p);
-  if (preserve) {
-    cairo_fill_preserve(c.cr());
-  } else {
-    cairo_fill(c.cr());
-  }
-  cairo_pattern_destroy(p);
+  fillPattern(c, cairo_pattern_create_radial(cx, cy, 0, cx, cy, r), inner, outer, preserve);
 }
 
 void glow(Canvas& c, double cx, double cy, double r, Color color) {
