@@ -212,20 +212,28 @@ void playFrames(qv::AppRunner& app, GameManager& battle, const bool& reported, F
 
 // One battle in the client's frame loop, every frame timed; the bot plays as soon as the board
 // lets it.
-FrameFigures battleFrames(bool render, int node, uint64_t seed) {
-  FrameFigures f;
+// A run of frames off screen: drawn by the software renderer, or logic only.
+qv::AppOptions frameOptions(bool render, int width, int height) {
   qv::AppOptions opts;
   opts.headless = render;
   opts.nullRenderer = !render;
-  opts.width = 540;
-  opts.height = 960;
+  opts.width = width;
+  opts.height = height;
   opts.frames = -1;
-  qv::AppRunner app(opts);
+  return opts;
+}
+
+bool opened(qv::AppRunner& app, std::string& error) {
+  if (app.init(&error)) return true;
+  std::printf("cannot open the renderer: %s\n", error.c_str());
+  return false;
+}
+
+FrameFigures battleFrames(bool render, int node, uint64_t seed) {
+  FrameFigures f;
+  qv::AppRunner app(frameOptions(render, 540, 960));
   std::string error;
-  if (!app.init(&error)) {
-    std::printf("cannot open the renderer: %s\n", error.c_str());
-    return f;
-  }
+  if (!opened(app, error)) return f;
   app.engine().scenes().registerScene("Battle", [](qv::Scene&) {});
   app.engine().scenes().loadScene("Battle");
   auto info = GameUtilities::GetInfoNode(node);
@@ -279,17 +287,9 @@ FrameFigures battleFrames(bool render, int node, uint64_t seed) {
 // tiles and effects from their templates, the real atlases and skeletons.
 FrameFigures contentFrames(const fs::path& dir, int node, uint64_t seed, int width, int height) {
   FrameFigures f;
-  qv::AppOptions opts;
-  opts.headless = true;
-  opts.width = width;
-  opts.height = height;
-  opts.frames = -1;
-  qv::AppRunner app(opts);
+  qv::AppRunner app(frameOptions(true, width, height));
   std::string error;
-  if (!app.init(&error)) {
-    std::printf("cannot open the renderer: %s\n", error.c_str());
-    return f;
-  }
+  if (!opened(app, error)) return f;
   auto info = GameUtilities::GetInfoNode(node);
   if (!info) return f;
   app.engine().scenes().registerScene("Battle", [](qv::Scene&) {});

@@ -169,6 +169,15 @@ json figureAnimationsJson(bool boss) {
   return a;
 }
 
+// The slots of a monster or boss, back to front: each holds the attachment of its own name on
+// the bone of its own name.
+json figureSlots() {
+  json slots = json::array();
+  for (const char* name : {"legL", "legR", "armL", "body", "armR", "head"})
+    slots.push_back({{"name", name}, {"bone", name}, {"attachment", name}});
+  return slots;
+}
+
 }  // namespace
 
 const std::vector<std::string>& FigureBuilder::figureAnimations() {
@@ -221,13 +230,7 @@ json FigureBuilder::hero(int monsterId, int branch, AtlasBuilder& atlas) {
            {bone("root", "", 0, 0), bone("body", "root", 0, 0.45), bone("head", "body", 0.05, 0.55),
             bone("armL", "body", -0.38, 0.1), bone("armR", "body", 0.38, 0.1),
             bone("legL", "root", -0.2, 0.2), bone("legR", "root", 0.2, 0.2)}},
-          {"slots",
-           {{{"name", "legL"}, {"bone", "legL"}, {"attachment", "legL"}},
-            {{"name", "legR"}, {"bone", "legR"}, {"attachment", "legR"}},
-            {{"name", "armL"}, {"bone", "armL"}, {"attachment", "armL"}},
-            {{"name", "body"}, {"bone", "body"}, {"attachment", "body"}},
-            {{"name", "armR"}, {"bone", "armR"}, {"attachment", "armR"}},
-            {{"name", "head"}, {"bone", "head"}, {"attachment", "head"}}}},
+          {"slots", figureSlots()},
           {"skins", skins},
           {"animations", figureAnimationsJson(false)}};
 }
@@ -261,13 +264,7 @@ json FigureBuilder::boss(int bossId, int branch, AtlasBuilder& atlas) {
            {bone("root", "", 0, 0), bone("body", "root", 0, 0.6), bone("head", "body", -0.2, 0.7),
             bone("armL", "body", -0.6, 0.1), bone("armR", "body", 0.6, 0.1),
             bone("legL", "root", -0.3, 0.25), bone("legR", "root", 0.3, 0.25)}},
-          {"slots",
-           {{{"name", "legL"}, {"bone", "legL"}, {"attachment", "legL"}},
-            {{"name", "legR"}, {"bone", "legR"}, {"attachment", "legR"}},
-            {{"name", "armL"}, {"bone", "armL"}, {"attachment", "armL"}},
-            {{"name", "body"}, {"bone", "body"}, {"attachment", "body"}},
-            {{"name", "armR"}, {"bone", "armR"}, {"attachment", "armR"}},
-            {{"name", "head"}, {"bone", "head"}, {"attachment", "head"}}}},
+          {"slots", figureSlots()},
           {"skins", {{"default", attachments}}},
           {"animations", figureAnimationsJson(true)}};
 }
