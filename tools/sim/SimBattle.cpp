@@ -1,5 +1,6 @@
 #include "SimBattle.h"
 
+#include "SimCore.h"
 #include "SimServer.h"
 
 #include <fstream>
@@ -147,6 +148,17 @@ std::string SimBattle::SkeletonJson() {
       .dump();
 }
 
+namespace {
+qv::rules::Records& coreRecords() {
+  static qv::rules::Records records;
+  return records;
+}
+}  // namespace
+
+const qv::rules::Records& SimBattle::Records() {
+  return coreRecords();
+}
+
 bool SimBattle::LoadContent(const std::filesystem::path& dir, std::string* error) {
   nlohmann::json map, boss, monster, skill;
   const auto configs = dir / "configs";
@@ -159,6 +171,7 @@ bool SimBattle::LoadContent(const std::filesystem::path& dir, std::string* error
   GameUtilities::ParseToConfigBoss(boss);
   GameUtilities::ParseToConfigMonster(monster);
   GameUtilities::ParseToConfigSkill(skill);
+  coreRecords() = qv::rules::Records::fromJson(map, boss, monster, skill);
   nlohmann::json game;
   if (readJson(configs / "gameconfig", game, nullptr) && game.contains("game_data"))
     GameStatic::GameConfig = game["game_data"];
@@ -166,6 +179,7 @@ bool SimBattle::LoadContent(const std::filesystem::path& dir, std::string* error
 }
 
 SimResult SimBattle::Run(const SimOptions& o) {
+  if (!o.animated && !o.server) return SimCore::Run(o, Records());
   SimResult result;
   result.log = {{"node", o.node}, {"seed", o.seed}, {"bot", o.bot}, {"party_level", o.partyLevel}};
   auto failed = [&](const std::string& error) {

@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
   double timeout = 0;
   long long runs = 1;
   bool all = false;
+  bool animated = false;
   std::vector<std::string> args(argv + 1, argv + argc);
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -82,6 +83,10 @@ int main(int argc, char** argv) {
         return usage("--bot is longest or random");
     } else if (a == "--all") {
       all = true;
+    } else if (a == "--animated") {
+      animated = true;
+    } else if (a == "--events") {
+      options.logEvents = true;
     } else if (a == "--node" || a == "--seed" || a == "--runs" || a == "--level") {
       if (!value(v) || !parseInt(v, n) || n < 0) return usage(a + " needs a number");
       if (a == "--node") options.node = int32_t(n);
@@ -116,6 +121,9 @@ int main(int argc, char** argv) {
   }
   if (!options.server && (!user.empty() || !zone.empty() || timeout > 0))
     return usage("--user, --zone and --timeout go with --server");
+  // Offline battles run on the rules core unless the animated battle is asked for; a server
+  // needs the game's own client, so the animated battle.
+  options.animated = animated || options.server.has_value();
   if (options.server) {
     options.server->user = user.empty() ? "sim-" + std::to_string(options.seed) : user;
     if (!zone.empty()) options.server->zone = zone;
