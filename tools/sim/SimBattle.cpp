@@ -155,6 +155,20 @@ qv::rules::Records& coreRecords() {
 }
 }  // namespace
 
+qv::rules::ReplayFile SimBattle::ReplayOf(const SimOptions& options, const SimResult& result) {
+  qv::rules::ReplayFile file;
+  file.setup = SimCore::Setup(options);
+  file.recordsHash = qv::rules::recordsHash(Records());
+  file.journal = result.journal;
+  file.result = result.outcome;
+  if (!result.hashes.empty()) {
+    file.startHash = result.hashes.front();
+    file.moveHashes.assign(result.hashes.begin() + 1, result.hashes.end());
+  }
+  file.client = "quorvent-sim";
+  return file;
+}
+
 const qv::rules::Records& SimBattle::Records() {
   return coreRecords();
 }

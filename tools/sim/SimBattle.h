@@ -12,6 +12,7 @@
 #include "SimServer.h"
 #include "game/rules/Battle.h"
 #include "game/rules/Records.h"
+#include "game/rules/Replay.h"
 #include "game/shared/Enums.h"
 #include "game/shared/GameStatic.h"
 
@@ -67,6 +68,7 @@ struct SimResult {
   // The state hash at the start and after every move, and the links played.
   std::vector<uint64_t> hashes;
   std::vector<qv::rules::Link> journal;
+  qv::rules::BattleResult outcome;
 };
 
 class SimBattle {
@@ -76,6 +78,8 @@ class SimBattle {
   static bool LoadContent(const std::filesystem::path& dir, std::string* error);
   // Runs the battle in the mode the options ask for.
   static SimResult Run(const SimOptions& options);
+  // The replay file of a battle that ran (its set-up, journal, hashes and result).
+  static qv::rules::ReplayFile ReplayOf(const SimOptions& options, const SimResult& result);
   // The records LoadContent read, for the rules core.
   static const qv::rules::Records& Records();
   // The stand-in figure: one slot, skins lvl1..lvl5 and every animation the battle plays, with

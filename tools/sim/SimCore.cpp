@@ -157,6 +157,7 @@ SimResult SimCore::Run(const SimOptions& o, const rules::Records& records) {
   for (uint64_t h : battle.moveHashes())
     result.hashes.push_back(h);
   result.journal = battle.journal();
+  result.outcome = r;
   result.log["moves"] = moves;
   result.log["result"] = result.finished ? (result.win ? "win" : "defeat") : "unfinished";
   if (result.finished) result.log["end_reason"] = rules::endReasonName(r.reason);
