@@ -531,6 +531,7 @@ void NodeEditor::OnSaveMap() {
   // Every other reward of the gift ("gold" among them) stays as it was.
   (*gift)["exp"] = expGain;
   (*gift)["exp_storage"] = expStorage;
+  qv::Log::info("gift " + gift->dump());
 
   qv::proto::Object param;
   param.putInt(ServerKey::NODE, currentNode)
