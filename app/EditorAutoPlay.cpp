@@ -1,5 +1,6 @@
-#include "EditorAutoPlay.h"
+#include "app/EditorAutoPlay.h"
 
+#include "app/AutoPlay.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -13,7 +14,6 @@
 #include "game/screens/HomeController.h"
 #include "game/screens/Node.h"
 #include "game/screens/NodeEditButton.h"
-#include "game/services/AutoPlay.h"
 #include "game/services/MainGameController.h"
 #include "game/services/UserInfo.h"
 #include "game/shared/ConfigValue.h"

@@ -7,7 +7,9 @@
 #include <string>
 #include <thread>
 
-#include "EditorAutoPlay.h"
+#include "app/AutoPlay.h"
+#include "app/EditorAutoPlay.h"
+#include "app/GameComponents.h"
 #include "engine/app/AppOptions.h"
 #include "engine/app/AppRunner.h"
 #include "engine/assets/AssetLibrary.h"
@@ -24,8 +26,6 @@
 #include "game/board/BoardTestScene.h"
 #include "game/editor/EditorHelper.h"
 #include "game/screens/HomeScene.h"
-#include "game/services/AutoPlay.h"
-#include "game/services/GameComponents.h"
 #include "game/services/GameServerClient.h"
 #include "game/services/InitScene.h"
 #include "game/services/MainGameController.h"
