@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -270,17 +271,23 @@ struct ServerRun {
 ServerRun runServer(const std::vector<std::string>& args, const std::filesystem::path& folder) {
   const auto outPath = folder / "run.out";
   const auto errPath = folder / "run.err";
+  // Everything the child needs is made before the fork: the test's server threads may hold
+  // the allocator's lock at that moment.
+  std::vector<char*> argv{const_cast<char*>(QV_SERVER_BINARY)};
+  for (const std::string& a : args)
+    argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   pid_t pid = ::fork();
   if (pid == 0) {
-    std::freopen(outPath.c_str(), "w", stdout);
-    std::freopen(errPath.c_str(), "w", stderr);
-    std::vector<char*> argv{const_cast<char*>(QV_SERVER_BINARY)};
-    for (const std::string& a : args)
-      argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
     ::execv(QV_SERVER_BINARY, argv.data());
     _exit(127);
   }
+  ::close(out);
+  ::close(err);
   ServerRun run;
   int status = 0;
   ::waitpid(pid, &status, 0);
