@@ -76,18 +76,19 @@ TEST(ServerSettingsTest, FlagsOverrideTheFileAndBadInputIsReported) {
 
 TEST(GameRecordsTest, NumbersAreReadLenientlyAndTheFirstRecordWins) {
   GameRecords r = GameRecords::build(
-      {R"({"node":1,"list_boss_id":"4,5, 6","power_cost":"7","gift":"{\"exp\":\"30\",\"gold\":12.5}"})",
-       R"({"node":1,"list_boss_id":"9","power_cost":99})",
-       R"({"node":"4","list_boss_id":"","power_cost":true,"gift":"not json"})", "[1,2]"},
+      {{"mapconfig",
+        {R"({"node":1,"list_boss_id":"4,5,6","power_cost":"7","gift":"{\"exp\":\"30\",\"gold\":12.5}"})",
+         R"({"node":1,"list_boss_id":"9","power_cost":99})",
+         R"({"node":"4","list_boss_id":"","power_cost":true,"gift":"not json"})", "[1,2]"}}},
       R"({"upgrade_monster":[0,"15",2.5,"x"]})");
   ASSERT_TRUE(r.node(1));
-  EXPECT_EQ(r.node(1)->bossCount, 3);
-  EXPECT_EQ(r.node(1)->powerCost, 7);
-  EXPECT_EQ(r.node(1)->giftExp, 30);
-  EXPECT_EQ(r.node(1)->giftGold, 0);  // a fraction reads as 0
+  EXPECT_EQ(r.node(1)->GetListBossId(), (std::vector<std::int32_t>{4, 5, 6}));
+  EXPECT_EQ(r.node(1)->PowerCost, 7);
+  EXPECT_EQ(r.node(1)->GetGiftValue("exp"), 30);
+  EXPECT_EQ(r.node(1)->GetGiftValue("gold"), 0);  // a fraction reads as 0
   ASSERT_TRUE(r.node(4));
-  EXPECT_EQ(r.node(4)->bossCount, 0);
-  EXPECT_EQ(r.node(4)->powerCost, 0);
+  EXPECT_TRUE(r.node(4)->GetListBossId().empty());
+  EXPECT_EQ(r.node(4)->PowerCost, 0);
   EXPECT_EQ(r.lastNode(), 4);
   EXPECT_FALSE(r.node(2));
   EXPECT_EQ(r.upgradeRequirement(2), 15);
@@ -95,6 +96,26 @@ TEST(GameRecordsTest, NumbersAreReadLenientlyAndTheFirstRecordWins) {
   EXPECT_EQ(r.upgradeRequirement(4), 0);
   EXPECT_FALSE(r.upgradeRequirement(5));  // past the table's end
   EXPECT_FALSE(r.upgradeRequirement(0));
+}
+
+TEST(GameRecordsTest, ASnapshotGivesTheSameRecordsAndItsKeyFollowsTheRecords) {
+  GameRecords::Lists lists = {
+      {"mapconfig", {R"({"node":1,"list_boss_id":"1","max_turn":20,"gift":"{}"})"}},
+      {"bossconfig", {R"({"id":1,"hp":"300","damage":12.5,"branch":2})"}},
+      {"monsterconfig", {R"({"id":1,"hp":100,"damage":10,"branch":1})"}},
+      {"skillconfig", {R"({"skill_id":1,"config":"{\"percent\":50}"})"}}};
+  GameRecords a = GameRecords::build(lists, "{}");
+  auto again = GameRecords::fromSnapshot(a.snapshot());
+  ASSERT_TRUE(again);
+  EXPECT_EQ(qv::rules::recordsHash(*again), qv::rules::recordsHash(a.records()));
+  EXPECT_EQ(a.snapshotKey().size(), 64u);
+  EXPECT_EQ(GameRecords::build(lists, "{}").snapshotKey(), a.snapshotKey());
+
+  lists["bossconfig"][0] = R"({"id":1,"hp":"301","damage":12.5,"branch":2})";
+  GameRecords b = GameRecords::build(lists, "{}");
+  EXPECT_NE(b.snapshotKey(), a.snapshotKey());
+  EXPECT_NE(qv::rules::recordsHash(b.records()), qv::rules::recordsHash(a.records()));
+  EXPECT_FALSE(GameRecords::fromSnapshot("not json"));
 }
 
 }  // namespace
