@@ -7,7 +7,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "game/rules/LevelBonus.h"
-#include "game/services/UserInfo.h"
 #include "game/shared/ConfigValue.h"
 #include "game/shared/GameConstant.h"
 #include "game/shared/GameStatic.h"
@@ -85,12 +84,6 @@ std::optional<SkillConfig> GameUtilities::GetSkillById(int32_t skillId) {
                    [&](const SkillConfig& r) { return r.SkillId == skillId; });
 }
 
-std::shared_ptr<HeroData> GameUtilities::GetHeroData(int32_t id) {
-  if (!UserInfo::ListMonster) return nullptr;
-  auto it = UserInfo::ListMonster->find(id);
-  return it == UserInfo::ListMonster->end() ? nullptr : it->second;
-}
-
 float GameUtilities::CalcuBonusByLevel(int32_t level) {
   // One table for the game and the battle rules (which the server replays with).
   return qv::rules::LevelBonus::of(level);
@@ -123,10 +116,10 @@ int32_t GameUtilities::GetRequireUpgradeByLevel(int32_t level) {
   return 0;
 }
 
-bool GameUtilities::CheckCanUpgradePet(const HeroData& heroData) {
+bool GameUtilities::CheckCanUpgradePet(const HeroData& heroData, int64_t expStorage) {
   const int32_t nextLevel = heroData.GetLevel() + 1;
   if (nextLevel >= static_cast<int32_t>(GameConstant::MAX_LEVEL_PET) + 1) return false;
-  const int64_t available = heroData.GetExp() + UserInfo::ExpStorage;
+  const int64_t available = heroData.GetExp() + expStorage;
   return available >= static_cast<int64_t>(GetRequireUpgradeByLevel(nextLevel));
 }
 
