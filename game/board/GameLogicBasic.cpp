@@ -233,6 +233,8 @@ void GameLogicBasic::initBasic() {
   isEndGame = false;
   isMoving = false;
   reshuffling_ = false;
+  pendingEffects_ = 0;
+  linkPath_.clear();
 }
 
 void GameLogicBasic::setUpGameStatic() {

@@ -153,6 +153,14 @@ class GameLogicBasic : public qv::Singleton<GameLogicBasic>, public ISkillBasic 
   // The tiles the heal skill eats.
   virtual qv::rules::CellList chooseHealTiles();
   // Whether the boss's skill takes effect is the skill's own roll (GetDataSkillGamePlay).
+  // A boss starts an action on the board (skill id, 0 for its normal attack).
+  virtual void beginBossAction(int32_t) {}
+  // The board is still playing out a move's decisions (falls, refill, reshuffle, a skill's
+  // flight); a boss's action waits for it.
+  virtual bool BoardBusy() const { return reshuffling_ || pendingEffects_ > 0; }
+  // The cells the head of the current (or last) drag visited, in order: the move as the rules
+  // core takes it.
+  const std::vector<qv::rules::Cell>& LinkPath() const { return linkPath_; }
 
   // ---- geometry and neighbours ----
   HexaController* getCellTopLeft(int32_t x, int32_t y) const;
@@ -328,6 +336,9 @@ class GameLogicBasic : public qv::Singleton<GameLogicBasic>, public ISkillBasic 
 
   qv::Vec2 pointerWorld_;
   bool reshuffling_ = false;
+  // Skill effects in flight (the ice ball, the mud clod).
+  int32_t pendingEffects_ = 0;
+  std::vector<qv::rules::Cell> linkPath_;
   int32_t tilesLanded_ = 0;
   int32_t tilesToLand_ = 0;
 };

@@ -39,6 +39,7 @@ void GameLogicBasic::HideFullMask() {
 }
 
 void GameLogicBasic::ActiveSkill(BoardFigure* hero, int32_t skillId) {
+  beginBossAction(skillId);
   switch (skillId) {
     case 0:
       ActiveSkill0(hero);
@@ -114,8 +115,10 @@ void GameLogicBasic::freezeOrMudSkill(BoardFigure* boss, int32_t skillId, bool m
       qv::ObjRef<HexaController> target(tile);
       qv::ObjRef<qv::GameObject> ballRef(ball);
       qv::ObjRef<GameLogicBasic> self(this);
+      ++pendingEffects_;
       tween::move(ball->transform(), tile->transform().position(), 0.5f)
           .onComplete([self, target, ballRef, mud] {
+            if (GameLogicBasic* board = self.get()) --board->pendingEffects_;
             if (ballRef) qv::destroy(ballRef.get());
             if (HexaController* h = target.get()) {
               if (mud)
