@@ -150,11 +150,13 @@ class Board {
 
   bool operator==(const Board& other) const;
 
- private:
-  // One step of a fall from (x, y), as the falling rule allows it.
+  // One step of a fall from c towards `side`, as the falling rule allows it (checkAbove: the
+  // test of a sideways slide into a cell walled off from above).
   bool canMove(Cell c, Side side, bool checkAbove) const;
   // Lets the tile on c fall as far as it can; records its steps in `path`. Returns where it is.
   Cell fall(Cell c, TilePath& path);
+
+ private:
   Blocker& blockerSlot(Cell c) { return blockers_[size_t(HexGrid::slot(c))]; }
 
   std::array<Tile, HexGrid::kSlots> tiles_{};
