@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "protocol/BattleJournal.h"
+
 // Parameter keys of the game-server commands and answers. "divice_model" and "divice_name" are
 // spelled as the server expects them.
 class ServerKey {
@@ -50,6 +52,10 @@ class ServerKey {
   static inline const std::string LIST_BOSS_ID = "list_boss_id";
   static inline const std::string TURN = "turn";
   static inline const std::string USER_CONFIG = "user_config";
+  // The battle's seed in the "CallUpdatePower" answer, and the journal the reports carry: the
+  // protocol's own keys, which the server reads too.
+  static inline const std::string BATTLE_SEED = qv::proto::BattleJournal::kBattleSeed;
+  static inline const std::string JOURNAL = qv::proto::BattleJournal::kJournal;
 
   // Configuration lists.
   static inline const std::string ListConfigMap = "lcm";
