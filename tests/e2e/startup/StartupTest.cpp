@@ -29,6 +29,7 @@
 #include "game/screens/PopUpController.h"
 #include "game/services/AdvertisingController.h"
 #include "game/services/AnalyticsController.h"
+#include "game/services/ConnectionWeakAnimation.h"
 #include "game/services/GameServerClient.h"
 #include "game/services/InitScene.h"
 #include "game/services/MainGameController.h"
@@ -77,13 +78,20 @@ class Install {
     MainGameController::AppVersion.clear();
   }
 
-  bool waitFor(const std::function<bool()>& done, int maxMillis = 15000) {
+  // Frames of `dt` seconds (0: the clock stands still) with real time between them for the
+  // network, until `done` holds; false when it never does within about `maxMillis`.
+  bool waitFor(const std::function<bool()>& done, int maxMillis = 15000, double dt = 0.02) {
     for (int i = 0; i < maxMillis; ++i) {
-      engine_.runFrame(0.02);
+      engine_.runFrame(dt);
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
+  }
+  // Frames of `step` seconds on the virtual clock, `seconds` in all.
+  void advance(double seconds, double step = 0.25) {
+    for (double done = 0; done < seconds - 1e-9; done += step)
+      engine_.runFrame(step);
   }
   bool onHome() {
     return engine_.scenes().activeScene().name() == "HomeScene" && main->stage() == Stage::LoggedIn;
@@ -178,7 +186,10 @@ class Startup : public ::testing::Test {
     return asset ? std::string(asset->text()) : std::string("(bad)");
   }
 
-  server::test::TestServer server;
+  // Milliseconds the server holds every ping answer back (a fixture may set it before SetUp).
+  int pingDelayMs_ = 0;
+  server::test::TestServer server{
+      [this](server::ServerSettings& s) { s.pingDelayMs = pingDelayMs_; }};
   TempFolder device;
 };
 
@@ -444,6 +455,40 @@ TEST_F(Startup, ADamagedOrMissingDataFileStopsAtTheAlertBeforeConnecting) {
     pressAlertButton(app);
     ASSERT_TRUE(app.waitForHome());
   }
+}
+
+// The game server client that start-up makes carries its weak-connection indicator: hidden
+// while pings are answered in time, up on the screen when a tick finds its ping unanswered, and
+// down again after three good ticks, whatever the scene.
+class StartupSlowPings : public Startup {
+ protected:
+  // Long enough that fast-forwarding past a tick (a few milliseconds) always beats the answer.
+  StartupSlowPings() { pingDelayMs_ = 700; }
+};
+
+TEST_F(StartupSlowPings, TheWeakConnectionIndicatorComesUpForAnUnansweredPing) {
+  publish({{"main", 1}});
+  Install app(device.path, url());
+  ASSERT_TRUE(app.waitForHome());
+  GameServerClient* client = GameServerClient::Instance();
+  ASSERT_TRUE(client->transformConnectionWeak) << "start-up made no indicator";
+  GameObject* indicator = client->transformConnectionWeak.get();
+  EXPECT_FALSE(indicator->activeInHierarchy());
+  auto answered = [&] { return client->timerPing == 0; };
+
+  app.advance(GameServerClient::kPingInterval);  // ping 1 sent
+  ASSERT_NE(client->timerPing, 0);
+  app.advance(GameServerClient::kPingInterval);  // the next tick finds it unanswered
+  EXPECT_TRUE(indicator->activeInHierarchy());
+  ASSERT_NE(indicator->getComponent<ConnectionWeakAnimation>(), nullptr);
+  // Good ticks: the late answer, the next tick, its answer. The clock stands still while the
+  // answers are on their way, so no tick passes in between.
+  ASSERT_TRUE(app.waitFor(answered, 5000, 0));
+  app.advance(GameServerClient::kPingInterval);
+  EXPECT_TRUE(indicator->activeInHierarchy());
+  ASSERT_TRUE(app.waitFor(answered, 5000, 0));
+  EXPECT_FALSE(indicator->activeInHierarchy());
+  EXPECT_EQ(app.main->stage(), Stage::LoggedIn);
 }
 
 }  // namespace
