@@ -13,16 +13,16 @@
 #include "engine/net/NetClient.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/SpriteAtlas.h"
-#include "game/arena/ArenaGameStatic.h"
-#include "game/screens/DataPopUp.h"
-#include "game/screens/PopUpController.h"
+#include "game/effects/ConnectionWeakAnimation.h"
 #include "game/services/AnalyticsController.h"
-#include "game/services/ConnectionWeakAnimation.h"
-#include "game/services/GameComponents.h"
+#include "game/services/DataPopUp.h"
+#include "game/services/GameContent.h"
+#include "game/services/PopUpController.h"
 #include "game/services/SceneController.h"
 #include "game/services/ServerCommand.h"
 #include "game/services/ServerKey.h"
 #include "game/services/UserInfo.h"
+#include "game/shared/ArenaGameStatic.h"
 #include "game/shared/GameConstant.h"
 #include "game/shared/GameUtilities.h"
 
@@ -68,7 +68,7 @@ GameServerClient* GameServerClient::Create() {
   auto* client = go->addComponent<GameServerClient>();
   auto* indicator = ConnectionWeakAnimation::CreateIndicator(
       &go->transform(), []() -> std::shared_ptr<qv::SpriteAtlas> {
-        const qv::AssetLibrary* library = GameComponents::LoadContent();
+        const qv::AssetLibrary* library = GameContent::LoadContent();
         return library ? library->atlas("GamePlayAtlas") : nullptr;
       });
   client->transformConnectionWeak = indicator->gameObject();

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/GameComponents.h"
 #include "e2e/ClientFixture.h"
 #include "e2e/GeneratedContentServer.h"
 #include "engine/assets/AssetLibrary.h"
@@ -32,10 +33,9 @@
 #include "game/battle/BattleScene.h"
 #include "game/battle/GameManager.h"
 #include "game/battle/GameManagerBot.h"
+#include "game/battle/PopUpEndGame.h"
 #include "game/screens/HomeController.h"
 #include "game/screens/HomeScene.h"
-#include "game/screens/PopUpEndGame.h"
-#include "game/services/GameComponents.h"
 #include "game/services/InitScene.h"
 #include "game/services/SoundController.h"
 #include "game/services/UserInfo.h"

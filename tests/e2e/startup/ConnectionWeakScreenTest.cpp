@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/GameComponents.h"
 #include "e2e/ClientFixture.h"
 #include "e2e/GeneratedContentServer.h"
 #include "engine/app/AppOptions.h"
@@ -17,10 +18,9 @@
 #include "engine/render/PixelImage.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Image.h"
+#include "game/effects/ConnectionWeakAnimation.h"
 #include "game/screens/HomeController.h"
 #include "game/screens/HomeScene.h"
-#include "game/services/ConnectionWeakAnimation.h"
-#include "game/services/GameComponents.h"
 #include "game/services/GameServerClient.h"
 #include "game/services/InitScene.h"
 

@@ -10,8 +10,8 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
-#include "game/screens/PopUpController.h"
-#include "game/services/ConnectionWeakAnimation.h"
+#include "game/effects/ConnectionWeakAnimation.h"
+#include "game/services/PopUpController.h"
 #include "game/services/SceneController.h"
 
 namespace {
