@@ -441,7 +441,7 @@ void MainGameController::OnEditNodeCampaign(int32_t node) {
 }
 
 void MainGameController::OnApplicationPause(bool pause) {
-  qv::Log::error("OnApplicationPause " + std::string(pause ? "True" : "False"));
+  qv::Log::info("OnApplicationPause " + std::string(pause ? "True" : "False"));
 }
 
 const char* MainGameController::StageName(Stage stage) {
