@@ -1,5 +1,7 @@
 #include "game/services/SoundController.h"
 
+#include <cassert>
+
 #include "engine/assets/ResourceFolder.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioClipLibrary.h"
@@ -25,6 +27,7 @@ SoundController* SoundController::Create() {
 }
 
 void SoundController::LoadClips(const qv::ResourceFolder& folder) {
+  assert(clips_ && "LoadClips runs after the controller's creation step");
   if (clips_->size() == 0) {
     const int loaded = clips_->addResources(folder, kSoundFolder);
     if (loaded == 0) {

@@ -24,12 +24,11 @@ TEST(NumberFitTest, ALongTextBecomesTheLargestNumberOfItsSignThatFits) {
     std::size_t slots;
     const char* shown;
   };
+  // Texts that fit are kept; with no room for a digit beside the sign, the sign goes.
   const Case cases[] = {
-      {"1234", 4, "1234"},  // fits: unchanged
-      {"7", 3, "7"},       {"12345", 4, "9999"}, {"3700", 3, "999"}, {"-250", 3, "-99"},
-      {"-25", 3, "-25"},   {"+1200", 4, "+999"}, {"-1", 1, "9"},  // no room for a digit beside the
-                                                                  // sign: the sign goes
-      {"42", 0, ""},
+      {"1234", 4, "1234"},  {"7", 3, "7"},      {"12345", 4, "9999"},
+      {"3700", 3, "999"},   {"-250", 3, "-99"}, {"-25", 3, "-25"},
+      {"+1200", 4, "+999"}, {"-1", 1, "9"},     {"42", 0, ""},
   };
   for (const auto& c : cases)
     EXPECT_EQ(NumberSprite::Fit(c.text, c.slots), c.shown) << c.text << " in " << c.slots;
