@@ -152,6 +152,10 @@ void GameServerClient::InitSmartFox() {
   sfs_->setHandlers(std::move(handlers));
 }
 
+std::string GameServerClient::LoginName(const qv::Platform& platform) {
+  return platform.device().deviceId() + "_" + qv::Application::platformName();
+}
+
 bool GameServerClient::IsConnected() const {
   return sfs_ && sfs_->isConnected();
 }
@@ -182,7 +186,7 @@ void GameServerClient::OnConnection(const qv::net::ConnectionEvent& event) {
   login.putString(ServerKey::DeviceModel, withoutQuotes(platform->device().deviceModel()));
   login.putString(ServerKey::DeviceName, withoutQuotes(platform->device().deviceName()));
   login.putBool(ServerKey::IsGetDataConfig, getDataConfig);
-  sfs_->login(deviceId + suffix, "", zoneName, login);
+  sfs_->login(LoginName(*platform), "", zoneName, login);
 }
 
 void GameServerClient::OnConnectionLost(const qv::net::ConnectionLostEvent& event) {

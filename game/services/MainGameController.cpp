@@ -437,7 +437,11 @@ void MainGameController::OnEditNodeCampaign(int32_t node) {
       canvasEditor->child(c)->setActive(false);
   }
   if (EditNode) EditNode(node, 1);
-  if (canvasEditor) canvasEditor->setActive(true);
+  if (ShowEditorGUI) {
+    ShowEditorGUI();
+  } else if (canvasEditor) {
+    canvasEditor->setActive(true);
+  }
 }
 
 void MainGameController::OnApplicationPause(bool pause) {
