@@ -108,6 +108,7 @@ class MainGameController : public qv::Singleton<MainGameController> {
     OutOfDate,
     BadConfig,
     Bundles,
+    BadBundle,
     DataFiles,
     BadDataFile,
     Connecting,
@@ -127,6 +128,9 @@ class MainGameController : public qv::Singleton<MainGameController> {
   qv::Routine LoadingFromServer();
   qv::Routine WaitConfigThenStart();
   void StartGame();
+  // The "Connection Error" alert whose "Try again" starts loading over; for every failed or
+  // damaged download (configuration, bundle, data file). `error` goes to analytics.
+  void ShowLoadFailure(const std::string& error);
   void ShowStatus(const std::string& text);
   void ShowProgress(float progress);
   qv::HttpClient& http();
