@@ -45,6 +45,14 @@ TEST(ServerSettingsTest, FlagsOverrideTheFileAndBadInputIsReported) {
     EXPECT_EQ(p.settings->editors, (std::vector<std::string>{"ann", "bob"}));
     EXPECT_EQ(p.settings->zone, "Test");
     EXPECT_EQ(p.settings->dbPath, "/tmp/x.db");
+    EXPECT_FALSE(p.settings->trustUnverifiedReports) << "only replayed battles are paid by default";
+  }
+  {
+    const char* argv[] = {"quorvent-server", "--trust-unverified-reports", "--port", "0"};
+    SettingsParse p = parseServerSettings(4, argv);
+    ASSERT_TRUE(p.settings) << p.error;
+    EXPECT_TRUE(p.settings->trustUnverifiedReports);
+    EXPECT_EQ(p.settings->port, 0);
   }
   struct Bad {
     std::vector<const char*> argv;
@@ -69,6 +77,9 @@ TEST(ServerSettingsTest, FlagsOverrideTheFileAndBadInputIsReported) {
   EXPECT_EQ(applySettingsJson(R"({"ping_delay_ms": 1500, "ping_silent": true, "port": 0})", s), "");
   EXPECT_EQ(s.pingDelayMs, 1500);
   EXPECT_TRUE(s.pingSilent);
+  EXPECT_EQ(applySettingsJson(R"({"trust_unverified_reports": true})", s), "");
+  EXPECT_TRUE(s.trustUnverifiedReports);
+  EXPECT_NE(applySettingsJson(R"({"trust_unverified_reports": "yes"})", s), "");
   EXPECT_NE(applySettingsJson(R"({"port": "nine"})", s), "");
   EXPECT_NE(applySettingsJson(R"({"colour": 1})", s), "");
   EXPECT_NE(applySettingsJson("[1]", s), "");
