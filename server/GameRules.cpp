@@ -1,11 +1,11 @@
 #include "server/GameRules.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 #include <set>
 
 #include "protocol/Codec.h"
 #include "protocol/Commands.h"
+#include "server/ServerLog.h"
 
 namespace qv::server {
 namespace {
@@ -63,64 +63,7 @@ std::vector<std::uint8_t> fromHex(const std::string& text) {
   return out;
 }
 
-bool putJsonValue(Object& out, const std::string& key, const nlohmann::json& v);
-
-Object objectFromJson(const nlohmann::json& j) {
-  Object out;
-  for (auto& [key, value] : j.items())
-    putJsonValue(out, key, value);
-  return out;
-}
-
-bool putJsonValue(Object& out, const std::string& key, const nlohmann::json& v) {
-  if (v.is_boolean()) {
-    out.putBool(key, v.get<bool>());
-  } else if (v.is_number_integer()) {
-    if (v.is_number_unsigned() && v.get<std::uint64_t>() > INT64_MAX) return false;
-    std::int64_t n = v.get<std::int64_t>();
-    if (n >= INT32_MIN && n <= INT32_MAX) {
-      out.putInt(key, static_cast<std::int32_t>(n));
-    } else {
-      out.putLong(key, n);
-    }
-  } else if (v.is_number_float()) {
-    out.putDouble(key, v.get<double>());
-  } else if (v.is_string()) {
-    out.putString(key, v.get<std::string>());
-  } else if (v.is_object()) {
-    out.putObject(key, objectFromJson(v));
-  } else if (v.is_array()) {
-    bool allInts = std::all_of(v.begin(), v.end(), [](const nlohmann::json& e) {
-      return e.is_number_integer() && e.get<std::int64_t>() >= INT32_MIN &&
-             e.get<std::int64_t>() <= INT32_MAX;
-    });
-    bool allObjects =
-        std::all_of(v.begin(), v.end(), [](const nlohmann::json& e) { return e.is_object(); });
-    if (allInts) {
-      std::vector<std::int32_t> ints;
-      for (const auto& e : v)
-        ints.push_back(e.get<std::int32_t>());
-      out.putIntArray(key, std::move(ints));
-    } else if (allObjects) {
-      std::vector<Object> objects;
-      for (const auto& e : v)
-        objects.push_back(objectFromJson(e));
-      out.putObjectArray(key, std::move(objects));
-    } else {
-      return false;
-    }
-  } else {
-    return false;  // null
-  }
-  return true;
-}
-
 }  // namespace
-
-Object objectFromJsonRecord(const std::string& jsonText) {
-  nlohmann::json j = nlohmann::json::parse(jsonText, nullptr, false);
-  return j.is_object() ? objectFromJson(j) : Object();
-}
 
 GameRules::GameRules(Store& store, Clock clock, std::size_t maxUserConfigBytes)
     : store_(store), clock_(std::move(clock)), maxUserConfigBytes_(maxUserConfigBytes) {
@@ -132,8 +75,22 @@ GameRules::GameRules(Store& store, Clock clock, std::size_t maxUserConfigBytes)
       {"monsterconfig", {cmd::kGetConfigMonster, key::kListConfigMonster}}};
   for (const auto& [kind, answer] : kinds) {
     std::vector<Object> list;
-    for (const std::string& record : store_.configRecords(kind)) {
-      list.push_back(objectFromJsonRecord(record));
+    const std::vector<std::string> records = store_.configRecords(kind);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      // Records come from data files that other tools write: a value with no typed form (null, a
+      // mixed array) is left out of the record, and the record is still sent.
+      std::vector<proto::JsonDrop> dropped;
+      auto record =
+          Object::fromJson(records[i], proto::JsonReadOptions{.dropUntyped = true}, dropped);
+      const std::string where = std::string(kind) + " record " + std::to_string(i);
+      if (!dropped.empty()) {
+        ServerLog::warning("server: " + where + ": left out " + proto::describeDrops(dropped));
+      }
+      if (!record) {
+        ServerLog::error("server: " + where + " is not sent: " + record.error().message);
+        continue;
+      }
+      list.push_back(std::move(*record));
     }
     Object params;
     params.putObjectArray(answer.second, std::move(list));
