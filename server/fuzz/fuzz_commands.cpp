@@ -9,7 +9,8 @@
 // depend on one another and a kept input replays the same way.
 //
 // Checks, after every command: a bad request or a refusal changes nothing; an answer carries
-// "stts" 0 or 1 (0 exactly when refused) and encodes; the profile stays in its bounds.
+// "stts" 0 or 1 (0 exactly when refused) and encodes; the profile stays in its bounds; an
+// editor's save (the advanced profile is an editor) leaves configuration answers that encode.
 // QV_FUZZ_VERBOSE=1 prints every command with its parameters and outcome (for replays).
 #include <unistd.h>
 
@@ -24,11 +25,14 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
 #include "protocol/Codec.h"
 #include "protocol/Commands.h"
+#include "server/ContentImport.h"
+#include "server/EditorRules.h"
 #include "server/GameRules.h"
 #include "server/ServerLog.h"
 #include "server/Store.h"
@@ -71,6 +75,7 @@ struct World {
   std::int64_t now = kStartTime;
   std::int64_t users[2] = {0, 0};  // a new player and one far into the campaign
   bool verbose = false;            // QV_FUZZ_VERBOSE=1: print each command and its outcome
+  bool configChanged = false;      // an editor's save in this input: records to reload after it
 };
 
 World* world = nullptr;
@@ -92,7 +97,7 @@ World& theWorld() {
   if (world) return *world;
   world = new World;
   world->verbose = std::getenv("QV_FUZZ_VERBOSE") != nullptr;
-  server::ServerLog::setQuiet(true);
+  server::ServerLog::setSink([](server::ServerLog::Level, std::string_view) {});
   std::string pattern =
       (std::filesystem::temp_directory_path() / "qv-fuzz-commands-XXXXXX").string();
   check(mkdtemp(pattern.data()) != nullptr);
@@ -105,17 +110,21 @@ World& theWorld() {
   write(configs / "skillconfig", kSkillConfig);
   write(configs / "gameconfig", kGameConfig);
   std::string error;
-  world->store = server::Store::open((world->root / "fuzz.db").string(),
-                                     (world->root / "content").string(), error);
+  world->store = server::Store::open((world->root / "fuzz.db").string(), error);
   check(world->store != nullptr);
+  auto content = server::ContentImport::read((world->root / "content").string(), error);
+  check(content.has_value());
+  server::ContentImport::import(*world->store, *content, false, kStartTime);
   world->rules = std::make_unique<server::GameRules>(
       *world->store, [] { return world->now; }, 4096);
+  // The advanced player is also an editor, so the editor's saves are checked and applied.
+  world->rules->setEditors(server::EditorRules({"veteran"}));
   std::atexit(removeWorld);
 
   server::Store& store = *world->store;
   store.begin();
-  world->users[0] = world->rules->login("fresh").userId;
-  world->users[1] = world->rules->login("veteran").userId;
+  world->users[0] = world->rules->login(server::EditorRules::storedNameOf("fresh")).userId;
+  world->users[1] = world->rules->login(server::EditorRules::storedNameOf("veteran")).userId;
   server::UserRow veteran = *store.user(world->users[1]);
   veteran.node = 3;
   veteran.gold = 2500;
@@ -248,6 +257,15 @@ Snapshot snapshot(server::Store& store, std::int64_t userId) {
   return Snapshot{*user, store.monsters(userId)};
 }
 
+std::vector<std::string> allRecords(server::Store& store) {
+  std::vector<std::string> out;
+  for (const char* kind : server::kConfigKinds) {
+    for (std::string& record : store.configRecords(kind))
+      out.push_back(std::move(record));
+  }
+  return out;
+}
+
 void checkBounds(const Snapshot& s) {
   using server::GameRules;
   check(s.user.power >= 0 && s.user.power <= GameRules::kMaxPower);
@@ -275,6 +293,9 @@ void runCommand(World& w, std::int64_t userId, Bytes& in) {
 
   server::Store& store = *w.store;
   const Snapshot before = snapshot(store, userId);
+  const bool editing = server::EditorRules::isEditorCommand(std::string(command));
+  const std::vector<std::string> recordsBefore =
+      editing ? allRecords(store) : std::vector<std::string>{};
   store.savepoint();
   server::CommandOutcome outcome;
   try {
@@ -289,9 +310,10 @@ void runCommand(World& w, std::int64_t userId, Bytes& in) {
         params->toJson().c_str(),
         outcome.badRequest.empty() ? outcome.answer.toJson().c_str() : outcome.badRequest.c_str());
   }
+  const bool unchanged = after == before && (!editing || allRecords(store) == recordsBefore);
   if (!outcome.badRequest.empty()) {
     check(outcome.answer.empty());
-    check(after == before);
+    check(unchanged);
     store.rollbackSavepoint();
     return;
   }
@@ -299,9 +321,15 @@ void runCommand(World& w, std::int64_t userId, Bytes& in) {
   auto status = outcome.answer.tryGetInt(proto::key::kStatus);
   check(status.ok() && (*status == 0 || *status == 1));
   check(outcome.refused == (*status == 0));
-  if (outcome.refused) check(after == before);
+  if (outcome.refused) check(unchanged);
   check(proto::encodeObject(outcome.answer).ok());
   checkBounds(after);
+  if (!outcome.configChanged.empty()) {
+    // What a save leaves is sent to every client: each configuration answer must encode.
+    w.configChanged = true;
+    for (const auto& [name, answer] : w.rules->configAnswers())
+      check(proto::encodeObject(answer).ok());
+  }
 }
 
 }  // namespace
@@ -315,5 +343,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 0; i < 8 && !in.empty(); ++i)
     runCommand(w, userId, in);
   w.store->rollback();
+  if (w.configChanged) {
+    w.rules->reloadConfig();  // the rules' copy of the records, back to the rolled-back store
+    w.configChanged = false;
+  }
   return 0;
 }

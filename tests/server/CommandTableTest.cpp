@@ -17,7 +17,7 @@ namespace {
 TEST(CommandTableTest, TheRulesKnowEveryRequestOfTheTable) {
   TempContent files;
   std::string error;
-  auto store = Store::open(files.db().string(), files.content().string(), error);
+  auto store = openStore(files, error);
   ASSERT_TRUE(store) << error;
   GameRules rules(
       *store, [] { return TestServer::kStartTime; }, 4096);

@@ -26,14 +26,11 @@ TEST(ConfigRecordsTest, UntypedValuesAreLeftOutAndLoggedAndUnreadableRecordsAreN
     if (level == ServerLog::Level::Error) errors.emplace_back(t);
   });
   std::string error;
-  auto store = Store::open(files.db().string(), files.content().string(), error);
+  auto store = openStore(files, error);
   ASSERT_TRUE(store) << error;
-  store.reset();
   sqlExec(
       files.db(),
       "INSERT INTO config_records (kind, position, record) VALUES ('bossconfig', 2, '{\"id\":')");
-  store = Store::open(files.db().string(), files.content().string(), error);
-  ASSERT_TRUE(store) << error;
   GameRules rules(
       *store, [] { return TestServer::kStartTime; }, 4096);
   ServerLog::setSink(previous);
