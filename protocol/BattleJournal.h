@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "protocol/Commands.h"
 #include "protocol/Object.h"
 #include "protocol/Result.h"
 
@@ -20,10 +21,11 @@ class BattleJournal {
  public:
   BattleJournal() = delete;
 
-  static constexpr const char* kJournal = "journal";
-  static constexpr const char* kCells = "cells";
-  // Key of the "CallUpdatePower" answer: the battle's seed (long, the 64 bits as signed).
-  static constexpr const char* kBattleSeed = "battle_seed";
+  // The keys, from the shared table: "journal", "cells", and in the "CallUpdatePower" answer
+  // "battle_seed", the battle's seed (long, its 64 bits as signed).
+  static constexpr const char* kJournal = key::kJournal;
+  static constexpr const char* kCells = key::kCells;
+  static constexpr const char* kBattleSeed = key::kBattleSeed;
   static constexpr std::int32_t kCellStride = 8;
   static constexpr std::int32_t kColumns = 9;
 

@@ -98,8 +98,8 @@ class GameRules {
   CommandOutcome verifiedEnd(UserRow& user, const BattleOfReport& battle,
                              const std::vector<qv::rules::Link>& journal,
                              const proto::Object& params);
-  CommandOutcome refuseReport(const UserRow& user, const std::string& cmd, const std::string& why,
-                              const BattleOfReport* battle);
+  CommandOutcome refuseReport(const UserRow& user, const std::string& command,
+                              const std::string& why, const BattleOfReport* battle);
   // Pays the end of a battle: experience to the listed monsters, gold and progress on a win.
   CommandOutcome payBattle(UserRow& user, std::int32_t node, bool win, std::int32_t giftExp,
                            std::int32_t gold, const std::vector<std::int32_t>& monsters);
@@ -113,9 +113,5 @@ class GameRules {
   bool trustUnverified_ = false;
   std::vector<std::pair<std::string, proto::Object>> configAnswers_;
 };
-
-// A JSON value as a typed object value, for records that may hold null or mixed arrays: those
-// keys are dropped rather than refusing the whole record.
-proto::Object objectFromJsonRecord(const std::string& jsonText);
 
 }  // namespace qv::server

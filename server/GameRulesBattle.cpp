@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "protocol/Commands.h"
 #include "server/BattleVerifier.h"
 #include "server/GameRules.h"
 #include "server/ServerLog.h"
@@ -10,6 +11,8 @@
 namespace qv::server {
 
 namespace rules = qv::rules;
+namespace cmd = proto::cmd;
+namespace key = proto::key;
 using proto::Object;
 
 namespace {
@@ -55,7 +58,7 @@ std::string GameRules::battleOfReport(const UserRow& user, BattleOfReport& out) 
   return "";
 }
 
-CommandOutcome GameRules::refuseReport(const UserRow& user, const std::string& cmd,
+CommandOutcome GameRules::refuseReport(const UserRow& user, const std::string& command,
                                        const std::string& why, const BattleOfReport* battle) {
   std::string where = "node " + std::to_string(user.battleNode);
   if (battle && battle->row) {
@@ -64,25 +67,25 @@ CommandOutcome GameRules::refuseReport(const UserRow& user, const std::string& c
     where += " seed " + std::string(seed);
   }
   // Every refused report is logged: it is a bug in a client or someone forging results.
-  ServerLog::warning("battle: account " + user.nameHash.substr(0, 12) + " " + where + ": " + cmd +
-                     " refused, nothing paid: " + why);
+  ServerLog::warning("battle: account " + user.nameHash.substr(0, 12) + " " + where + ": " +
+                     command + " refused, nothing paid: " + why);
   CommandOutcome out;
   out.refused = true;
-  out.answer.putInt("stts", 0).putString("error", cmd + " refused: " + why);
-  if (cmd == "UpdateAfterWinBoss") {
+  out.answer.putInt(key::kStatus, 0).putString(key::kError, command + " refused: " + why);
+  if (command == cmd::kUpdateAfterWinBoss) {
     // The client's end-of-battle popup still finds what it reads.
-    out.answer.putInt("current_node", user.node).putObjectArray("list_exp_gain", {});
+    out.answer.putInt(key::kCurrentNode, user.node).putObjectArray(key::kListExpGain, {});
   }
   return out;
 }
 
 CommandOutcome GameRules::verifiedBossDeath(UserRow& user, const BattleOfReport& battle,
                                             const std::vector<rules::Link>& journal) {
-  const char* cmd = "UpdateAfterBossDie";
+  const char* command = cmd::kUpdateAfterBossDie;
   const auto bossCount = static_cast<std::int32_t>(battle.node->GetListBossId().size());
   if (user.bossesDied >= bossCount) {
     return refuseReport(
-        user, cmd,
+        user, command,
         "every boss of node " + std::to_string(battle.row->node) + " has already been counted",
         &battle);
   }
@@ -90,7 +93,7 @@ CommandOutcome GameRules::verifiedBossDeath(UserRow& user, const BattleOfReport&
   ReplayVerdict verdict = BattleVerifier::replay(*battle.records, *battle.row, journal);
   std::string why =
       verdict.ok() ? BattleVerifier::compareBossDeath(verdict.result, boss) : verdict.refusal;
-  if (!why.empty()) return refuseReport(user, cmd, why, &battle);
+  if (!why.empty()) return refuseReport(user, command, why, &battle);
 
   // Every boss's death earns the same share of the node's stored experience.
   const rules::BattleResult& r = verdict.result;
@@ -103,19 +106,19 @@ CommandOutcome GameRules::verifiedBossDeath(UserRow& user, const BattleOfReport&
   user.battleStorageGain += user.expStorage - before;
   store_.updateUser(user);
   CommandOutcome out;
-  out.answer.putInt("stts", 1).putLong("exp_storage", user.expStorage);
+  out.answer.putInt(key::kStatus, 1).putLong(key::kExpStorage, user.expStorage);
   return out;
 }
 
 CommandOutcome GameRules::verifiedEnd(UserRow& user, const BattleOfReport& battle,
                                       const std::vector<rules::Link>& journal,
                                       const proto::Object& params) {
-  const char* cmd = "UpdateAfterWinBoss";
+  const char* command = cmd::kUpdateAfterWinBoss;
   ReportedEnd reported;
-  reported.win = params.getBool("is_win");
-  if (params.has("turn")) reported.turn = params.getInt("turn");
-  if (params.has("total_remove")) reported.totalRemove = params.getInt("total_remove");
-  const std::vector<std::int32_t>& listed = params.getIntArray("listMonsters");
+  reported.win = params.getBool(key::kIsWin);
+  if (params.has(key::kTurn)) reported.turn = params.getInt(key::kTurn);
+  if (params.has(key::kTotalRemove)) reported.totalRemove = params.getInt(key::kTotalRemove);
+  const std::vector<std::int32_t>& listed = params.getIntArray(key::kListMonsters);
 
   ReplayVerdict verdict = BattleVerifier::replay(*battle.records, *battle.row, journal);
   std::string why =
@@ -137,7 +140,7 @@ CommandOutcome GameRules::verifiedEnd(UserRow& user, const BattleOfReport& battl
       }
     }
   }
-  if (!why.empty()) return refuseReport(user, cmd, why, &battle);
+  if (!why.empty()) return refuseReport(user, command, why, &battle);
 
   // Bosses the replay killed whose own reports never came are paid now: the battle earns
   // exactly what its replay earned.
@@ -151,7 +154,7 @@ CommandOutcome GameRules::verifiedEnd(UserRow& user, const BattleOfReport& battl
   }
   user.bossesDied = std::max(user.bossesDied, r.bossesKilled);
   const bool win = r.status == rules::BattleStatus::Won;
-  return payBattle(user, battle.row->node, win, battle.node->GetGiftValue("exp"),
+  return payBattle(user, battle.row->node, win, battle.node->GetGiftValue(key::kExp),
                    clampInt(win ? r.gold : 0), listed);
 }
 

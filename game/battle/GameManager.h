@@ -144,7 +144,8 @@ class GameManager : public GameLogicBasic, public BattleHooks {
   // The battle's journal (the links played so far) under the reports' key "journal": the server
   // pays a report only for what the replay of its journal earns (GameManagerSeed.cpp).
   void PutJournal(qv::proto::Object& params) const;
-  // The server command's parameters for a figure's JSON data (ints, bools, strings, int arrays).
+  // The server command's parameters for a figure's JSON data, read as every JSON object is
+  // (protocol/'s dropping reading): a value with no typed form is left out and logged.
   static qv::proto::Object ToParams(const nlohmann::json& data);
 
   // Called with every command the battle sends (tools log them); may be empty.
