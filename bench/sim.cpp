@@ -65,11 +65,12 @@ struct Figures {
   double perSecond() const { return cpu > 0 ? battles / cpu : 0.0; }
 };
 
-// Battles of the nodes, runs each, on seeds 100, 101, ... by the longest-link bot.
+// Battles of bench_battle's nodes (its figure is the animated mode's "before"), runs each, on
+// seeds 100, 101, ... by the longest-link bot.
 Figures play(bool animated, int runs) {
   Figures f;
   const double t0 = cpuSeconds();
-  for (int node : {1, 2, 5, 9, 13, 17, 21})
+  for (int node : {1, 2, 5, 9, 13})
     for (int r = 0; r < runs; ++r) {
       SimOptions o;
       o.node = node;
@@ -91,7 +92,7 @@ const char* met(bool ok) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = 8;
+  int runs = 10;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--runs" && i + 1 < argc) {
@@ -115,7 +116,7 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "whole battles (first board to the end), longest-link bot, party level 1, nodes 1 2 5 "
-      "9 13 17 21, %d runs each, one core\n",
+      "9 13 (as bench_battle), %d runs each, one core\n",
       runs);
   const Figures core = play(false, runs);
   const Figures animated = play(true, runs);
