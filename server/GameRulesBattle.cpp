@@ -1,6 +1,7 @@
 // Campaign battles the server replays: the battle it opens with a fresh seed, and the reports
 // it checks against the replay of their journal before paying anything.
 #include <algorithm>
+#include <cstdio>
 #include <set>
 
 #include "protocol/Commands.h"
