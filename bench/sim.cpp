@@ -16,14 +16,18 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "game/rules/Replay.h"
 #include "tools/content/GameDataGenerator.h"
 #include "tools/sim/SimBattle.h"
+#include "tools/sim/SimCore.h"
 
 namespace {
 
@@ -63,6 +67,8 @@ struct Figures {
   int battles = 0, finished = 0, moves = 0;
   double cpu = 0;
   double perSecond() const { return cpu > 0 ? battles / cpu : 0.0; }
+  // The battles' set-ups and journals (core mode), to replay them.
+  std::vector<std::pair<qv::rules::BattleSetup, std::vector<qv::rules::Link>>> journals;
 };
 
 // Battles of bench_battle's nodes (its figure is the animated mode's "before"), runs each, on
@@ -80,6 +86,7 @@ Figures play(bool animated, int runs) {
       ++f.battles;
       f.finished += res.finished;
       f.moves += int(res.journal.size());
+      if (!animated) f.journals.push_back({SimCore::Setup(o), res.journal});
     }
   f.cpu = cpuSeconds() - t0;
   return f;
@@ -125,6 +132,18 @@ int main(int argc, char** argv) {
   for (const auto& [name, f] : {std::pair{"core", core}, std::pair{"animated", animated}})
     std::printf("  %-10s %8d %9d %8d %10.3f %14.1f\n", name, f.battles, f.finished, f.moves, f.cpu,
                 f.perSecond());
+  // What a server pays to check a reported battle: the journal replayed from its set-up.
+  const double r0 = cpuSeconds();
+  int replays = 0;
+  for (int pass = 0; pass < 20; ++pass)
+    for (const auto& [setup, journal] : core.journals)
+      replays += qv::rules::replayJournal(SimBattle::Records(), setup, journal).ok() ? 1 : 0;
+  const double replayCpu = cpuSeconds() - r0;
+  std::printf(
+      "  journal replay (no bot): %d battles in %.3f cpu s, %.1f us a battle, %.2f us a "
+      "move\n",
+      replays, replayCpu, replays ? replayCpu / replays * 1e6 : 0.0,
+      core.moves ? replayCpu / (20.0 * core.moves) * 1e6 : 0.0);
   const double ratio = animated.perSecond() > 0 ? core.perSecond() / animated.perSecond() : 0;
   std::printf("  core mode is %.1fx the animated mode\n", ratio);
   std::printf("  goal: core mode >= %.0f battles/cpu s (10x the animated mode's ~%.0f/s): %s\n",

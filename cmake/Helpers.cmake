@@ -1,6 +1,6 @@
 # qv_glob_sources(<out-var> <dir> [EXCLUDE <file>...] [EXCLUDE_DIRS <subdir>...]): every .cpp below
-# <dir>, picked up at build time, without the named files and sub-folders, and except those in
-# fuzz/ folders (fuzz targets are built on their own, see qv_fuzz_target).
+# <dir>, picked up at build time, without the named files and sub-folders, and without fuzz/
+# folders (fuzz targets are built on their own, see qv_fuzz_target).
 function(qv_glob_sources out dir)
   cmake_parse_arguments(ARG "" "" "EXCLUDE;EXCLUDE_DIRS" ${ARGN})
   file(GLOB_RECURSE _all CONFIGURE_DEPENDS "${dir}/*.cpp")
