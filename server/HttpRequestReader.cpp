@@ -48,6 +48,12 @@ std::size_t HttpRequestReader::feed(std::string_view data) {
     return used;
   }
   if (!p.is_header_done()) return used;
+  // Beast holds the request line and the fields to the limit each; the head as a whole is held
+  // to it here.
+  if (used > maxHeadBytes_) {
+    status_ = Status::TooLarge;
+    return used;
+  }
   if (!p.is_done()) {
     status_ = Status::HasBody;  // a length above zero, or a chunked body
     return used;

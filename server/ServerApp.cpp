@@ -53,8 +53,8 @@ AddressLimits::Key addressKey(const tcp::endpoint& endpoint) {
 // quiet spell of kForgiveSeconds between them, whatever its rate above the limit.
 constexpr double kFloodBursts = 4;
 constexpr double kForgiveSeconds = 10;
-// At the connection limit, a logged-in connection silent this long (two missed pings) makes
-// room for a new one.
+// At the connection limit, a logged-in connection silent this long (two missed pings; half
+// the silence allowed, if that is shorter) makes room for a new one.
 constexpr double kEvictSilentSeconds = 10;
 
 struct GameConnection {
@@ -567,7 +567,8 @@ struct ServerApp::Impl {
     } else if (!active.empty()) {
       ConnectionPtr oldest = find(active.front());
       if (oldest && !oldest->paused &&
-          SteadyClock::now() - oldest->since >= seconds(kEvictSilentSeconds)) {
+          SteadyClock::now() - oldest->since >=
+              seconds(std::min(kEvictSilentSeconds, settings.gameIdleSeconds / 2))) {
         victim = oldest;
       }
     }
