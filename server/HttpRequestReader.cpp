@@ -24,6 +24,7 @@ void HttpRequestReader::reset() {
   parser_->parser.header_limit(static_cast<std::uint32_t>(maxHeadBytes_));
   parser_->parser.eager(false);
   status_ = Status::NeedMore;
+  headBytes_ = 0;
   head_ = HttpRequestHead();
 }
 
@@ -32,10 +33,12 @@ std::size_t HttpRequestReader::feed(std::string_view data) {
   auto& p = parser_->parser;
   boost::beast::error_code ec;
   std::size_t used = p.put(boost::asio::const_buffer(data.data(), data.size()), ec);
+  headBytes_ += used;  // Beast keeps the request line once it has read it
   if (ec == http::error::need_more) {
-    // Beast finds an over-long head only once it holds the limit's worth of bytes; a head that
-    // cannot end within the limit is refused as soon as it is that long.
-    if (!p.is_header_done() && data.size() >= maxHeadBytes_) status_ = Status::TooLarge;
+    // A head that cannot end within the limit is refused as soon as it is that long.
+    if (!p.is_header_done() && headBytes_ + (data.size() - used) >= maxHeadBytes_) {
+      status_ = Status::TooLarge;
+    }
     if (!p.is_header_done()) return used;
   } else if (ec == http::error::header_limit) {
     status_ = Status::TooLarge;
@@ -50,7 +53,7 @@ std::size_t HttpRequestReader::feed(std::string_view data) {
   if (!p.is_header_done()) return used;
   // Beast holds the request line and the fields to the limit each; the head as a whole is held
   // to it here.
-  if (used > maxHeadBytes_) {
+  if (headBytes_ > maxHeadBytes_) {
     status_ = Status::TooLarge;
     return used;
   }

@@ -27,8 +27,9 @@ class HttpRequestReader {
   HttpRequestReader(const HttpRequestReader&) = delete;
   HttpRequestReader& operator=(const HttpRequestReader&) = delete;
 
-  // `data` is every byte received and not yet consumed; returns how many it consumed. Bytes of
-  // an unfinished head are not consumed: call again with them and what arrived since.
+  // `data` is every byte received and not yet consumed; returns how many it consumed (the
+  // request line, once whole; the rest of a head when it is whole). Call again with what was
+  // not consumed and what arrived since.
   std::size_t feed(std::string_view data);
   Status status() const { return status_; }
   // Valid once the status is Ready.
@@ -41,6 +42,7 @@ class HttpRequestReader {
   std::unique_ptr<Parser> parser_;
   std::size_t maxHeadBytes_;
   Status status_ = Status::NeedMore;
+  std::size_t headBytes_ = 0;  // of the present head, consumed so far
   HttpRequestHead head_;
 };
 
