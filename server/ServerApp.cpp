@@ -180,10 +180,10 @@ struct ServerApp::Impl {
     if (SharedBytes bytes = encode(proto::ServerError{reason, false})) enqueueWrite(c, bytes);
   }
   void kick(const ConnectionPtr& c, const std::string& reason) {
+    leaveRoster(*c);  // no deadline applies any more, even when it is already closing
     if (c->closed || c->closeAfterWrite) return;
     ServerLog::warning("server: closing sfs_id=" + std::to_string(c->sfsId) + " (user " +
                        c->logName + "): " + reason);
-    leaveRoster(*c);
     if (SharedBytes bytes = encode(proto::ServerError{reason, true})) enqueueWrite(c, bytes);
     c->closeAfterWrite = true;
     if (!c->writing) return closeConnection(c);
@@ -715,6 +715,7 @@ struct ServerApp::Impl {
       return sendError(c, "private messages go to an arena opponent, and there is no match");
     }
     if (std::holds_alternative<proto::Logout>(message.value())) {
+      leaveRoster(*c);
       c->closeAfterWrite = true;
       if (!c->writing) closeConnection(c);
       return;
@@ -766,6 +767,10 @@ struct ServerApp::Impl {
     // A login that found its profile did not use its address's new-profile token.
     if (c->profileToken && !(ok && outcome.created)) perAddress->returnProfileToken(c->address);
     c->profileToken = false;
+    if (c->closeAfterWrite) {  // kicked meanwhile: the store forgets it here, not at the close
+      asio::post(storeIo, [this, sfsId] { forget(sfsId); });
+      return;
+    }
     if (tooManyProfiles) {
       ++counters.profilesRefused;
       ServerLog::warning("server: login refused for " + logName +

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,6 +52,8 @@ std::string ServerProcess::start(const std::string& settingsJson, std::size_t fi
   if (::pipe(out) != 0) return "pipe failed";
   pid_ = ::fork();
   if (pid_ == 0) {
+    // A campaign that is itself killed (a CI time-out) takes its server with it.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     ::dup2(out[1], STDOUT_FILENO);
     ::close(out[0]);
     ::close(out[1]);

@@ -80,7 +80,7 @@ bool soak(const CampaignOptions& o) {
     ev.data.u64 = i;
     epoll_ctl(ep, EPOLL_CTL_ADD, players[i]->link.fd(), &ev);
   }
-  const auto interval = std::chrono::seconds(5);
+  const Clock::duration interval = std::chrono::seconds(5);  // spread in clock ticks
   std::deque<std::pair<Clock::time_point, std::size_t>> due;
   auto start = Clock::now();
   for (std::size_t i = 0; i < players.size(); ++i)
