@@ -575,7 +575,8 @@ struct ServerApp::Impl {
     if (!victim) return false;
     ++evicted;
     ++counters.evicted;
-    if (fullFrame) {
+    // Told why, unless a frame of its own is half written.
+    if (fullFrame && !victim->writing) {
       ::send(victim->socket.native_handle(), fullFrame->data(), fullFrame->size(),
              MSG_NOSIGNAL | MSG_DONTWAIT);
     }
