@@ -58,15 +58,23 @@ std::string checkSettings(const ServerSettings& s) {
 std::string serverUsage() {
   return "usage: quorvent-server [--config FILE] [--content DIR] [--db PATH] [--host H]\n"
          "                       [--port N] [--http-port N] [--editors NAME,NAME] [--zone NAME]\n"
-         "                       [--public-host H] [--public-port N]\n"
+         "                       [--reimport-config] [--public-host H] [--public-port N]\n"
+         "       quorvent-server --hash-name NAME\n"
+         "       quorvent-server [--config FILE] [--db PATH] --export-config DIR\n"
          "  --config FILE    JSON settings: host, port, http_port, content, db, zone, editors,\n"
          "                   public_host, public_port and the limits (see server/README.md)\n"
-         "  --content DIR    content directory served over HTTP and seeded into the store\n"
+         "  --content DIR    content directory served over HTTP; its configs are imported into "
+         "the\n"
+         "                   store when they change (records an editor changed are kept)\n"
          "  --db PATH        SQLite database file (created on first start)\n"
          "  --host H         address to listen on (default 127.0.0.1)\n"
          "  --port N         game port (0 picks a free one; default 9933)\n"
          "  --http-port N    content port (0 picks a free one; default 8080)\n"
-         "  --editors LIST   comma-separated user names allowed to edit the configuration\n"
+         "  --editors LIST   comma-separated accounts allowed to edit the configuration: user\n"
+         "                   names or their hashes as --hash-name prints them\n"
+         "  --reimport-config  import the content's configs again, replacing edited records\n"
+         "  --hash-name NAME print the stored form (SHA-256) of a user name and exit\n"
+         "  --export-config DIR  write the store's configuration records as data files to DIR\n"
          "  --zone NAME      the zone clients log in to (default Quorvent)\n"
          "  --public-host H  the game server's address as clients reach it, served in\n"
          "                   configs/gameconfig (default: the address listened on)\n"
@@ -165,6 +173,10 @@ SettingsParse parseServerSettings(int argc, const char* const* argv) {
   }
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& flag = args[i];
+    if (flag == "--reimport-config") {
+      s.reimportConfig = true;
+      continue;
+    }
     if (i + 1 >= args.size()) {
       out.error = "unknown flag or missing value: " + flag;
       return out;
@@ -192,6 +204,10 @@ SettingsParse parseServerSettings(int argc, const char* const* argv) {
       if (!parsePort(value, s.publicPort)) {
         out.error = "--public-port needs a number from 0 to 65535";
       }
+    } else if (flag == "--hash-name") {
+      out.hashName = value;
+    } else if (flag == "--export-config") {
+      out.exportConfigDir = value;
     } else {
       out.error = "unknown flag " + flag;
     }

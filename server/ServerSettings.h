@@ -16,7 +16,6 @@ struct ServerSettings {
   std::string contentDir = "content";
   std::string dbPath = "data/quorvent.db";
   std::string zone = "Quorvent";
-  std::vector<std::string> editors;  // user names allowed to edit the configuration
   // The game server's address as clients must reach it, written into the served
   // configs/gameconfig. Empty / 0: the bound address (when it is not a wildcard) and port.
   std::string publicHost;
@@ -47,6 +46,12 @@ struct ServerSettings {
   double storeMsPerSecond = 50;           // store time one account may use, on average
   double storeMsBurst = 1000;             // ... and at once
 
+  // Content and editing: the accounts allowed to edit the configuration (user names, or the
+  // 64-digit hashes that `--hash-name` prints), and whether this start replaces the records an
+  // editor changed with the content's own (`--reimport-config`).
+  std::vector<std::string> editors;
+  bool reimportConfig = false;
+
   // Test settings: make the ping answer late or never.
   int pingDelayMs = 0;
   bool pingSilent = false;
@@ -56,6 +61,10 @@ struct SettingsParse {
   std::optional<ServerSettings> settings;  // empty on error or --help
   bool help = false;
   std::string error;
+  // One-off operator actions instead of serving: print the stored form of a user name, or
+  // write the store's configuration records as data files into a folder.
+  std::optional<std::string> hashName;
+  std::optional<std::string> exportConfigDir;
 };
 
 // Reads --config FILE first (if given), then applies the other flags on top.
