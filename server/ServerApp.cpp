@@ -100,6 +100,9 @@ struct GameConnection {
   bool writing = false;
   bool closeAfterWrite = false;
   bool closed = false;
+  // Until its login, a connection may send frames of a login's size only, so that thousands of
+  // connections with no login cannot each hold a megabyte of a frame begun.
+  bool fullFrames = false;
 };
 using ConnectionPtr = std::shared_ptr<GameConnection>;
 
@@ -120,6 +123,7 @@ struct ServerApp::Impl {
   std::unique_ptr<Store> store;
   std::unique_ptr<GameRules> rules;
   proto::Limits limits;
+  proto::Limits loginLimits;  // before the login: frames of a login's size
   std::optional<CommandLimits> commandLimits;
   DescriptorBudget budget;
   std::size_t maxConnections = 0;  // the setting or the descriptor share, whichever is lower
@@ -651,7 +655,7 @@ struct ServerApp::Impl {
         socket.set_option(tcp::no_delay(true), ignored);
         std::int32_t id = nextSfsId++;
         if (nextSfsId == INT32_MAX) nextSfsId = 1;
-        auto c = std::make_shared<GameConnection>(std::move(socket), id, limits,
+        auto c = std::make_shared<GameConnection>(std::move(socket), id, loginLimits,
                                                   settings.requestBurst, key);
         connections[id] = c;
         // A connection that never logs in does not hold its place for ever.
@@ -697,9 +701,11 @@ struct ServerApp::Impl {
       handleFrame(c, *payload);
     }
     if (c->closed || c->closeAfterWrite) return;
-    // A large frame leaves a large buffer behind; an idle connection should cost little.
-    if (c->bigRead && c->decoder.buffered() == 0) {
-      c->decoder = proto::FrameDecoder(limits);
+    // A large frame leaves a large buffer behind; an idle connection should cost little. After
+    // the login, frames may be as large as the limit.
+    if ((c->bigRead || (c->loggedIn && !c->fullFrames)) && c->decoder.buffered() == 0) {
+      c->fullFrames = c->loggedIn;
+      c->decoder = proto::FrameDecoder(c->fullFrames ? limits : loginLimits);
       c->bigRead = false;
     }
     waitRead(c);
@@ -825,6 +831,10 @@ struct ServerApp::Impl {
     c->loggedIn = true;
     c->userId = outcome.userId;
     c->logName = logName;
+    if (c->decoder.buffered() == 0) {  // else once what came with the login is read
+      c->decoder = proto::FrameDecoder(limits);
+      c->fullFrames = true;
+    }
     enterRoster(*c, GameConnection::Roster::Active);
     ServerLog::info("server: login " + c->logName + " sfs_id=" + std::to_string(c->sfsId) +
                     (outcome.created ? " (new profile)" : ""));
@@ -896,6 +906,9 @@ ServerApp::ServerApp(ServerSettings settings, Clock clock) : impl_(std::make_uni
                                          .count());
   };
   impl_->limits.maxFrameBytes = impl_->settings.maxFrameBytes;
+  impl_->loginLimits = impl_->limits;
+  impl_->loginLimits.maxFrameBytes =
+      std::min(impl_->settings.maxFrameBytes, CommandLimits::kMaxLoginFrameBytes);
 }
 
 ServerApp::~ServerApp() {

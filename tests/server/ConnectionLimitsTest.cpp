@@ -239,6 +239,27 @@ TEST_F(RequestLimitsTest, LoginFieldsAreBounded) {
   EXPECT_NE(result->error.find("divice_name"), std::string::npos) << result->error;
 }
 
+TEST_F(RequestLimitsTest, BeforeTheLoginFramesAreHeldToALoginsSize) {
+  // A frame of 100 KiB announced before any login: refused on its header, nothing buffered.
+  TestClient early;
+  ASSERT_TRUE(early.connect(server.port()));
+  ASSERT_TRUE(early.sendRaw({0, 1, 0x90, 0, 1, 2, 3}));
+  auto error = nextError(early);
+  ASSERT_TRUE(error);
+  EXPECT_TRUE(error->closing);
+  EXPECT_NE(error->reason.find("frame refused"), std::string::npos) << error->reason;
+  EXPECT_TRUE(early.closedByServer());
+
+  // Logged in, the same connection takes frames up to the frame limit: an 8 KiB configuration
+  // reaches the rule, which refuses it by its own limit.
+  Object config;
+  config.putInt("mute", 1).putString("note", std::string(5000, 'x'));
+  auto answer = client.request("UpdateUserConfig", config);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->getInt("stts", -1), 0);
+  EXPECT_NE(answer->getString("error").find("larger than"), std::string::npos);
+}
+
 // Requests sent at a steady rate, one every `gapMs`, until the server closes or `forMs` passed.
 // Returns whether the server closed the connection.
 bool sendAtRate(TestClient& client, int gapMs, int forMs) {
