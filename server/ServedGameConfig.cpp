@@ -1,5 +1,7 @@
 #include "server/ServedGameConfig.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -34,11 +36,12 @@ std::string ServedGameConfig::patch(const std::string& text, const std::string& 
 }
 
 std::shared_ptr<const std::string> ServedGameConfig::read(const std::filesystem::path& path) {
-  std::error_code ec;
-  auto mtime = std::filesystem::last_write_time(path, ec);
-  if (ec) return nullptr;
-  auto size = std::filesystem::file_size(path, ec);
-  if (ec) return nullptr;
+  // One stat a request: the file's time and size tell whether the kept bytes still hold.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return nullptr;
+  const std::int64_t mtime =
+      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+  const auto size = static_cast<std::uintmax_t>(info.st_size);
   std::lock_guard<std::mutex> lock(mutex_);
   if (bytes_ && path == path_ && mtime == mtime_ && size == size_) return bytes_;
   std::ifstream in(path, std::ios::binary);

@@ -27,7 +27,7 @@ class ServedGameConfig {
   std::string host_;
   std::uint16_t port_ = 0;
   std::filesystem::path path_;
-  std::filesystem::file_time_type mtime_{};
+  std::int64_t mtime_ = 0;  // nanoseconds
   std::uintmax_t size_ = 0;
   std::shared_ptr<const std::string> bytes_;
 };
