@@ -2,8 +2,13 @@
 
 #include <cstring>
 
+#include "protocol/Commands.h"
+
 namespace qv::server {
 namespace {
+
+namespace cmd = proto::cmd;
+namespace key = proto::key;
 
 struct Row {
   const char* cmd;
@@ -18,20 +23,20 @@ constexpr std::size_t kSmall = 1024;
 constexpr std::size_t kReport = 64 * 1024;
 constexpr std::size_t kEditorRecord = 256 * 1024;
 constexpr Row kRows[] = {
-    {"PingServer", kSmall, nullptr},
-    {"UpdatePowerByTimer", kSmall, nullptr},
-    {"CallUpdatePower", kSmall, nullptr},
-    {"UpdateAfterBossDie", kSmall, nullptr},
-    {"UpdateAfterWinBoss", kReport, "listMonsters"},
-    {"UpdateAfterArenaGame", kReport, "listMonsters"},
-    {"UpgradeUserMonster", kSmall, nullptr},
-    {"TransmissionExpToMonster", kSmall, nullptr},
-    {"UpdateUserConfig", 0, nullptr},
-    {"SearchArena", kSmall, nullptr},
-    {"GetMoreTypeBoard", kSmall, nullptr},
-    {"UpdateConfigNode", kEditorRecord, nullptr},
-    {"UpdateConfigBoss", kEditorRecord, nullptr},
-    {"UpdateConfigSkill", kEditorRecord, nullptr},
+    {cmd::kPingServer, kSmall, nullptr},
+    {cmd::kUpdatePowerByTimer, kSmall, nullptr},
+    {cmd::kCallUpdatePower, kSmall, nullptr},
+    {cmd::kUpdateAfterBossDie, kSmall, nullptr},
+    {cmd::kUpdateAfterWinBoss, kReport, key::kListMonsters},
+    {cmd::kUpdateAfterArenaGame, kReport, key::kListMonsters},
+    {cmd::kUpgradeUserMonster, kSmall, nullptr},
+    {cmd::kTransmissionExpToMonster, kSmall, nullptr},
+    {cmd::kUpdateUserConfig, 0, nullptr},
+    {cmd::kSearchArena, kSmall, nullptr},
+    {cmd::kGetMoreTypeBoard, kSmall, nullptr},
+    {cmd::kUpdateConfigNode, kEditorRecord, nullptr},
+    {cmd::kUpdateConfigBoss, kEditorRecord, nullptr},
+    {cmd::kUpdateConfigSkill, kEditorRecord, nullptr},
 };
 
 }  // namespace
@@ -63,6 +68,13 @@ std::string CommandLimits::check(const std::string& cmd, const proto::Object& pa
     return "";
   }
   return "";
+}
+
+bool CommandLimits::covers(std::string_view cmd) {
+  for (const Row& row : kRows) {
+    if (cmd == row.cmd) return true;
+  }
+  return false;
 }
 
 std::string CommandLimits::checkLogin(const proto::Object& params, std::size_t frameBytes) const {

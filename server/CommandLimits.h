@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "protocol/Object.h"
 
@@ -22,6 +23,8 @@ class CommandLimits {
   // "" when the request may go on; otherwise the reason, for a protocol error.
   std::string check(const std::string& cmd, const proto::Object& params,
                     std::size_t frameBytes) const;
+  // Whether `cmd` has a row of its own (every command a client sends should).
+  static bool covers(std::string_view cmd);
   // The login's fields (device ids, model and name), which the server logs and never stores.
   std::string checkLogin(const proto::Object& params, std::size_t frameBytes) const;
 

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "protocol/Commands.h"
 #include "server/AddressLimits.h"
 #include "server/CommandLimits.h"
 #include "server/DescriptorBudget.h"
@@ -111,6 +112,11 @@ TEST(CommandLimitsTest, EachCommandIsHeldToItsRow) {
       EXPECT_NE(error.find(c.error), std::string::npos) << c.cmd << ": " << error;
     }
   }
+  // Every command a client sends has its own row, so a new command cannot go unbounded.
+  for (std::string_view cmd : proto::cmd::kRequests)
+    EXPECT_TRUE(CommandLimits::covers(cmd)) << cmd;
+  EXPECT_FALSE(CommandLimits::covers("SomethingNew"));
+
   proto::Object login;
   login.putString("divice_model", "phone").putString("divice_name", std::string(257, 'n'));
   EXPECT_NE(limits.checkLogin(login, 400).find("divice_name"), std::string::npos);
