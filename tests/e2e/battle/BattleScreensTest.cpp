@@ -27,11 +27,15 @@
 #include "engine/render/Camera.h"
 #include "engine/render/PixelImage.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/TextMesh.h"
 #include "game/battle/BattleScene.h"
+#include "game/battle/BossController.h"
+#include "game/battle/BossHpText.h"
 #include "game/battle/GameManager.h"
 #include "game/battle/GameManagerBot.h"
 #include "game/battle/HeroController.h"
 #include "game/battle/SpineKeyAnimation.h"
+#include "game/battle/TargetPoint.h"
 #include "game/screens/HomeController.h"
 #include "game/screens/HomeScene.h"
 #include "game/screens/MainViewController.h"
@@ -193,6 +197,78 @@ TEST_F(BattleScreens, StartLinkBossTurnAndPopupAreDrawn) {
     app_->runFrame();
   PixelImage popup = shot("4-popup");
   EXPECT_GT(changed(start, popup), 0.2) << "the popup covers the battle";
+}
+
+// Height in pixels of the pale yellow ink of the gauge's numbers in a box around a point
+// (output pixels, y down), measured on the leftmost quarter of the ink so that a "/" (taller
+// than the digits) does not count: the height of the digits as the player sees them.
+int digitHeight(const PixelImage& image, Vec2 centre, float halfWidth, float halfHeight) {
+  auto ink = [&](int x, int y) {
+    const auto p = image.at(x, y);
+    return p.r > 215 && p.g > 215 && p.b > 50 && p.b < 170;
+  };
+  const int x0 = std::max(0, int(centre.x - halfWidth)),
+            x1 = std::min(image.width() - 1, int(centre.x + halfWidth));
+  const int y0 = std::max(0, int(centre.y - halfHeight)),
+            y1 = std::min(image.height() - 1, int(centre.y + halfHeight));
+  int left = x1 + 1, right = x0 - 1;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x)
+      if (ink(x, y)) left = std::min(left, x), right = std::max(right, x);
+  if (left > right) return 0;
+  const int quarter = left + (right - left) / 4;
+  int top = y1 + 1, bottom = y0 - 1;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = left; x <= quarter; ++x)
+      if (ink(x, y)) top = std::min(top, y), bottom = std::max(bottom, y);
+  return top > bottom ? 0 : bottom - top + 1;
+}
+
+// The boss's numbers over its gauge read at a glance on a 540 x 960 screen: its HP while
+// nothing is previewed, the damage and the HP while a link is drawn.
+TEST_F(BattleScreens, BossNumbersOverTheGaugeAreLargeEnoughToRead) {
+  Random::seedAll(77);
+  GameManager* m = openFirstNode();
+  ASSERT_NE(m, nullptr);
+  auto* boss = dynamic_cast<BossController*>(m->ListEnemyHero[0].get());
+  ASSERT_NE(boss, nullptr);
+  TargetPoint* gauge = boss->targetPoint;
+  ASSERT_NE(gauge, nullptr);
+  ASSERT_NE(gauge->txtHitPoint, nullptr);
+  auto* idle = gauge->getComponent<BossHpText>();
+  ASSERT_NE(idle, nullptr) << "the content's gauge shows the HP when idle";
+  ASSERT_NE(idle->text, nullptr);
+  Camera* camera = Camera::main();
+  ASSERT_NE(camera, nullptr);
+  const float pixelsPerUnit = float(app_->renderer().outputHeight()) / 10.0f;
+  auto where = [&](TextMesh* t) {
+    const Vec3 p = t->transform().position();
+    return camera->worldToOutput({p.x, p.y});
+  };
+
+  EXPECT_FALSE(gauge->txtHitPoint->gameObject()->activeSelf());
+  ASSERT_TRUE(idle->text->gameObject()->activeInHierarchy());
+  EXPECT_EQ(idle->text->text(), std::to_string(gauge->GetHp()));
+  PixelImage still = shot("6-idle-hp");
+  const int idleHeight =
+      digitHeight(still, where(idle->text), 1.2f * pixelsPerUnit, 0.3f * pixelsPerUnit);
+  EXPECT_GE(idleHeight, 14) << "idle HP " << idle->text->text();
+
+  // A link's damage previewed: the hit text takes the HP's place.
+  gauge->ShowVirtualHealthBarBeforeAttack(274);
+  for (int i = 0; i < 30; ++i)
+    app_->runFrame();
+  EXPECT_EQ(gauge->txtHitPoint->text(), "274/" + std::to_string(gauge->GetHp()));
+  EXPECT_FALSE(idle->text->gameObject()->activeSelf());
+  PixelImage preview = shot("7-preview");
+  const int previewHeight =
+      digitHeight(preview, where(gauge->txtHitPoint), 1.2f * pixelsPerUnit, 0.3f * pixelsPerUnit);
+  EXPECT_GE(previewHeight, 14) << gauge->txtHitPoint->text();
+
+  // Dropped again: the HP is back.
+  gauge->ShowCurrentHealthBard();
+  app_->runFrame();
+  EXPECT_TRUE(idle->text->gameObject()->activeSelf());
 }
 
 // Share of pixels in a screen rectangle (screen pixels, y up) that are the upgrade button's
