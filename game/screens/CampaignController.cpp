@@ -16,6 +16,7 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/TextMesh.h"
 #include "game/screens/HomeController.h"
+#include "game/screens/HomeLayout.h"
 #include "game/screens/MapView.h"
 #include "game/screens/MaskHandleEvent.h"
 #include "game/screens/Node.h"
@@ -142,9 +143,12 @@ void CampaignController::buildDefaultMap() {
 }
 
 float CampaignController::WorldPerMapUnit() {
-  const qv::Camera fallback;
-  const qv::Camera* camera = qv::Camera::main() ? qv::Camera::main() : &fallback;
-  return 2.0f * camera->orthographicSize() * camera->aspect() / GameConstant::FIX_WIDTH;
+  return HomeLayout::Current().worldPerCanvasUnit;
+}
+
+float CampaignController::VisibleMapWidth() {
+  const HomeLayout layout = HomeLayout::Current();
+  return layout.worldWidth / layout.worldPerCanvasUnit;
 }
 
 void CampaignController::start() {
@@ -183,9 +187,49 @@ void CampaignController::placeTutorial() {
 void CampaignController::setRange() {
   GameStatic::MapCampaignRecentPage = currentPage;
   maxWorldX = static_cast<float>((1 - currentPage) * maxWidth) + 1024.0f;
-  const float scaleX = transform().localScale().x;
-  minWorldX = maxWorldX - static_cast<float>(maxWidth) +
-              GameConstant::FIX_WIDTH / (scaleX != 0.0f ? scaleX : 1.0f);
+  const float scaleX = transform().localScale().x != 0.0f ? transform().localScale().x : 1.0f;
+  const float designVisible = GameConstant::FIX_WIDTH / scaleX;
+  minWorldX = maxWorldX - static_cast<float>(maxWidth) + designVisible;
+  // A screen wider than the design width shows more of the page at once: the range shrinks
+  // from both ends so that the part of the page a phone can scroll over stays reachable (a
+  // page that fits whole stands still in the middle of it).
+  const float visible = VisibleMapWidth() / scaleX;
+  if (visible > designVisible) {
+    const float extra = (visible - designVisible) * 0.5f;
+    maxWorldX -= extra;
+    minWorldX += extra;
+    if (minWorldX > maxWorldX) maxWorldX = minWorldX = (maxWorldX + minWorldX) * 0.5f;
+  }
+  fitBackgrounds(visible);
+}
+
+void CampaignController::fitBackgrounds(float visible) {
+  // Page-local x of the screen's middle at either end of the range (the same on every page),
+  // and how far the screen reaches from a picture's middle there.
+  const float offset = maxWorldX - static_cast<float>((1 - currentPage) * maxWidth);
+  const float atStart = -offset;
+  const float atEnd = -offset + (maxWorldX - minWorldX);
+  auto reach = [&](float centreAtStart, float centreAtEnd) {
+    return std::max(std::abs(atStart - centreAtStart), std::abs(atEnd - centreAtEnd)) +
+           visible * 0.5f;
+  };
+  const float backWidth = std::max(kBackWidth, 2 * reach(kBackCentreX, kBackCentreX + kBackSlide));
+  for (qv::SpriteRenderer* picture : backPictures_) {
+    if (!picture || !picture->sprite) continue;
+    const qv::Vec2 size = picture->sprite->worldSize();
+    if (size.x <= 0 || size.y <= 0) continue;
+    picture->transform().setLocalScale({backWidth / size.x, kPageHeight / size.y, 1.0f});
+  }
+  const float maskCentre = kBackCentreX + kBackSlide * 0.5f;
+  const float maskWidth = std::max(static_cast<float>(maxWidth), 2 * reach(maskCentre, maskCentre));
+  for (MapView* view : mapViews) {
+    qv::GameObject* mask = view ? view->gameObjectMask : nullptr;
+    auto* shade = mask ? mask->getComponent<qv::SpriteRenderer>() : nullptr;
+    if (!shade || !shade->sprite) continue;
+    const qv::Vec2 size = shade->sprite->worldSize();
+    if (size.x <= 0 || size.y <= 0) continue;
+    mask->transform().setLocalScale({maskWidth / size.x, kPageHeight / size.y, 1.0f});
+  }
 }
 
 void CampaignController::initMap() {

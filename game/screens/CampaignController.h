@@ -39,9 +39,12 @@ class CampaignController : public qv::Singleton<CampaignController>,
   enum class TypeDrag : int32_t { None = 0, Next = 1, Pre = 2 };
   static constexpr int32_t MAX_MAP_VIEW = 2;
   static constexpr int32_t kNodesPerPage = 12;
-  // World units per map unit at map scale 1, as the interface has them: the design width
-  // (1536) fills the main camera's view (a 540 x 960 one without a camera).
+  // World units per map unit at map scale 1: map units are the home interface's canvas units
+  // (HomeLayout), so the design width (1536) fills a phone's screen and a wide screen shows
+  // more of the map (the main camera's screen; a 540 x 960 one without a camera).
   static float WorldPerMapUnit();
+  // The screen's width in map units at map scale 1 (1536 where the design width fills it).
+  static float VisibleMapWidth();
   // The value the map was built with.
   float worldPerMapUnit = 0.0f;
 
@@ -161,6 +164,9 @@ class CampaignController : public qv::Singleton<CampaignController>,
   void placeTutorial();
   MaskHandleEvent* homeMask() const;
   void placeContainer();
+  // Widens the page pictures and lock shades so that they cover what the screen shows over the
+  // whole scroll range (`visible`: the screen's width in the map's units).
+  void fitBackgrounds(float visible);
   float percentOfRange() const;
   MapView* currentView() const;
   void orderBackgrounds();

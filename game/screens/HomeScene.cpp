@@ -1,7 +1,9 @@
 #include "game/screens/HomeScene.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
@@ -19,6 +21,7 @@
 #include "game/screens/CampaignController.h"
 #include "game/screens/HomeArt.h"
 #include "game/screens/HomeController.h"
+#include "game/screens/HomeLayout.h"
 #include "game/screens/MainViewController.h"
 #include "game/screens/MaskHandleEvent.h"
 #include "game/screens/MonstersController.h"
@@ -31,10 +34,17 @@
 
 namespace {
 
-constexpr float kDesignWidth = 1536.0f;
-constexpr float kDesignHeight = 2248.0f;
-constexpr float kBarHeight = 240.0f;
-constexpr float kCounterWidth = 400.0f;
+constexpr float kDesignWidth = HomeLayout::kDesignWidth;
+// The painted background is drawn for the 1536 x 2248 design screen.
+constexpr float kBackgroundHeight = 2248.0f;
+constexpr float kCounterWidth = 420.0f;
+constexpr float kCounterHeight = 110.0f;
+constexpr float kSoundSize = 140.0f;
+// The counters' row stands a little above the middle of its bar; the power timer goes under
+// the power counter, inside the bar's plate.
+constexpr float kCounterRowY = 22.0f;
+constexpr float kPowerTimerY = -90.0f;  // from the power counter's middle
+constexpr qv::Vec2 kTabSize{440, 176};
 constexpr float kPopupPlayY = -360.0f;
 constexpr float kMaskMargin = 1.05f;
 constexpr qv::Vec2 kTop{0.5f, 1.0f};
@@ -44,28 +54,25 @@ constexpr qv::Vec2 kCentre{0.5f, 0.5f};
 const qv::Color kButtonFallback{0.85f, 0.75f, 0.4f, 1};
 const qv::Color kPlateFallback{0.08f, 0.1f, 0.16f, 0.8f};
 
-// The screen as the canvas sees it: the design width fills the output, the height follows.
-struct ScreenShape {
-  float canvasHeight;
-  float worldPerCanvasUnit;
-};
-
-ScreenShape screenShape() {
-  int w = 540, h = 960;
-  if (const qv::Camera* camera = qv::Camera::main()) {
-    w = camera->pixelWidth();
-    h = camera->pixelHeight();
-  }
-  const float height = kDesignWidth * static_cast<float>(h) / static_cast<float>(w);
-  return {height, 2.0f * qv::Camera::kDefaultOrthographicSize / height};
-}
-
 qv::GameObject* element(const std::string& name, qv::Transform& parent, qv::Vec2 size,
                         qv::Vec2 position, qv::Vec2 anchor = kCentre) {
   qv::GameObject* go = qv::GameObject::create(name, &parent);
   auto* rect = go->getComponent<qv::RectTransform>();
   if (!rect) rect = go->addComponent<qv::RectTransform>();
   rect->setFixed(anchor, size, position);
+  return go;
+}
+
+// A bar across the whole width of its parent, at its top or bottom edge.
+qv::GameObject* band(const std::string& name, qv::Transform& parent, bool top, float height) {
+  qv::GameObject* go = qv::GameObject::create(name, &parent);
+  auto* rect = go->addComponent<qv::RectTransform>();
+  const float edge = top ? 1.0f : 0.0f;
+  rect->anchorMin = {0, edge};
+  rect->anchorMax = {1, edge};
+  rect->pivot = {0.5f, edge};
+  rect->sizeDelta = {0, height};
+  rect->anchoredPosition = {0, 0};
   return go;
 }
 
@@ -124,6 +131,35 @@ qv::Button* button(const std::string& name, qv::Transform& parent, qv::Vec2 size
   return b;
 }
 
+// A picture of the main atlas on an object already laid out (a plate stretched over a bar).
+qv::Image* fill(qv::GameObject* go, const std::string& spriteName, qv::Color fallback) {
+  auto* image = go->addComponent<qv::Image>();
+  image->raycastTarget = false;
+  image->sprite = HomeArt::Sprite(spriteName);
+  image->color = image->sprite ? qv::Color::white() : fallback;
+  if (image->sprite && image->sprite->hasBorder()) image->type = qv::Image::Type::Sliced;
+  return image;
+}
+
+// One entry of a bar's row: its width and what builds it at a given x in the row.
+struct BarItem {
+  float width;
+  std::function<qv::GameObject*(qv::Transform& row, float x)> build;
+};
+
+// Builds a bar's entries side by side (HomeLayout::LayOutRow), shrunk alike when they do not
+// fit the row.
+void layOutRow(const std::vector<BarItem>& items, qv::Transform& row) {
+  std::vector<float> widths;
+  for (const BarItem& item : items)
+    widths.push_back(item.width);
+  const HomeLayout::Row placed = HomeLayout::LayOutRow(widths);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    qv::GameObject* go = items[i].build(row, placed.centres[i]);
+    if (go && placed.scale < 1.0f) go->transform().setLocalScale({placed.scale, placed.scale, 1});
+  }
+}
+
 NumberImage* digits(const std::string& name, qv::Transform& parent, qv::Vec2 position,
                     float scale) {
   qv::GameObject* go = element(name, parent, {200, 80}, position);
@@ -142,7 +178,7 @@ NumberImage* digits(const std::string& name, qv::Transform& parent, qv::Vec2 pos
 // picture, a plain plate with the icon picture.
 qv::Text* counter(const std::string& name, qv::Transform& parent, float x,
                   const std::string& iconName, qv::Color iconFallback) {
-  const qv::Vec2 size{kCounterWidth, 110};
+  const qv::Vec2 size{kCounterWidth, kCounterHeight};
   qv::Image* plate = picture("Plate" + name, parent, size, {x, 0}, {}, kPlateFallback);
   plate->sprite = HomeArt::Sprite("counter" + name);
   if (plate->sprite) {
@@ -196,9 +232,14 @@ PopupNode* buildPopup(qv::Transform& parent, const HomeScene::Settings& settings
 
 // The painted background lives in the world, behind the map (the interface draws over the
 // world); its parent turns design pixels into world units the way the canvas does.
-qv::SpriteRenderer* buildBackground(const ScreenShape& shape) {
+qv::SpriteRenderer* buildBackground(const HomeLayout& shape) {
   qv::GameObject* holder = qv::GameObject::create("HomeBackground");
   const float k = shape.worldPerCanvasUnit;
+  // The design screen, grown (both ways alike) where the canvas is wider than its picture
+  // would cover even at the background's own scale.
+  const float background = HomeController::ScalesForRatio(GameStatic::ScaleRatio).background;
+  const float grow = std::max({1.0f, shape.canvasWidth / (kDesignWidth * background),
+                               shape.canvasHeight / (kBackgroundHeight * background)});
   holder->transform().setLocalScale({k, k, 1});
   qv::GameObject* image = qv::GameObject::create("ImageHome", &holder->transform());
   auto* sprite = image->addComponent<qv::SpriteRenderer>();
@@ -215,8 +256,8 @@ qv::SpriteRenderer* buildBackground(const ScreenShape& shape) {
     design->pixelsPerUnit = 1.0f;
     sprite->sprite = design;
     holder->transform().setLocalScale(
-        {k * kDesignWidth / static_cast<float>(std::max(1, painted->w)),
-         k * kDesignHeight / static_cast<float>(std::max(1, painted->h)), 1});
+        {k * grow * kDesignWidth / static_cast<float>(std::max(1, painted->w)),
+         k * grow * kBackgroundHeight / static_cast<float>(std::max(1, painted->h)), 1});
   }
   sprite->color = tint;
   return sprite;
@@ -243,14 +284,14 @@ void HomeScene::Build(qv::Scene&, const Settings& given) {
           CameraHelper::RoundRatio(camera->pixelWidth(), camera->pixelHeight());
     }
   }
-  const ScreenShape shape = screenShape();
+  const HomeLayout shape = HomeLayout::Current();
 
   qv::SpriteRenderer* imageHome = buildBackground(shape);
 
   qv::GameObject* root = qv::GameObject::create("HomeCanvas");
   // Everything is wired before the controllers wake up.
   root->setActive(false);
-  root->addComponent<qv::Canvas>();
+  HomeLayout::Configure(*root->addComponent<qv::Canvas>());
   qv::Transform& canvas = root->transform();
 
   // The views' anchor: world y 0 is the middle of the screen, between the two bars.
@@ -262,13 +303,14 @@ void HomeScene::Build(qv::Scene&, const Settings& given) {
   auto* campaign = campaignView->addComponent<CampaignController>();
   campaign->spriteLoader = HomeArt::MapSprites();
   campaign->setBossTemplates(std::make_shared<TemplatePoolFactory>(HomeArt::Registry()));
-  qv::GameObject* monstersView =
-      stretched("Monsters", mainView->transform(), kBarHeight, kBarHeight);
+  qv::GameObject* monstersView = stretched("Monsters", mainView->transform(),
+                                           HomeLayout::kTopBarHeight, HomeLayout::kTabBarHeight);
   auto* monsters = monstersView->addComponent<MonstersController>();
   // The roster dresses itself from the main bundle; it shares the pictures loaded here.
   monsters->assets = HomeArt::Library();
   monstersView->setActive(false);
-  qv::GameObject* arenaView = stretched("Arena", mainView->transform(), kBarHeight, kBarHeight);
+  qv::GameObject* arenaView = stretched("Arena", mainView->transform(), HomeLayout::kTopBarHeight,
+                                        HomeLayout::kTabBarHeight);
   auto* arena = arenaView->addComponent<ArenaController>();
   text("ArenaTitle", arenaView->transform(), {1200, 200}, {0, 0}, 80)->setText("Arena");
   arenaView->setActive(false);
@@ -280,29 +322,64 @@ void HomeScene::Build(qv::Scene&, const Settings& given) {
   home->mainAtlas = settings.mainAtlas;
   home->imageHome = imageHome;
 
-  qv::GameObject* top = element("TopBar", canvas, {kDesignWidth, kBarHeight}, {0, 0}, kTop);
-  picture("BgTopBar", top->transform(), {kDesignWidth, 170}, {0, -100}, "bgTopBar",
-          qv::Color{0, 0, 0, 0});
-  qv::GameObject* counters = element("Counters", top->transform(), {kDesignWidth, 110}, {0, -100});
-  home->txtGem =
-      counter("Gem", counters->transform(), -530, "icon_gem", qv::Color{0.4f, 0.9f, 0.6f, 1});
-  home->txtGold =
-      counter("Gold", counters->transform(), -110, "icon_gold", qv::Color{1, 0.84f, 0.31f, 1});
-  home->txtPower =
-      counter("Power", counters->transform(), 310, "icon_power", qv::Color{1, 0.92f, 0.23f, 1});
-  home->TxtPowerTimer = text("TxtPowerTimer", counters->transform(), {400, 60}, {365, -90}, 42);
-  home->btnMuteSound =
-      button("btnMuteSound", counters->transform(), {140, 140}, {650, 0}, "Sound", "sound");
+  // The counters' bar: its plate fills it; the row holds the counters and the buttons, left to
+  // right, each taking its share of the row (a new entry makes room for itself).
+  qv::GameObject* top = band("TopBar", canvas, true, HomeLayout::kTopBarHeight);
+  stretched("BgTopBar", top->transform(), 0, 0);
+  fill(top->transform().find("BgTopBar")->gameObject(), "bgTopBar", qv::Color{0, 0, 0, 0});
+  qv::GameObject* counters =
+      element("Counters", top->transform(), {kDesignWidth, kCounterHeight}, {0, kCounterRowY});
+  const std::vector<BarItem> topItems = {
+      {kCounterWidth,
+       [&](qv::Transform& row, float x) {
+         home->txtGem = counter("Gem", row, x, "icon_gem", qv::Color{0.4f, 0.9f, 0.6f, 1});
+         return home->txtGem->transform().parent()->gameObject();
+       }},
+      {kCounterWidth,
+       [&](qv::Transform& row, float x) {
+         home->txtGold = counter("Gold", row, x, "icon_gold", qv::Color{1, 0.84f, 0.31f, 1});
+         return home->txtGold->transform().parent()->gameObject();
+       }},
+      {kCounterWidth,
+       [&](qv::Transform& row, float x) {
+         home->txtPower = counter("Power", row, x, "icon_power", qv::Color{1, 0.92f, 0.23f, 1});
+         qv::Transform& plate = *home->txtPower->transform().parent();
+         // Under the counter, clear of the bar's rim.
+         home->TxtPowerTimer = text("TxtPowerTimer", plate, {300, 50}, {55, kPowerTimerY}, 40);
+         return plate.gameObject();
+       }},
+      {kSoundSize,
+       [&](qv::Transform& row, float x) {
+         home->btnMuteSound =
+             button("btnMuteSound", row, {kSoundSize, kSoundSize}, {x, 0}, "Sound", "sound");
+         return home->btnMuteSound->gameObject();
+       }},
+  };
+  layOutRow(topItems, counters->transform());
 
-  qv::GameObject* bar = element("TabBar", canvas, {kDesignWidth, kBarHeight}, {0, 0}, kBottom);
-  picture("BgTabBar", bar->transform(), {kDesignWidth, 200}, {0, 0}, "bgTabBar",
-          qv::Color{0, 0, 0, 0});
-  const qv::Vec2 tab{360, 204};
-  home->btnMonsters =
-      button("btnMonster", bar->transform(), tab, {-480, 0}, "Monsters", "btnMonster0001");
-  home->btnCampaign =
-      button("btnCampaign", bar->transform(), tab, {0, 0}, "Campaign", "btnCampaign0002");
-  home->btnArena = button("btnArena", bar->transform(), tab, {480, 0}, "Arena", "btnArena0001");
+  qv::GameObject* bar = band("TabBar", canvas, false, HomeLayout::kTabBarHeight);
+  stretched("BgTabBar", bar->transform(), 0, 0);
+  fill(bar->transform().find("BgTabBar")->gameObject(), "bgTabBar", qv::Color{0, 0, 0, 0});
+  const std::vector<BarItem> tabs = {
+      {kTabSize.x,
+       [&](qv::Transform& row, float x) {
+         home->btnMonsters =
+             button("btnMonster", row, kTabSize, {x, 0}, "Monsters", "btnMonster0001");
+         return home->btnMonsters->gameObject();
+       }},
+      {kTabSize.x,
+       [&](qv::Transform& row, float x) {
+         home->btnCampaign =
+             button("btnCampaign", row, kTabSize, {x, 0}, "Campaign", "btnCampaign0002");
+         return home->btnCampaign->gameObject();
+       }},
+      {kTabSize.x,
+       [&](qv::Transform& row, float x) {
+         home->btnArena = button("btnArena", row, kTabSize, {x, 0}, "Arena", "btnArena0001");
+         return home->btnArena->gameObject();
+       }},
+  };
+  layOutRow(tabs, bar->transform());
   home->TransformBar = &bar->transform();
   home->dockCampaign = &dock->transform();
   home->mainViewController = views;
@@ -328,8 +405,9 @@ void HomeScene::Build(qv::Scene&, const Settings& given) {
   const float mapHeight = HomeController::kMapHeight *
                           HomeController::ScalesForRatio(GameStatic::ScaleRatio).view *
                           worldPerUnit;
-  maskRoot->transform().setLocalScale(
-      {worldPerUnit * kMaskMargin, screenHeight * kMaskMargin / mapHeight * worldPerUnit, 1});
+  // InitMask makes the picture 1536 units wide (the design width): across the whole screen.
+  maskRoot->transform().setLocalScale({shape.worldWidth * kMaskMargin / kDesignWidth,
+                                       screenHeight * kMaskMargin / mapHeight * worldPerUnit, 1});
   maskRoot->transform().setPosition({0, screenHeight * 0.5f * kMaskMargin, 0});
   auto* mask = maskRoot->addComponent<MaskHandleEvent>();
   qv::GameObject* maskSprite = qv::GameObject::create("SpriteMask", &maskRoot->transform());

@@ -46,7 +46,8 @@ Node* Node::CreateDefault(qv::Transform* parent) {
   auto* node = go->addComponent<Node>();
   auto* plate = qv::GameObject::create("ImageNode", &go->transform());
   node->imageNode = plate->addComponent<qv::SpriteRenderer>();
-  node->imageNode->setSortingOrder(2);
+  // Over its own boss picture (order 1 or 2): the figure's feet stand behind the medal.
+  node->imageNode->setSortingOrder(3);
   auto* boss = qv::GameObject::create("SpriteBoss", &go->transform());
   boss->transform().setLocalPosition({0, 130, 0});
   node->spriteBoss = boss->addComponent<qv::SpriteRenderer>();

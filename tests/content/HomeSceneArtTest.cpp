@@ -151,7 +151,8 @@ using Placement = std::function<qv::Vec2(float fx, float fy)>;
 struct Shape {
   int width, height;
 };
-const Shape kShapes[] = {{540, 960}, {720, 1280}, {1080, 2340}, {768, 1024}};
+const Shape kShapes[] = {{540, 960},  {720, 1280}, {1080, 2340},
+                         {768, 1024}, {960, 540},  {1920, 1080}};
 
 // The generated content, once for all tests.
 class HomeSceneArt : public ::testing::Test {
