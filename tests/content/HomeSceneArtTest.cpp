@@ -33,16 +33,21 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextMesh.h"
 #include "game/screens/BossIcon.h"
+#include "game/screens/ButtonTransmissionExp.h"
 #include "game/screens/CampaignController.h"
 #include "game/screens/HomeArt.h"
 #include "game/screens/HomeController.h"
 #include "game/screens/HomeScene.h"
+#include "game/screens/MainViewController.h"
 #include "game/screens/MapView.h"
 #include "game/screens/MaskHandleEvent.h"
+#include "game/screens/MonsterIcon.h"
+#include "game/screens/MonstersController.h"
 #include "game/screens/Node.h"
 #include "game/screens/PopupNode.h"
 #include "game/screens/TutorialNewbie.h"
@@ -353,6 +358,38 @@ class HomeSceneArt : public ::testing::Test {
     return nullptr;
   }
 
+  // Every text drawn on the home canvas whose words, measured with the font it is drawn in,
+  // reach past its own rectangle.
+  std::vector<std::string> overflowingTexts() const {
+    std::vector<std::string> out;
+    const float scale = canvas->scaleFactor(img.width(), img.height());
+    for (const auto& n : canvasNodes) {
+      auto* text = n.object->getComponent<qv::Text>();
+      if (!text || !text->enabled() || text->text().empty() || n.alpha <= 0) continue;
+      for (const qv::Text::Piece& p : text->layout(n.rect, scale)) {
+        if (p.text.find_first_not_of(' ') == std::string::npos) continue;
+        if (p.x < -0.5f || p.x + p.w > n.rect.w + 0.5f || p.y < -0.5f ||
+            p.y + p.h > n.rect.h + 0.5f) {
+          out.push_back(n.object->name() + " \"" + text->text() + "\"");
+          break;
+        }
+      }
+    }
+    return out;
+  }
+
+  // The rectangle of an element less the borders of its 9-slice picture: where what lies on it
+  // stays clear of its rim.
+  qv::Rect innerRectOf(const qv::GameObject* object) const {
+    qv::Rect r = rectOf(object);
+    auto* image = object->getComponent<qv::Image>();
+    if (!image || !image->sprite || image->type != qv::Image::Type::Sliced) return r;
+    // Borders keep their size at 100 sprite pixels per canvas unit.
+    const qv::Sprite& sp = *image->sprite;
+    return {r.x + sp.borderLeft, r.y + sp.borderBottom, r.w - sp.borderLeft - sp.borderRight,
+            r.h - sp.borderTop - sp.borderBottom};
+  }
+
   static qvtest::TempDir* dir_;
   static qv::Status* status_;
   std::unique_ptr<qv::AppRunner> app;
@@ -562,7 +599,119 @@ TEST_F(HomeSceneArt, LayoutHoldsAtEveryScreenShape) {
       EXPECT_GE(plate.y, bandBottom) << "node " << k;
       EXPECT_LE(plate.y + plate.h, bandTop) << "node " << k;
     }
+
+    // The power timer sits on the bar's plate, clear of its rim and of the counters.
+    home->TxtPowerTimer->setText("04:59");
+    const qv::Rect timer = rectOf(home->TxtPowerTimer->gameObject());
+    const qv::GameObject* topPlate =
+        home->txtGem->transform().parent()->parent()->parent()->find("BgTopBar")->gameObject();
+    const qv::Rect plateInner = innerRectOf(topPlate);
+    EXPECT_TRUE(timer.x >= plateInner.x && timer.y >= plateInner.y &&
+                timer.x + timer.w <= plateInner.x + plateInner.w &&
+                timer.y + timer.h <= plateInner.y + plateInner.h)
+        << "timer " << timer.y << ".." << timer.y + timer.h << " plate inside " << plateInner.y
+        << ".." << plateInner.y + plateInner.h;
+    for (const qv::GameObject* o : top)
+      EXPECT_TRUE(apart(timer, rectOf(o))) << "timer / " << o->name();
+    // No text runs past its frame, the timer's included.
+    EXPECT_EQ(overflowingTexts(), std::vector<std::string>{});
     keep("home_popup_" + shapeName(shape) + ".png");
+  }
+}
+
+// The roster's picture and its edge colour fill the tab between the bars with no seam; its
+// parts stay in the tab, apart, and no text runs past its frame.
+TEST_F(HomeSceneArt, RosterFillsItsTabAtEveryScreenShape) {
+  for (Shape shape : kShapes) {
+    SCOPED_TRACE(shapeName(shape));
+    open(shape, 5, [this] { home->OnShowMonsters(); });
+    ASSERT_FALSE(HasFatalFailure());
+    MonstersController* roster = home->mainViewController->monstersController;
+    ASSERT_NE(roster, nullptr);
+    ASSERT_TRUE(roster->gameObject()->activeInHierarchy());
+    const qv::Rect tab = rectOf(roster->gameObject());
+    const qv::Rect top = rectOf(
+        home->txtGem->transform().parent()->parent()->parent()->find("BgTopBar")->gameObject());
+    const qv::Rect bottom = rectOf(home->TransformBar->find("BgTabBar")->gameObject());
+    // The tab reaches the bars exactly: nothing of the screen behind shows between.
+    EXPECT_NEAR(tab.y + tab.h, top.y, 0.5f);
+    EXPECT_NEAR(tab.y, bottom.y + bottom.h, 0.5f);
+
+    // Across the picture's top and bottom edges the colour goes on without a step.
+    const qv::Rect picture = rectOf(roster->transformImage->gameObject());
+    const float scale = canvas->scaleFactor(img.width(), img.height());
+    auto pixel = [&](float cx, float cy) {
+      return img.at(std::clamp(int(cx * scale), 0, img.width() - 1),
+                    std::clamp(img.height() - 1 - int(cy * scale), 0, img.height() - 1));
+    };
+    // Only where nothing else of the roster is drawn over the picture or its fill.
+    const qv::GameObject* backdrop = roster->transform().find("backdrop")
+                                         ? roster->transform().find("backdrop")->gameObject()
+                                         : nullptr;
+    auto covered = [&](float cx, float cy) {
+      for (const auto& n : canvasNodes) {
+        if (n.object == roster->transformImage->gameObject() || n.object == backdrop) continue;
+        if (!n.object->transform().isChildOf(&roster->transform())) continue;
+        bool drawn = false;
+        for (const auto& c : n.object->components())
+          if (auto* g = dynamic_cast<qv::Graphic*>(c.get());
+              g && g->enabled() && g->color.a > 0.01f)
+            drawn = true;
+        if (drawn && n.alpha > 0 && n.rect.contains({cx, cy})) return true;
+      }
+      return false;
+    };
+    int compared = 0;
+    for (float fx : {0.02f, 0.04f, 0.2f, 0.5f, 0.8f, 0.96f, 0.98f}) {
+      const float x = picture.x + picture.w * fx;
+      for (float edge : {picture.y, picture.y + picture.h}) {
+        if (edge <= tab.y + 4 / scale || edge >= tab.y + tab.h - 4 / scale) continue;
+        if (covered(x, edge - 4 / scale) || covered(x, edge + 4 / scale)) continue;
+        const Rgba inside =
+            pixel(x, edge < tab.y + tab.h * 0.5f ? edge + 3 / scale : edge - 3 / scale);
+        const Rgba outside =
+            pixel(x, edge < tab.y + tab.h * 0.5f ? edge - 3 / scale : edge + 3 / scale);
+        EXPECT_LE(distance(inside, outside), 8)
+            << "picture edge at canvas y " << edge << " x " << x;
+        ++compared;
+      }
+    }
+
+    // Where the tab is taller than the picture both edges show.
+    if (picture.h < tab.h - 8) {
+      EXPECT_GE(compared, 4);
+    }
+    std::vector<const qv::GameObject*> parts = {
+        roster->txtNamePet->gameObject(),
+        roster->txtExp->transform().parent()->gameObject(),
+        roster->btnUpgrade->gameObject(),
+        roster->btnExpMax->gameObject(),
+        roster->buttonTransmissionExp->gameObject(),
+        roster->txtExpStorage->gameObject(),
+        roster->txtHp->gameObject(),
+        roster->txtDamage->gameObject(),
+    };
+    for (MonsterIcon* icon : roster->monsterIcons)
+      if (icon && rectOf(icon->gameObject()).x + rectOf(icon->gameObject()).w <= tab.x + tab.w)
+        parts.push_back(icon->gameObject());
+    auto inside = [&](const qv::Rect& r) {
+      return r.x >= tab.x - 0.5f && r.y >= tab.y - 0.5f && r.x + r.w <= tab.x + tab.w + 0.5f &&
+             r.y + r.h <= tab.y + tab.h + 0.5f;
+    };
+    auto apart = [](const qv::Rect& a, const qv::Rect& b) {
+      return a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+    };
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      const qv::Rect r = rectOf(parts[i]);
+      // The row scrolls sideways: only its height has to fit.
+      const bool icon = parts[i]->getComponent<MonsterIcon>() != nullptr;
+      EXPECT_TRUE(icon ? (r.y >= tab.y - 0.5f && r.y + r.h <= tab.y + tab.h + 0.5f) : inside(r))
+          << parts[i]->name();
+      for (std::size_t j = i + 1; j < parts.size(); ++j)
+        EXPECT_TRUE(apart(r, rectOf(parts[j]))) << parts[i]->name() << " / " << parts[j]->name();
+    }
+    EXPECT_EQ(overflowingTexts(), std::vector<std::string>{});
+    keep("roster_" + shapeName(shape) + ".png");
   }
 }
 

@@ -167,6 +167,15 @@ void buildBattleAtlas(AtlasBuilder& a) {
   addBattleInterface(a);
 }
 
+// One opaque colour all over.
+Canvas flat(int width, int height, Color color) {
+  Canvas c(width, height);
+  cairo_rectangle(c.cr(), 0, 0, width, height);
+  c.setColor(color);
+  cairo_fill(c.cr());
+  return c;
+}
+
 // Half the size of the full picture, for the atlas copy of a background.
 Canvas halfSize(const Canvas& full) {
   Canvas half(full.width() / 2, full.height() / 2);
@@ -179,6 +188,8 @@ void buildMainAtlas(AtlasBuilder& a, const Canvas& home, const Canvas& roster) {
   // screen and look pictures up in the atlas.
   a.add("bgHome", halfSize(home));
   a.add("bgMonsters", halfSize(roster));
+  // The roster picture's edge colour, for the screen to fill around the picture with.
+  a.add("bgMonstersEdge", flat(16, 16, InterfaceArt::kRosterEdge));
   addDigits(a);
   addBattleInterface(a);
   // Map: node plates by status (present / past / future), the locked-chapter badge.

@@ -977,8 +977,27 @@ Canvas InterfaceArt::rosterBackground(int width, int height) {
   cairo_restore(cr);
   fillVertical(c, h * 0.44, h * 0.56, hexColor(0x9575CD), hexColor(0x311B92), true);
   stroke(c, hexColor(0xFFD54F), 5);
+  // Every border fades into the flat edge colour: the last rows and columns are that colour
+  // exactly, so a fill of it beyond the picture shows no seam.
+  const Color edge = kRosterEdge;
+  const double fade = std::min(w, h) * 0.14;
+  const struct {
+    double x0, y0, x1, y1;
+  } sides[] = {{0, 0, 0, fade}, {0, h, 0, h - fade}, {0, 0, fade, 0}, {w, 0, w - fade, 0}};
+  for (const auto& side : sides) {
+    cairo_pattern_t* g = cairo_pattern_create_linear(side.x0, side.y0, side.x1, side.y1);
+    cairo_pattern_add_color_stop_rgba(g, 0, edge.r, edge.g, edge.b, 1);
+    cairo_pattern_add_color_stop_rgba(g, 0.08, edge.r, edge.g, edge.b, 1);
+    cairo_pattern_add_color_stop_rgba(g, 1, edge.r, edge.g, edge.b, 0);
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+  }
   return c;
 }
+
+const Color InterfaceArt::kRosterEdge = hexColor(0x1A0E3A);
 
 Canvas InterfaceArt::battleBackdrop(int width, int height, int style) {
   Canvas c(width, height);

@@ -64,7 +64,10 @@ class InterfaceArt {
 
   // Painted backgrounds.
   static Canvas homeBackground(int width, int height);
+  // The roster's picture fades into kRosterEdge at every border, so that the screen can
+  // continue it with that flat colour ("bgMonstersEdge") on taller or wider screens.
   static Canvas rosterBackground(int width, int height);
+  static const Color kRosterEdge;
   // Behind the battle's figures: sky, mountains and the ground they stand on (feet at about 80 %
   // of the height). Style 1: day over a meadow; 2: dusk over snowy rocks.
   static Canvas battleBackdrop(int width, int height, int style);
