@@ -241,26 +241,19 @@ void buildMainAtlas(AtlasBuilder& a, const Canvas& home, const Canvas& roster) {
   a.add("ribbonTitle", InterfaceArt::ribbon(640, 150, hexColor(0xC62828), ""));
   a.add("ribbonVictory", InterfaceArt::ribbon(640, 150, hexColor(0xF9A825), "VICTORY"));
   a.add("ribbonDefeat", InterfaceArt::ribbon(640, 150, hexColor(0x546E7A), "DEFEAT"));
-  // Buttons.
-  a.add("button_play", InterfaceArt::button(360, 150, hexColor(0x43A047), Icon::Play, "PLAY"));
-  a.add("button_next", InterfaceArt::button(360, 150, hexColor(0x43A047), Icon::Next, "NEXT"));
-  a.add("button_replay",
-        InterfaceArt::button(360, 150, hexColor(0x1E88E5), Icon::Replay, "REPLAY"));
-  a.add("button_upgrade",
-        InterfaceArt::button(360, 150, hexColor(0xFB8C00), Icon::Upgrade, "UPGRADE"));
-  a.add("button_close", InterfaceArt::roundButton(110, hexColor(0xE53935), Icon::Close));
-  a.add("button_ok", InterfaceArt::button(300, 130, hexColor(0x43A047), Icon::None, "OK"));
-  a.add("button_edit", InterfaceArt::button(120, 80, hexColor(0x757575), Icon::None, "EDIT"));
-  // Roster: the six button states (transfer, to-requirement, upgrade; each on and off).
-  for (bool on : {true, false}) {
-    std::string off = on ? "" : "Off";
-    a.add("btnTransmission" + off,
-          InterfaceArt::roundButton(200, hexColor(0x00897B), Icon::Transfer, on));
-    a.add("btnExpMax" + off,
-          InterfaceArt::button(260, 130, hexColor(0x1E88E5), Icon::ExpMax, "MAX", on));
-    a.add("btnUpgrade" + off,
-          InterfaceArt::button(420, 150, hexColor(0xFB8C00), Icon::Upgrade, "UPGRADE", on));
+  // Buttons; the roster's (transfer, to-requirement, upgrade) also in an "Off" state.
+  for (const InterfaceArt::LabelledButton& b : InterfaceArt::LabelledButtons()) {
+    const bool roster = std::string_view(b.name).starts_with("btn");
+    for (bool on : {true, false}) {
+      if (!on && !roster) continue;
+      a.add(std::string(b.name) + (on ? "" : "Off"),
+            InterfaceArt::button(b.width, b.height, hexColor(b.rgb), b.icon, b.label, on));
+    }
   }
+  a.add("button_close", InterfaceArt::roundButton(110, hexColor(0xE53935), Icon::Close));
+  for (bool on : {true, false})
+    a.add(std::string("btnTransmission") + (on ? "" : "Off"),
+          InterfaceArt::roundButton(200, hexColor(0x00897B), Icon::Transfer, on));
   // The roster looks the six states up as 0001 (on) and 0002 (off).
   for (const char* name : {"btnTransmission", "btnExpMax", "btnUpgrade"}) {
     a.alias(std::string(name) + "0001", name);

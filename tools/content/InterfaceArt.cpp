@@ -450,6 +450,47 @@ Canvas InterfaceArt::iconPicture(Icon which, int size) {
   return c;
 }
 
+InterfaceArt::LabelBox InterfaceArt::buttonLabel(int width, int height, Icon which,
+                                                 std::string_view label) {
+  LabelBox box;
+  const double face = height * 0.9;
+  const double iconSize = which == Icon::None ? 0.0 : std::min(face * 0.62, width * 0.5);
+  const double outline = height * 0.07;
+  // The plate's rounded ends leave this much of the width to what stands on it.
+  const double end = std::min(width, height) * 0.2;
+  box.roomLeft = end;
+  box.roomRight = width - end;
+  const double room = box.roomRight - box.roomLeft - iconSize - outline;
+  const Canvas measure(1, 1);
+  box.size = height * 0.34;
+  const double natural = measure.textWidth(label, box.size);
+  if (natural > room && natural > 0) box.size *= room / natural;
+  // Hinting keeps widths from scaling exactly with the size: step down until it fits.
+  double textWidth = measure.textWidth(label, box.size);
+  for (int i = 0; i < 20 && textWidth > room; ++i)
+    textWidth = measure.textWidth(label, box.size *= 0.98);
+  // Icon and label as one centred group.
+  const double group = iconSize + textWidth;
+  const double left = (width - group) / 2.0 + iconSize;
+  box.left = left - outline / 2;
+  box.right = left + textWidth + outline / 2;
+  return box;
+}
+
+const std::vector<InterfaceArt::LabelledButton>& InterfaceArt::LabelledButtons() {
+  static const std::vector<LabelledButton> kButtons = {
+      {"button_play", 360, 150, 0x43A047, Icon::Play, "PLAY"},
+      {"button_next", 360, 150, 0x43A047, Icon::Next, "NEXT"},
+      {"button_replay", 360, 150, 0x1E88E5, Icon::Replay, "REPLAY"},
+      {"button_upgrade", 360, 150, 0xFB8C00, Icon::Upgrade, "UPGRADE"},
+      {"button_ok", 300, 130, 0x43A047, Icon::None, "OK"},
+      {"button_edit", 120, 80, 0x757575, Icon::None, "EDIT"},
+      {"btnExpMax", 260, 130, 0x1E88E5, Icon::ExpMax, "MAX"},
+      {"btnUpgrade", 420, 150, 0xFB8C00, Icon::Upgrade, "UPGRADE"},
+  };
+  return kButtons;
+}
+
 Canvas InterfaceArt::button(int width, int height, Color base, Icon which, std::string_view label,
                             bool enabled) {
   Canvas c(width, height);
@@ -457,21 +498,16 @@ Canvas InterfaceArt::button(int width, int height, Color base, Icon which, std::
   plate(c, 2, 2, width - 4, height - 4, std::min(width, height) * 0.28, base);
   double face = height * 0.9;  // the lip takes the rest
   double iconSize = std::min(face * 0.62, width * 0.5);
-  double textSize = height * 0.34;
   Color ink = enabled ? Color::white() : hexColor(0xE0E0E0);
   if (label.empty()) {
     icon(c, which, width / 2.0, face / 2.0, iconSize);
-  } else if (which == Icon::None) {
-    c.textOutlined(label, width / 2.0, face / 2.0, textSize, ink, darker(base, 0.7f),
-                   height * 0.07);
   } else {
-    // Icon and label as one centred group.
-    double textWidth = label.size() * textSize * 0.66;
-    double group = iconSize + textWidth;
-    double left = (width - group) / 2.0;
-    icon(c, which, left + iconSize * 0.45, face / 2.0, iconSize);
-    c.textOutlined(label, left + iconSize + textWidth / 2.0, face / 2.0, textSize, ink,
-                   darker(base, 0.7f), height * 0.07);
+    const LabelBox box = buttonLabel(width, height, which, label);
+    const double outline = height * 0.07;
+    const double textLeft = box.left + outline / 2, textRight = box.right - outline / 2;
+    if (which != Icon::None) icon(c, which, textLeft - iconSize * 0.55, face / 2.0, iconSize);
+    c.textOutlined(label, (textLeft + textRight) / 2.0, face / 2.0, box.size, ink,
+                   darker(base, 0.7f), outline);
   }
   if (!enabled) {
     // Dim it: a grey veil over the whole face.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "tools/content/Canvas.h"
 
@@ -41,6 +43,25 @@ class InterfaceArt {
   // The icon centred on (cx, cy), fitting a square of `size`.
   static void icon(Canvas& c, Icon icon, double cx, double cy, double size);
   static Canvas iconPicture(Icon icon, int size);
+
+  // Where a button's label goes: its size, and the ink's left and right ends (outline
+  // included), measured with the font it is drawn in; `room` is the span between the plate's
+  // rounded ends that the label and its icon keep to (the label shrinks to fit it).
+  struct LabelBox {
+    double size = 0;
+    double left = 0, right = 0;
+    double roomLeft = 0, roomRight = 0;
+  };
+  static LabelBox buttonLabel(int width, int height, Icon icon, std::string_view label);
+  // The labelled buttons of the main atlas: name, size, colour, icon, label.
+  struct LabelledButton {
+    const char* name;
+    int width, height;
+    std::uint32_t rgb;
+    Icon icon;
+    const char* label;
+  };
+  static const std::vector<LabelledButton>& LabelledButtons();
 
   // A glossy button with an optional icon left of the label (or alone when there is no label).
   static Canvas button(int width, int height, Color base, Icon icon, std::string_view label,

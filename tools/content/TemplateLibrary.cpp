@@ -227,7 +227,11 @@ std::map<std::string, json> TemplateLibrary::gamePlayTemplates() {
         {"outlineWidth", 0.08},       {"sortingLayer", "Boss"}, {"sortingOrder", 35}};
     json hit = numbers;
     hit["text"] = "";
-    gauge.child(T("HitPoint").at(kGaugeTextX, kGaugeTextY).component("TextMesh", hit));
+    // At its shown size from the start: the first preview pulses from there.
+    gauge.child(T("HitPoint")
+                    .at(kGaugeTextX, kGaugeTextY)
+                    .scale(kGaugeTextScale, kGaugeTextScale, 1)
+                    .component("TextMesh", hit));
     json idle = numbers;
     idle["text"] = "";
     gauge.child(T("IdleHp")

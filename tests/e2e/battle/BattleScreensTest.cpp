@@ -26,7 +26,11 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/PixelImage.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/TextMesh.h"
 #include "game/battle/BattleScene.h"
 #include "game/battle/BossController.h"
@@ -368,6 +372,187 @@ TEST_P(BattleScreensSized, UpgradeShortcutIsDrawnAndAPressOpensTheRosterOnItsMon
   EXPECT_EQ(roster->focusedMonsterId, id);
   EXPECT_EQ(roster->currentMonsterIcon->MonsterId, id);
 }
+
+// Rectangles in world units (y up).
+bool within(const Rect& inner, const Rect& outer, float slack = 0.01f) {
+  return inner.x >= outer.x - slack && inner.y >= outer.y - slack &&
+         inner.x + inner.w <= outer.x + outer.w + slack &&
+         inner.y + inner.h <= outer.y + outer.h + slack;
+}
+bool apart(const Rect& a, const Rect& b) {
+  return a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+}
+std::string show(const Rect& r) {
+  return "(" + std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.w) + "x" +
+         std::to_string(r.h) + ")";
+}
+// The ink box of a world text in world units.
+Rect worldBox(const TextMesh& text) {
+  const Vec3 at = text.transform().position();
+  const Vec3 scale = text.transform().lossyScale();
+  Camera* camera = Camera::main();
+  const float ppu = (camera ? camera->pixelsPerUnit() : 96.0f) * scale.y;
+  float left = 1e9f, right = -1e9f, top = -1e9f, bottom = 1e9f;
+  for (const auto& p : text.layout(ppu)) {
+    if (p.text.find_first_not_of(' ') == std::string::npos) continue;
+    left = std::min(left, at.x + p.x * scale.x);
+    right = std::max(right, at.x + (p.x + p.w) * scale.x);
+    top = std::max(top, at.y - p.y * scale.y);
+    bottom = std::min(bottom, at.y - (p.y + p.h) * scale.y);
+  }
+  return left > right ? Rect{at.x, at.y, 0, 0} : Rect{left, bottom, right - left, top - bottom};
+}
+
+class BattleLayout : public BattleScreens,
+                     public ::testing::WithParamInterface<std::pair<int, int>> {
+ protected:
+  void windowSize(int& width, int& height) override {
+    width = GetParam().first;
+    height = GetParam().second;
+  }
+  // A canvas element's rectangle in world units, and the texts of a canvas that run past their
+  // frames (measured with the font they are drawn in).
+  Rect worldRect(const Canvas& canvas, const Canvas::Node& n) const {
+    const int w = app_->renderer().outputWidth(), h = app_->renderer().outputHeight();
+    const float perUnit = canvas.scaleFactor(w, h) / Camera::main()->pixelsPerUnit();
+    const float halfW = w / Camera::main()->pixelsPerUnit() / 2, halfH = 5.0f;
+    return {n.rect.x * perUnit - halfW, n.rect.y * perUnit - halfH, n.rect.w * perUnit,
+            n.rect.h * perUnit};
+  }
+  std::vector<std::string> overflowing(const Canvas& canvas, std::vector<Canvas::Node>& nodes) {
+    const int w = app_->renderer().outputWidth(), h = app_->renderer().outputHeight();
+    nodes.clear();
+    canvas.layout(w, h, nodes);
+    std::vector<std::string> out;
+    for (const auto& n : nodes) {
+      auto* text = n.object->getComponent<Text>();
+      if (!text || !text->enabled() || text->text().empty() || n.alpha <= 0) continue;
+      for (const auto& p : text->layout(n.rect, canvas.scaleFactor(w, h))) {
+        if (p.text.find_first_not_of(' ') == std::string::npos) continue;
+        if (p.x < -0.5f || p.x + p.w > n.rect.w + 0.5f || p.y < -0.5f ||
+            p.y + p.h > n.rect.h + 0.5f) {
+          out.push_back(n.object->name() + " \"" + text->text() + "\"");
+          break;
+        }
+      }
+    }
+    return out;
+  }
+};
+
+// The battle and its rewards popup at every screen shape: the boss's gauge on the screen; the
+// popup's texts, buttons and row of monsters inside its frame, apart, under its title, and no
+// text past its frame (the longest tip, an upgradable monster's shortcut).
+TEST_P(BattleLayout, BattleAndRewardsPopupLayOutAtEveryScreenShape) {
+  Random::seedAll(77);
+  GameManager* m = openFirstNode();
+  ASSERT_NE(m, nullptr);
+  Camera* camera = Camera::main();
+  ASSERT_NE(camera, nullptr);
+  const float halfW = app_->renderer().outputWidth() / camera->pixelsPerUnit() / 2;
+  const Rect screen{-halfW, -5.0f, 2 * halfW, 10.0f};
+
+  auto* boss = dynamic_cast<BossController*>(m->ListEnemyHero[0].get());
+  ASSERT_TRUE(boss && boss->targetPoint);
+  TargetPoint* gauge = boss->targetPoint;
+  gauge->ShowVirtualHealthBarBeforeAttack(274);
+  for (int i = 0; i < 30; ++i)
+    app_->runFrame();
+  ASSERT_TRUE(gauge->healthBarEmpty && gauge->healthBarEmpty->sprite);
+  EXPECT_TRUE(within(gauge->healthBarEmpty->bounds(), screen))
+      << show(gauge->healthBarEmpty->bounds());
+  EXPECT_TRUE(within(worldBox(*gauge->txtHitPoint), screen)) << show(worldBox(*gauge->txtHitPoint));
+  gauge->ShowCurrentHealthBard();
+  shot("layout-1-battle");
+
+  ASSERT_GE(m->ListMyHero.size(), 2u);
+  auto* chosen = dynamic_cast<HeroController*>(m->ListMyHero[1].get());
+  ASSERT_NE(chosen, nullptr);
+  server.sql("UPDATE monsters SET exp = 5000 WHERE monster_id = " +
+             std::to_string(chosen->GetHeroId()));
+  ASSERT_TRUE(playOut(m));
+  ASSERT_TRUE(runUntil([&] { return m->popUp && m->popUp->Finished(); }, 20));
+  PopUpEndGame* popup = m->popUp;
+  ASSERT_TRUE(runUntil([&] { return popup->btnOkay->gameObject()->activeSelf(); }, 2));
+  popup->txtInfoTips->setText("Tips: You can replay previous battles to earn more exp and gold");
+  for (int i = 0; i < 20; ++i)
+    app_->runFrame();
+  shot("layout-2-popup");
+
+  // The panel's face, inside its picture's gold trim (the outer 7 % across, 8 % at the top and
+  // 10 % at the bottom, where its shadow is).
+  Transform* panelObject = popup->transform().find("Panel");
+  ASSERT_NE(panelObject, nullptr);
+  auto* panel = panelObject->gameObject()->getComponent<SpriteRenderer>();
+  ASSERT_TRUE(panel && panel->sprite);
+  const Rect outer = panel->bounds();
+  EXPECT_TRUE(within(outer, screen)) << show(outer);
+  const Rect inner{outer.x + outer.w * 0.07f, outer.y + outer.h * 0.1f, outer.w * 0.86f,
+                   outer.h * 0.82f};
+
+  // Texts and buttons of its canvas.
+  Canvas* canvas = nullptr;
+  for (Transform* c : popup->transform().children())
+    if (auto* found = c->gameObject()->getComponent<Canvas>()) canvas = found;
+  ASSERT_NE(canvas, nullptr);
+  std::vector<Canvas::Node> nodes;
+  EXPECT_EQ(overflowing(*canvas, nodes), std::vector<std::string>{});
+  auto rectOf = [&](GameObject* o) {
+    for (const auto& n : nodes)
+      if (n.object == o) return worldRect(*canvas, n);
+    ADD_FAILURE() << "not laid out: " << o->name();
+    return Rect{};
+  };
+  std::vector<std::pair<std::string, Rect>> parts = {
+      {"tips", rectOf(popup->txtInfoTips->gameObject())},
+      {"exp", rectOf(popup->goExp)},
+      {"gold", rectOf(popup->goGold)},
+  };
+  for (const auto& [name, r] : parts)
+    EXPECT_TRUE(within(r, inner)) << name << " " << show(r) << " in " << show(inner);
+  const Rect okay = rectOf(popup->btnOkay->gameObject());
+  EXPECT_TRUE(within(okay, screen)) << show(okay);
+
+  // The monsters' row: gains and shortcuts inside the frame, under the title, apart.
+  Rect title{};
+  if (popup->spineAnimationEndGame) {
+    const Vec3 at = popup->spineAnimationEndGame->transform().position();
+    const float s = popup->spineAnimationEndGame->transform().lossyScale().y;
+    title = {at.x - 3.2f * s, at.y - 0.75f * s, 6.4f * s, 1.5f * s};
+  }
+  std::vector<std::pair<std::string, Rect>> row;
+  for (size_t i = 0; i < popup->RowLabels().size(); ++i) {
+    auto* shown = popup->RowLabels()[i]->gameObject()->getComponent<TextMesh>();
+    ASSERT_NE(shown, nullptr);
+    row.push_back({"gain " + std::to_string(i), worldBox(*shown)});
+  }
+  for (size_t i = 0; i < popup->RowButtons().size(); ++i) {
+    if (!popup->RowButtons()[i]->activeSelf()) continue;
+    for (Transform* c : popup->RowButtons()[i]->transform().children())
+      if (auto* art = c->gameObject()->getComponent<SpriteRenderer>())
+        row.push_back({"upgrade " + std::to_string(i), art->bounds()});
+  }
+  ASSERT_FALSE(row.empty());
+  for (size_t i = 0; i < row.size(); ++i) {
+    EXPECT_TRUE(within(row[i].second, inner)) << row[i].first << " " << show(row[i].second);
+    if (title.w > 0) {
+      EXPECT_TRUE(apart(row[i].second, title)) << row[i].first << " / title";
+    }
+    for (size_t j = i + 1; j < row.size(); ++j)
+      EXPECT_TRUE(apart(row[i].second, row[j].second)) << row[i].first << " / " << row[j].first;
+    for (const auto& [name, r] : parts)
+      EXPECT_TRUE(apart(row[i].second, r)) << row[i].first << " / " << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, BattleLayout,
+                         ::testing::Values(std::make_pair(540, 960), std::make_pair(720, 1280),
+                                           std::make_pair(1080, 2340), std::make_pair(768, 1024),
+                                           std::make_pair(960, 540), std::make_pair(1920, 1080)),
+                         [](const auto& info) {
+                           return std::to_string(info.param.first) + "x" +
+                                  std::to_string(info.param.second);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Phones, BattleScreensSized,
                          ::testing::Values(std::make_pair(540, 960), std::make_pair(1080, 2340)),
