@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+#include "app/AutoPlay.h"
+#include "app/GameComponents.h"
 #include "engine/app/AppOptions.h"
 #include "engine/app/AppRunner.h"
 #include "engine/assets/AssetLibrary.h"
@@ -22,8 +24,6 @@
 #include "game/battle/BattleScene.h"
 #include "game/board/BoardTestScene.h"
 #include "game/screens/HomeScene.h"
-#include "game/services/AutoPlay.h"
-#include "game/services/GameComponents.h"
 #include "game/services/InitScene.h"
 #include "game/services/MainGameController.h"
 #include "game/services/SceneController.h"

@@ -13,7 +13,7 @@
 #include "game/battle/BossHpText.h"
 #include "game/battle/PetController.h"
 #include "game/battle/TargetPoint.h"
-#include "game/screens/NumberSprite.h"
+#include "game/effects/NumberSprite.h"
 
 HeroController* BattleFigures::CreateFigure(const qv::TemplateStore& store,
                                             const qv::ObjectTemplate* tmpl, const std::string& name,

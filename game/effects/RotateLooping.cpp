@@ -1,4 +1,4 @@
-#include "game/screens/RotateLooping.h"
+#include "game/effects/RotateLooping.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"

@@ -1,4 +1,4 @@
-#include "game/services/AutoPlay.h"
+#include "app/AutoPlay.h"
 
 #include <memory>
 #include <utility>
@@ -12,16 +12,16 @@
 #include "engine/ui/Text.h"
 #include "game/battle/GameManager.h"
 #include "game/battle/GameManagerBot.h"
+#include "game/battle/PopUpEndGame.h"
 #include "game/screens/CampaignController.h"
 #include "game/screens/HomeController.h"
 #include "game/screens/MonsterIcon.h"
 #include "game/screens/MonstersController.h"
 #include "game/screens/Node.h"
-#include "game/screens/PopUpAlert.h"
-#include "game/screens/PopUpController.h"
-#include "game/screens/PopUpEndGame.h"
 #include "game/screens/PopupNode.h"
 #include "game/services/MainGameController.h"
+#include "game/services/PopUpAlert.h"
+#include "game/services/PopUpController.h"
 #include "game/services/UserInfo.h"
 #include "game/shared/GameUtilities.h"
 #include "game/shared/HeroData.h"

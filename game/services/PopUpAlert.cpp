@@ -1,9 +1,9 @@
-#include "game/screens/PopUpAlert.h"
+#include "game/services/PopUpAlert.h"
 
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "game/screens/PopUpController.h"
+#include "game/services/PopUpController.h"
 
 void PopUpAlert::InitPopUp(const DataPopUp& data) {
   callBackClose = data.Callback;

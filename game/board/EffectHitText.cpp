@@ -1,4 +1,4 @@
-#include "game/battle/EffectHitText.h"
+#include "game/board/EffectHitText.h"
 
 #include <cstdlib>
 
@@ -8,7 +8,7 @@
 #include "engine/tween/Tweens.h"
 #include "game/board/BoardPool.h"
 #include "game/board/GameLogicBasic.h"
-#include "game/screens/NumberSprite.h"
+#include "game/effects/NumberSprite.h"
 
 void EffectHitText::ShowText(int32_t point, GameLogicBasic* board, bool isMe) {
   if (!numberSprite) numberSprite = gameObject()->getComponentInChildren<NumberSprite>(true);

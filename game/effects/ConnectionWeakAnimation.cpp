@@ -1,4 +1,4 @@
-#include "game/services/ConnectionWeakAnimation.h"
+#include "game/effects/ConnectionWeakAnimation.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "game/screens/NumberImage.h"
+#include "game/effects/NumberImage.h"
 
 #include <cassert>
 #include <vector>
@@ -8,7 +8,7 @@
 #include "engine/render/SpriteAtlas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "game/screens/NumberSprite.h"
+#include "game/effects/NumberSprite.h"
 
 namespace {
 constexpr qv::Color kHitPointColour{1.0f, 1.0f, 107.0f / 255.0f, 1.0f};

@@ -1,11 +1,7 @@
-#include "game/services/GameComponents.h"
-
-#include <map>
-#include <string>
+#include "app/GameComponents.h"
 
 #include "engine/assets/AssetLibrary.h"
 #include "engine/assets/ComponentRegistry.h"
-#include "engine/assets/ContentBundle.h"
 #include "engine/assets/EngineComponents.h"
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
@@ -16,17 +12,16 @@
 #include "game/battle/BattleFigures.h"
 #include "game/battle/GameManagerScene.h"
 #include "game/board/BoardComponents.h"
+#include "game/effects/NumberImage.h"
 #include "game/screens/ArenaController.h"
 #include "game/screens/BossIcon.h"
 #include "game/screens/CampaignController.h"
 #include "game/screens/HomeController.h"
 #include "game/screens/MonsterIcon.h"
 #include "game/screens/MonstersController.h"
-#include "game/screens/NumberImage.h"
 #include "game/services/AdvertisingController.h"
+#include "game/services/GameContent.h"
 #include "game/services/GameServerClient.h"
-#include "game/services/MainGameController.h"
-#include "game/services/ResourceLoader.h"
 #include "game/services/ServiceComponents.h"
 #include "game/services/SoundController.h"
 
@@ -61,19 +56,6 @@ void setRef(M*& member, const FieldValue& v) {
 template <class T>
 auto ignore() {
   return [](T&, const FieldValue&) {};
-}
-
-struct Content {
-  qv::AssetLibrary* library = nullptr;
-  qv::Renderer* renderer = nullptr;
-  bool folderLoaded = false;
-  // Bundles already in the library, by registry key.
-  std::map<std::string, const qv::ContentBundle*> loaded;
-};
-
-Content& content() {
-  static Content c;
-  return c;
 }
 
 }  // namespace
@@ -146,29 +128,5 @@ void GameComponents::RegisterGameComponents(qv::ComponentRegistry& registry,
 }
 
 void GameComponents::SetContent(qv::AssetLibrary* library, qv::Renderer* renderer) {
-  Content& c = content();
-  c = Content{};
-  c.library = library;
-  c.renderer = renderer;
-}
-
-qv::AssetLibrary* GameComponents::LoadContent() {
-  Content& c = content();
-  if (!c.library || !c.renderer) return c.library;
-  if (!c.folderLoaded) {
-    c.folderLoaded = true;
-    if (auto s = c.library->loadFolder(*c.renderer, ResourceLoader::Folder(), ""); !s)
-      qv::Log::error("built-in resources: " + s.error());
-  }
-  MainGameController* main = MainGameController::Instance();
-  if (!main) return c.library;
-  for (const auto& [key, bundle] : main->DictionaryAssetBundle) {
-    if (!bundle) continue;
-    auto it = c.loaded.find(key);
-    if (it != c.loaded.end() && it->second == bundle.get()) continue;
-    c.loaded[key] = bundle.get();
-    if (auto s = c.library->loadBundle(*c.renderer, *bundle); !s)
-      qv::Log::error("bundle " + key + ": " + s.error());
-  }
-  return c.library;
+  GameContent::SetContent(library, renderer);
 }

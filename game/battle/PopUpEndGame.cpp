@@ -1,4 +1,4 @@
-#include "game/screens/PopUpEndGame.h"
+#include "game/battle/PopUpEndGame.h"
 
 #include "engine/anim/AnimationState.h"
 #include "engine/anim/SkeletonAnimation.h"

@@ -15,9 +15,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/screens/MaskHandleEvent.h"
-#include "game/screens/PopUpAlert.h"
-#include "game/screens/PopUpController.h"
+#include "game/services/MaskHandleEvent.h"
+#include "game/services/PopUpAlert.h"
+#include "game/services/PopUpController.h"
 #include "game/services/SceneController.h"
 #include "game/services/ServiceComponents.h"
 

@@ -8,7 +8,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/services/ConnectionWeakAnimation.h"
+#include "game/effects/ConnectionWeakAnimation.h"
 
 namespace {
 

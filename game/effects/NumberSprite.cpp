@@ -1,4 +1,4 @@
-#include "game/screens/NumberSprite.h"
+#include "game/effects/NumberSprite.h"
 
 #include <cassert>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/core/Singleton.h"
-#include "game/screens/DataPopUp.h"
-#include "game/screens/PopUpAlert.h"
+#include "game/services/DataPopUp.h"
+#include "game/services/PopUpAlert.h"
 
 namespace qv {
 class GameObject;

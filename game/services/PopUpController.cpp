@@ -1,4 +1,4 @@
-#include "game/screens/PopUpController.h"
+#include "game/services/PopUpController.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"

@@ -1,4 +1,4 @@
-#include "game/screens/MaskHandleEvent.h"
+#include "game/services/MaskHandleEvent.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"

@@ -4,7 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/input/PointerHandlers.h"
-#include "game/screens/DataPopUp.h"
+#include "game/services/DataPopUp.h"
 
 namespace qv {
 class Button;

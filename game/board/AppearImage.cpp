@@ -1,4 +1,4 @@
-#include "game/battle/AppearImage.h"
+#include "game/board/AppearImage.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/ObjRef.h"

@@ -1,4 +1,4 @@
-#include "game/battle/ObjectMoving.h"
+#include "game/effects/ObjectMoving.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "game/screens/Rotate.h"
+#include "game/effects/Rotate.h"
 
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
