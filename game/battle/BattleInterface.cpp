@@ -18,6 +18,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextMesh.h"
+#include "game/battle/BattleTutorialCaption.h"
 #include "game/battle/EndGameHeading.h"
 #include "game/battle/GameManager.h"
 #include "game/battle/PlayerController.h"
@@ -218,6 +219,22 @@ void buildPlayerHealth(GameManager& m, qv::Transform* canvas) {
   m.PlayerController = player;
 }
 
+// The tutorial's line over the board's top rows, on a dark plate.
+void buildTutorialCaption(GameManager& m, qv::Transform* canvas) {
+  const float y = screenFraction(BattleInterface::BoardTop() - 0.45f);
+  qv::GameObject* plate = ui("TutorialCaption", canvas, {0.5f, y}, {1400, 110});
+  image(plate, solid(m.GamePlayAtlas), qv::Color{0.03f, 0.03f, 0.1f, 0.8f})->raycastTarget = false;
+  qv::Text* line =
+      text("Text", &plate->transform(), {0.5f, 0.5f}, {1340, 100}, {}, 54, qv::Color::white());
+  line->wrap = false;
+  line->raycastTarget = false;
+  plate->setActive(false);
+  auto* caption = canvas->gameObject()->addComponent<BattleTutorialCaption>();
+  caption->manager = qv::ObjRef<GameManager>(&m);
+  caption->plate = plate;
+  caption->text = line;
+}
+
 void buildUserInfo(GameManager& m, qv::Transform* top) {
   qv::GameObject* panel = make("UserInfo", top);
   panel->transform().setPosition({0, topEdge() + 0.5f, 0});
@@ -380,6 +397,8 @@ void BattleInterface::Build(GameManager& m, qv::Transform* top) {
   if (!m.numberImageTurn) buildMoves(m, canvasTransform());
   if (!m.imageBossRemain) buildBossRemain(m, canvasTransform());
   if (!m.PlayerController) buildPlayerHealth(m, canvasTransform());
+  if (!canvasTransform()->gameObject()->getComponent<BattleTutorialCaption>())
+    buildTutorialCaption(m, canvasTransform());
   if (!m.transformUserInfo) buildUserInfo(m, top);
   if (!m.popUp) buildPopup(m, top, canvas ? canvas->gameObject() : nullptr);
 }

@@ -21,6 +21,7 @@
 #include "game/screens/Node.h"
 #include "game/screens/PopupNode.h"
 #include "game/screens/TutorialNewbie.h"
+#include "game/services/GameTexts.h"
 #include "game/services/MainGameController.h"
 #include "game/services/MaskHandleEvent.h"
 #include "game/services/PopUpController.h"
@@ -170,6 +171,7 @@ void CampaignController::start() {
       tutorialNewbie = qv::ObjRef<TutorialNewbie>(tutorial);
       placeTutorial();
       UserInfo::IsNewbie = true;
+      showTutorialCaption("tutorial_map_node");
     }
   }
 }
@@ -472,7 +474,19 @@ void CampaignController::OnClickNode(int32_t node) {
   MapView* view = currentView();
   if (!view || !view->CanClick()) return;
   showPopupNode(node);
-  if (node == 1 && tutorialNewbie) tutorialNewbie->CheckMaskButton(popupObject());
+  if (node == 1 && tutorialNewbie) {
+    tutorialNewbie->CheckMaskButton(popupObject());
+    showTutorialCaption("tutorial_map_play");
+  }
+}
+
+void CampaignController::showTutorialCaption(const char* key) {
+  const std::string line = key ? GameTexts::Get(key) : std::string();
+  if (tutorialCaption) {
+    tutorialCaption(line);
+  } else if (auto* home = HomeController::Instance()) {
+    home->ShowTutorialCaption(line);
+  }
 }
 
 void CampaignController::showPopupNode(int32_t node) {
@@ -488,8 +502,16 @@ void CampaignController::showPopupNode(int32_t node) {
 
 void CampaignController::HidePopupNode() {
   clearClickPopup();
-  if (qv::GameObject* popup = popupObject()) popup->setActive(false);
+  qv::GameObject* popup = popupObject();
+  const bool wasOpen = popup && popup->activeSelf();
+  if (popup) popup->setActive(false);
   if (MaskHandleEvent* mask = homeMask()) mask->HideMask(true);
+  // Back to the first step's line when the tutorial's popup closes without a battle.
+  if (wasOpen && tutorialNewbie) {
+    tutorialNewbie->BackToNode(popup);
+    placeTutorial();
+    showTutorialCaption("tutorial_map_node");
+  }
 }
 
 void CampaignController::OnPlayGame(int32_t node, const std::vector<int32_t>& listNode,

@@ -84,6 +84,9 @@ class CampaignController : public qv::Singleton<CampaignController>,
   qv::Transform* dockTutorial = nullptr;
   // Loads the battle scene; by default through the scene controller.
   std::function<void()> playGame;
+  // Shows the tutorial's line for its current step (empty: none); by default the home
+  // screen's caption.
+  std::function<void(const std::string&)> tutorialCaption;
   // Finds a picture by bundle key ("" = main atlas) and name; none: pictures stay empty.
   std::function<std::shared_ptr<qv::Sprite>(const std::string& bundle, const std::string& name)>
       spriteLoader;
@@ -162,6 +165,8 @@ class CampaignController : public qv::Singleton<CampaignController>,
  private:
   void buildDefaultMap();
   void placeTutorial();
+  // The content's line for a tutorial step (GameTexts key), through tutorialCaption.
+  void showTutorialCaption(const char* key);
   MaskHandleEvent* homeMask() const;
   void placeContainer();
   // Widens the page pictures and lock shades so that they cover what the screen shows over the

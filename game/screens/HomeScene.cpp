@@ -45,7 +45,12 @@ constexpr float kSoundSize = 140.0f;
 constexpr float kCounterRowY = 22.0f;
 constexpr float kPowerTimerY = -90.0f;  // from the power counter's middle
 constexpr qv::Vec2 kTabSize{440, 176};
-constexpr float kPopupPlayY = -360.0f;
+constexpr float kPopupPlayY = -310.0f;
+constexpr qv::Vec2 kPopupSize{1300, 1100};
+// The tutorial's line under the counters' bar and the notice over the tab bar: plates this
+// tall, this far from their bar.
+constexpr float kLineHeight = 96.0f;
+constexpr float kLineGap = 12.0f;
 constexpr float kMaskMargin = 1.05f;
 constexpr qv::Vec2 kTop{0.5f, 1.0f};
 constexpr qv::Vec2 kBottom{0.5f, 0.0f};
@@ -196,38 +201,73 @@ qv::Text* counter(const std::string& name, qv::Transform& parent, float x,
 
 PopupNode* buildPopup(qv::Transform& parent, const HomeScene::Settings& settings) {
   const bool framed = HomeArt::Sprite("bgPopupNode") != nullptr;
-  qv::Image* panel = picture("PopupNode", parent, {1300, 1000}, {0, 0},
+  qv::Image* panel = picture("PopupNode", parent, kPopupSize, {0, 0},
                              framed ? "bgPopupNode" : "popup", qv::Color{0.1f, 0.12f, 0.3f, 0.96f});
   panel->raycastTarget = true;  // a press on the panel belongs to the popup, not the map
   qv::GameObject* go = panel->gameObject();
   auto* popup = go->addComponent<PopupNode>();
   popup->atlas = settings.mainAtlas;
   popup->renderer = HomeArt::GetRenderer();
+  const float top = kPopupSize.y * 0.5f;
 
-  picture("Ribbon", go->transform(), {760, 178}, {0, 420}, "ribbonTitle", qv::Color{0, 0, 0, 0});
-  qv::Text* moves = text("LabelMoves", go->transform(), {400, 90}, {-130, 430}, 60);
+  picture("Ribbon", go->transform(), {760, 178}, {0, top - 80}, "ribbonTitle",
+          qv::Color{0, 0, 0, 0});
+  qv::Text* moves = text("LabelMoves", go->transform(), {400, 90}, {-130, top - 70}, 60);
   moves->setText("Moves");
-  popup->numberImage = digits("Turn", go->transform(), {150, 430}, 1.4f);
+  popup->numberImage = digits("Turn", go->transform(), {150, top - 70}, 1.4f);
 
   popup->transformBossIcon =
-      &element("BossIcons", go->transform(), {1200, 300}, {0, 90})->transform();
+      &element("BossIcons", go->transform(), {1200, 300}, {0, 160})->transform();
   popup->transformMove =
       &element("Move", *popup->transformBossIcon, {100, 100}, {0, 0})->transform();
 
-  picture("IconExp", go->transform(), {100, 100}, {-380, -150}, "icon_exp",
+  // Rewards, then what the battle costs in power and what the player has.
+  picture("IconExp", go->transform(), {100, 100}, {-380, -75}, "icon_exp",
           qv::Color{0.5f, 0.87f, 0.92f, 1});
-  popup->txtExpBonus = text("ExpBonus", go->transform(), {300, 90}, {-200, -150});
-  picture("IconGold", go->transform(), {100, 100}, {120, -150}, "icon_gold",
+  popup->txtExpBonus = text("ExpBonus", go->transform(), {300, 90}, {-200, -75});
+  picture("IconGold", go->transform(), {100, 100}, {120, -75}, "icon_gold",
           qv::Color{1, 0.84f, 0.31f, 1});
-  popup->txtGoldBonus = text("GoldBonus", go->transform(), {300, 90}, {300, -150});
+  popup->txtGoldBonus = text("GoldBonus", go->transform(), {300, 90}, {300, -75});
+  picture("IconPower", go->transform(), {90, 90}, {-380, -185}, "icon_power",
+          qv::Color{1, 0.92f, 0.23f, 1});
+  popup->txtPowerCost = text("PowerCost", go->transform(), {300, 80}, {-190, -185}, 46);
+  popup->txtPowerHave = text("PowerHave", go->transform(), {520, 80}, {300, -185}, 44);
 
   popup->btnPlay =
       button("btnPlay", go->transform(), {430, 165}, {0, kPopupPlayY}, "Play", "button_play");
+  // Why the play button does not start the battle, and when it will.
+  popup->txtPlayNotice = text("PlayNotice", go->transform(), {1100, 60}, {0, -430}, 44);
+  popup->txtPlayNotice->color = qv::Color{1, 0.55f, 0.45f, 1};
+  popup->txtPlayNotice->gameObject()->setActive(false);
   // The tutorial's hand over the play button: the map's overlay draws under the interface.
   qv::Image* hand = picture(TutorialNewbie::kPopupHandName, go->transform(), {144, 192},
                             {-120, kPopupPlayY - 80}, "hand", qv::Color{1, 1, 1, 0});
   hand->gameObject()->setActive(false);
   return popup;
+}
+
+// A line of text on a dark plate across the middle of a bar's edge, hidden until used.
+qv::Text* lineOnPlate(const std::string& name, qv::Transform& canvas, bool underTop) {
+  qv::GameObject* plate = band(name, canvas, underTop, kLineHeight);
+  auto* rect = plate->getComponent<qv::RectTransform>();
+  const float fromEdge =
+      (underTop ? HomeLayout::kTopBarHeight : HomeLayout::kTabBarHeight) + kLineGap;
+  rect->anchoredPosition = {0, underTop ? -fromEdge : fromEdge};
+  // The plate spans the design width, not the whole of a wide screen.
+  rect->anchorMin.x = rect->anchorMax.x = 0.5f;
+  rect->sizeDelta.x = kDesignWidth - 2 * HomeLayout::kRowMargin;
+  auto* image = plate->addComponent<qv::Image>();
+  image->color = qv::Color{0.04f, 0.03f, 0.12f, 0.78f};
+  image->raycastTarget = false;
+  if ((image->sprite = HomeArt::Sprite("bgCounter"))) {
+    image->color = qv::Color{1, 1, 1, 0.92f};
+    if (image->sprite->hasBorder()) image->type = qv::Image::Type::Sliced;
+  }
+  qv::Text* line = text("Text", plate->transform(),
+                        {kDesignWidth - 2 * HomeLayout::kRowMargin - 80, 80}, {0, 0}, 46);
+  line->wrap = false;
+  plate->setActive(false);
+  return line;
 }
 
 // The painted background lives in the world, behind the map (the interface draws over the
@@ -384,7 +424,10 @@ void HomeScene::Build(qv::Scene&, const Settings& given) {
   home->dockCampaign = &dock->transform();
   home->mainViewController = views;
 
-  // Above the bars: the node popup, centred on the map.
+  // The first-time help's line and the notice, then above everything the node popup, centred
+  // on the map.
+  home->txtTutorialCaption = lineOnPlate("TutorialCaption", canvas, true);
+  home->txtNotice = lineOnPlate("Notice", canvas, false);
   campaign->popupNode = buildPopup(canvas, settings);
   campaign->popupNode->gameObject()->setActive(false);
 

@@ -50,6 +50,7 @@
 #include "game/screens/Node.h"
 #include "game/screens/PopupNode.h"
 #include "game/screens/TutorialNewbie.h"
+#include "game/services/GameTexts.h"
 #include "game/services/MainGameController.h"
 #include "game/services/MaskHandleEvent.h"
 #include "game/services/ResourceLoader.h"
@@ -60,6 +61,7 @@
 #include "game/shared/HeroData.h"
 #include "tests/engine/assets/TempDir.h"
 #include "tools/content/ContentGenerator.h"
+#include "tools/content/GameDataGenerator.h"
 
 namespace {
 
@@ -277,6 +279,34 @@ class HomeSceneArt : public ::testing::Test {
     }
   }
 
+  // A press and release through the event system at a point of the screen (pixels, y up).
+  void tap(qv::Vec2 at) {
+    qv::InputQueue::main().push(qv::InputEvent::pointer(qv::InputEventType::PointerDown, at));
+    app->runFrame();
+    qv::InputQueue::main().push(qv::InputEvent::pointer(qv::InputEventType::PointerUp, at));
+    app->runFrame();
+  }
+  // The middle of a laid-out interface element on the screen (pixels, y up).
+  qv::Vec2 screenPointOf(const qv::GameObject* object) const {
+    const qv::Rect r = rectOf(object);
+    const float scale = canvas->scaleFactor(img.width(), img.height());
+    return {(r.x + r.w * 0.5f) * scale, (r.y + r.h * 0.5f) * scale};
+  }
+  void settle(int frames = 40) {
+    for (int i = 0; i < frames; ++i)
+      app->runFrame();
+  }
+  // Lays the canvas out again (after the screen changed).
+  void relayout() {
+    ASSERT_TRUE(app->capture(img));
+    canvasNodes.clear();
+    canvas->layout(img.width(), img.height(), canvasNodes);
+  }
+  // The content's line for a key, as the generator wrote it.
+  static std::string contentText(const std::string& key) {
+    return qv::content::GameDataGenerator::texts().value(key, std::string());
+  }
+
   // Canvas rectangle of an element (canvas units, origin bottom-left).
   qv::Rect rectOf(const qv::GameObject* object) const {
     for (const auto& n : canvasNodes)
@@ -321,6 +351,9 @@ class HomeSceneArt : public ::testing::Test {
         cover(bar->child(i)->gameObject());  // the plate reaches past the bar's own rectangle
     }
     cover(map->popupNode->gameObject());
+    // The first-time help's line and the notice lie over the map too, when they show.
+    for (const qv::Text* line : {home->txtTutorialCaption, home->txtNotice})
+      if (line) cover(line->transform().parent()->gameObject());
     return [place, covers](float fx, float fy) {
       const qv::Vec2 at = place(fx, fy);
       for (const qv::Rect& r : covers)
@@ -376,6 +409,11 @@ class HomeSceneArt : public ::testing::Test {
       }
     }
     return out;
+  }
+
+  static bool inside(const qv::Rect& r, const qv::Rect& outer) {
+    return r.x >= outer.x - 0.5f && r.y >= outer.y - 0.5f &&
+           r.x + r.w <= outer.x + outer.w + 0.5f && r.y + r.h <= outer.y + outer.h + 0.5f;
   }
 
   // The rectangle of an element less the borders of its 9-slice picture: where what lies on it
@@ -521,6 +559,149 @@ TEST_F(HomeSceneArt, TapOnANodeOpensThePopupTheMaskClosesItAndADragOpensNothing)
   settle();
   EXPECT_FALSE(popup->activeSelf());
   EXPECT_NE(map->GetLocalPositionMap().x, before);
+}
+
+// The first-time help in words: the content's line for each step shows with the hand, on the
+// screen and clear of the bars and the popup at every shape; a refused press says why.
+TEST_F(HomeSceneArt, TutorialStepsSayWhatToDoAndRefusedPressesSayWhy) {
+  ASSERT_FALSE(contentText("tutorial_map_node").empty());
+  for (Shape shape : kShapes) {
+    SCOPED_TRACE(shapeName(shape));
+    open(shape, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(home->txtTutorialCaption, nullptr);
+    qv::GameObject* plate = home->txtTutorialCaption->transform().parent()->gameObject();
+    ASSERT_TRUE(plate->activeInHierarchy());
+    EXPECT_EQ(home->txtTutorialCaption->text(), contentText("tutorial_map_node"));
+    ASSERT_TRUE(map->tutorialNewbie.get());
+    EXPECT_TRUE(map->tutorialNewbie->TransformHand->gameObject()->activeInHierarchy());
+
+    // The second step: the popup with its hand over the play button, and its own line.
+    map->OnClickNode(1);
+    settle();
+    relayout();
+    EXPECT_EQ(home->txtTutorialCaption->text(), contentText("tutorial_map_play"));
+    qv::Transform* hand = map->popupNode->transform().find(TutorialNewbie::kPopupHandName);
+    ASSERT_NE(hand, nullptr);
+    EXPECT_TRUE(hand->gameObject()->activeSelf());
+    const qv::Rect screen = canvas->canvasRect(shape.width, shape.height);
+    const qv::Rect line = rectOf(plate);
+    auto apart = [](const qv::Rect& a, const qv::Rect& b) {
+      return a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+    };
+    EXPECT_TRUE(line.x >= screen.x && line.x + line.w <= screen.x + screen.w);
+    const qv::GameObject* topPlate =
+        home->txtGem->transform().parent()->parent()->parent()->find("BgTopBar")->gameObject();
+    EXPECT_TRUE(apart(line, rectOf(topPlate)));
+    EXPECT_TRUE(apart(line, rectOf(map->popupNode->gameObject())));
+    EXPECT_EQ(overflowingTexts(), std::vector<std::string>{});
+    keep("tutorial_" + shapeName(shape) + ".png");
+
+    // A press on the roster tab is refused, and the notice says why for a while.
+    ASSERT_NE(home->txtNotice, nullptr);
+    map->HidePopupNode();
+    EXPECT_EQ(home->txtTutorialCaption->text(), contentText("tutorial_map_node"));
+    // The overlay is back on the node: its hand and the boss's cut-out.
+    EXPECT_TRUE(map->tutorialNewbie->TransformHand->gameObject()->activeSelf());
+    EXPECT_TRUE(map->tutorialNewbie->SpriteMaskBoss->activeSelf());
+    EXPECT_FALSE(map->tutorialNewbie->SpriteMaskButton->activeSelf());
+    tap(screenPointOf(home->btnMonsters->gameObject()));
+    EXPECT_EQ(home->currentTab, HomeController::kTabCampaign);
+    qv::GameObject* notice = home->txtNotice->transform().parent()->gameObject();
+    EXPECT_TRUE(notice->activeInHierarchy());
+    EXPECT_EQ(home->txtNotice->text(), contentText("tutorial_locked"));
+    relayout();
+    EXPECT_TRUE(apart(rectOf(notice), rectOf(home->TransformBar->find("BgTabBar")->gameObject())));
+    EXPECT_EQ(overflowingTexts(), std::vector<std::string>{});
+    keep("tutorial_refused_" + shapeName(shape) + ".png");
+    if (shape.width == kShapes[0].width && shape.height == kShapes[0].height) {
+      settle(int(HomeController::kNoticeSeconds * 60) + 10);
+      EXPECT_FALSE(notice->activeSelf());
+      // The sound button says the same.
+      tap(screenPointOf(home->btnMuteSound->gameObject()));
+      EXPECT_TRUE(notice->activeSelf());
+    }
+  }
+}
+
+// The present node opens its popup from its medal, its number and its ring, not only from the
+// figure above them.
+TEST_F(HomeSceneArt, PresentNodesMedalNumberAndRingOpenThePopup) {
+  for (Shape shape : {kShapes[0], kShapes[4]}) {
+    SCOPED_TRACE(shapeName(shape));
+    open(shape, 5);
+    ASSERT_FALSE(HasFatalFailure());
+    Node* present = node(5);
+    ASSERT_NE(present, nullptr);
+    const qv::Vec3 at = present->transform().position();
+    const float unit = map->worldPerMapUnit * map->transform().lossyScale().x;
+    const qv::Vec3 number = present->textNode->transform().position();
+    const struct {
+      const char* what;
+      qv::Vec2 world;
+    } places[] = {
+        {"medal", {at.x, at.y}},
+        {"number", {number.x, number.y}},
+        // The lower part of the ring, clear of the figure above.
+        {"ring", {at.x - 150 * unit, at.y - 140 * unit}},
+    };
+    for (const auto& place : places) {
+      SCOPED_TRACE(place.what);
+      map->HidePopupNode();
+      settle(5);
+      tap(app->camera().worldToScreen(place.world));
+      settle(5);
+      EXPECT_TRUE(map->popupNode->gameObject()->activeSelf());
+      EXPECT_EQ(map->popupNode->node, 5);
+    }
+  }
+}
+
+// The popup shows what the node costs in power and what the player has; short of power, its
+// play button says so with the time until enough power and starts nothing, until the power is
+// there.
+TEST_F(HomeSceneArt, NodePopupShowsThePowerAndPlayWaitsForEnough) {
+  for (Shape shape : kShapes) {
+    SCOPED_TRACE(shapeName(shape));
+    UserInfo::Power = 3;
+    UserInfo::TimerPower = 100;
+    open(shape, 5);
+    ASSERT_FALSE(HasFatalFailure());
+    bool started = false;
+    map->playGame = [&] { started = true; };
+    map->OnClickNode(5);
+    settle();
+    relayout();
+    PopupNode* popup = map->popupNode;
+    const int cost = GameUtilities::GetInfoNode(5)->PowerCost;
+    ASSERT_GT(cost, 3);
+    EXPECT_EQ(popup->powerCost, cost);
+    EXPECT_EQ(popup->txtPowerCost->text(),
+              GameTexts::Format("popup_power_cost", {{"cost", std::to_string(cost)}}));
+    EXPECT_NE(popup->txtPowerCost->text().find(std::to_string(cost)), std::string::npos);
+    EXPECT_NE(popup->txtPowerHave->text().find("3/100"), std::string::npos);
+    // 200 s to the next point, 300 s for each one after it.
+    const std::string wait = PopupNode::FormatWait(200 + (cost - 3 - 1) * 300);
+    ASSERT_TRUE(popup->txtPlayNotice->gameObject()->activeSelf());
+    EXPECT_NE(popup->txtPlayNotice->text().find(wait), std::string::npos)
+        << popup->txtPlayNotice->text();
+    EXPECT_TRUE(
+        inside(rectOf(popup->txtPlayNotice->gameObject()), innerRectOf(popup->gameObject())));
+    EXPECT_EQ(overflowingTexts(), std::vector<std::string>{});
+    keep("popup_power_" + shapeName(shape) + ".png");
+
+    tap(screenPointOf(popup->btnPlay->gameObject()));
+    EXPECT_FALSE(started) << "short of power, the battle does not start";
+    EXPECT_TRUE(popup->gameObject()->activeSelf());
+
+    UserInfo::Power = cost;
+    settle(2);
+    EXPECT_FALSE(popup->txtPlayNotice->gameObject()->activeSelf());
+    tap(screenPointOf(popup->btnPlay->gameObject()));
+    EXPECT_TRUE(started);
+  }
+  UserInfo::Power = 40;
+  UserInfo::TimerPower = 0;
 }
 
 TEST_F(HomeSceneArt, LockedPageShowsItsBadge) {

@@ -406,6 +406,7 @@ Status ContentGenerator::run() {
     if (auto s = atlasBytes(*ui, &main, nullptr); !s) return s;
     atlases.push_back(std::move(ui));
     main.addText("FocusBoss", AssetType::Template, dump(TemplateLibrary::focusBoss()));
+    main.addText("Texts", AssetType::Text, dump(GameDataGenerator::texts()));
     addTexture(main, "focus_ring", SpriteArt::ring(420, hexColor(0xFFF176, 0.85f), 18));
     addTexture(main, "bar_exp_fill", SpriteArt::bar(300, 28, hexColor(0x26C6DA), false, false));
     addTexture(main, "Campaign1_Gameplay", InterfaceArt::battleBackdrop(540, 400, 2));

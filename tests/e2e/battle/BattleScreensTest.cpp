@@ -31,9 +31,11 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextMesh.h"
 #include "game/battle/BattleScene.h"
+#include "game/battle/BattleTutorialCaption.h"
 #include "game/battle/BossController.h"
 #include "game/battle/BossHpText.h"
 #include "game/battle/GameManager.h"
@@ -52,6 +54,7 @@
 #include "game/services/SceneController.h"
 #include "game/shared/GameStatic.h"
 #include "tools/content/ContentGenerator.h"
+#include "tools/content/GameDataGenerator.h"
 
 namespace qv::e2e {
 namespace {
@@ -273,6 +276,65 @@ TEST_F(BattleScreens, BossNumbersOverTheGaugeAreLargeEnoughToRead) {
   gauge->ShowCurrentHealthBard();
   app_->runFrame();
   EXPECT_TRUE(idle->text->gameObject()->activeSelf());
+}
+
+// The first node's guided moves in words: each step's line from the content shows on its plate
+// over the board while the hand shows the path, and goes when the tutorial is done.
+TEST_F(BattleScreens, TutorialStepsSayWhatToDoOverTheBoard) {
+  Random::seedAll(77);
+  GameManager* m = openFirstNode();
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->stepTutorial, 1);
+  BattleTutorialCaption* caption = GameObject::findObjectOfType<BattleTutorialCaption>();
+  ASSERT_NE(caption, nullptr);
+  ASSERT_TRUE(caption->plate && caption->text);
+  app_->runFrame();
+  auto line = [](const char* key) {
+    return content::GameDataGenerator::texts().value(key, std::string());
+  };
+  EXPECT_TRUE(caption->plate->activeInHierarchy());
+  EXPECT_EQ(caption->text->text(), line("tutorial_battle_link"));
+  // Drawn: white letters on the dark plate, inside the screen.
+  PixelImage first = shot("8-tutorial-1");
+  auto* rect = caption->plate->getComponent<RectTransform>();
+  ASSERT_NE(rect, nullptr);
+  const Rect r = rect->canvasRect();
+  const float scale = float(app_->renderer().outputWidth()) / 1536.0f;
+  int letters = 0;
+  for (int y = int(r.y * scale); y < int((r.y + r.h) * scale); ++y)
+    for (int x = std::max(0, int(r.x * scale));
+         x < std::min(first.width(), int((r.x + r.w) * scale)); ++x) {
+      const auto p = first.at(x, first.height() - 1 - y);
+      letters += p.r > 230 && p.g > 230 && p.b > 230;
+    }
+  EXPECT_GT(letters, 200) << "the line's letters are drawn on its plate";
+  EXPECT_GE(r.x * scale, 0.0f);
+  EXPECT_LE((r.x + r.w) * scale, float(first.width()));
+
+  const GameManagerBot::Link link1 = tutorialOrLongestLink(*m);
+  size_t step1 = 0;
+  ASSERT_TRUE(GameManagerBot::PlayLink(*m, link1, [&] {
+    pointAt(*m, link1[std::min(step1++, link1.size() - 1)]);
+    app_->runFrame();
+  }));
+  ASSERT_TRUE(quiet(m));
+  ASSERT_EQ(m->stepTutorial, 2);
+  // The second step shows at the next turn.
+  ASSERT_TRUE(runUntil([&] { return m->transformHandTutorial->activeSelf(); }, 5));
+  app_->runFrame();
+  EXPECT_TRUE(caption->plate->activeSelf());
+  EXPECT_EQ(caption->text->text(), line("tutorial_battle_long"));
+  shot("9-tutorial-2");
+  const GameManagerBot::Link link2 = tutorialOrLongestLink(*m);
+  size_t step2 = 0;
+  ASSERT_TRUE(GameManagerBot::PlayLink(*m, link2, [&] {
+    pointAt(*m, link2[std::min(step2++, link2.size() - 1)]);
+    app_->runFrame();
+  }));
+  ASSERT_TRUE(quiet(m));
+  EXPECT_EQ(m->stepTutorial, 0);
+  app_->runFrame();
+  EXPECT_FALSE(caption->plate->activeSelf());
 }
 
 // Share of pixels in a screen rectangle (screen pixels, y up) that are the upgrade button's
