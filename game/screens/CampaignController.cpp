@@ -17,6 +17,7 @@
 #include "engine/ui/TextMesh.h"
 #include "game/screens/HomeController.h"
 #include "game/screens/HomeLayout.h"
+#include "game/screens/MapRoad.h"
 #include "game/screens/MapView.h"
 #include "game/screens/Node.h"
 #include "game/screens/PopupNode.h"
@@ -103,6 +104,8 @@ void CampaignController::buildDefaultMap() {
     backPictures_.push_back(backSprite);
     view->backImage = &back->transform();
     view->deltaSize = kBackSlide;
+    // Over the background, under the nodes.
+    view->road = qv::GameObject::create("Road", &page->transform())->addComponent<MapRoad>();
     auto* points = qv::GameObject::create("Points", &page->transform());
     for (int j = 0; j < kNodesPerPage; ++j) {
       auto* point = qv::GameObject::create("Point" + std::to_string(j + 1), &points->transform());
@@ -261,6 +264,29 @@ void CampaignController::initMap() {
       view->ListNodes[j] = node;
     }
     count += static_cast<int32_t>(view->PointCollect.size());
+  }
+  layRoads();
+}
+
+void CampaignController::layRoads() {
+  const auto surface = loadSprite("", "map_road");
+  const auto verge = loadSprite("", "map_road_edge");
+  for (std::size_t i = 0; i < mapViews.size(); ++i) {
+    MapView* view = mapViews[i];
+    if (!view || !view->road) continue;
+    qv::Transform& road = view->road->transform();
+    std::vector<qv::Vec2> points;
+    auto add = [&](const qv::Transform* point) {
+      const qv::Vec3 local = road.inverseTransformPoint(point->position());
+      points.push_back({local.x, local.y});
+    };
+    for (const qv::Transform* point : view->PointCollect)
+      if (point) add(point);
+    // On to the first node of the next page.
+    if (i + 1 < mapViews.size() && mapViews[i + 1] && !mapViews[i + 1]->PointCollect.empty() &&
+        mapViews[i + 1]->PointCollect.front())
+      add(mapViews[i + 1]->PointCollect.front());
+    view->road->Lay(points, surface, verge);
   }
 }
 

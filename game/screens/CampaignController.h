@@ -151,6 +151,8 @@ class CampaignController : public qv::Singleton<CampaignController>,
   // Steps the map in the order the spec of each routine gives (also used by tests).
   void setRange();
   void initMap();
+  // Lays each page's road through its map points (initMap does, after the nodes).
+  void layRoads();
   void moveToPresent(bool force);
   void showChangePage(bool force, std::function<void()> onComplete, float time);
   void showIconBlock();

@@ -44,6 +44,7 @@
 #include "game/screens/HomeController.h"
 #include "game/screens/HomeScene.h"
 #include "game/screens/MainViewController.h"
+#include "game/screens/MapRoad.h"
 #include "game/screens/MapView.h"
 #include "game/screens/MonsterIcon.h"
 #include "game/screens/MonstersController.h"
@@ -459,6 +460,33 @@ TEST_F(HomeSceneArt, MapNodesTabsAndSoundButtonShowTheirPictures) {
       EXPECT_TRUE(drawsPicture(img, *n->imageNode->sprite, inWorld(*n->imageNode),
                                n->imageNode->color, 0.4f, 0.6f));
     }
+    // The road runs from node to node: half way between neighbours the screen shows its
+    // sandy surface (the nodes and figures stand at the ends).
+    MapView* page = map->mapViews[0];
+    ASSERT_NE(page->road, nullptr);
+    std::vector<qv::Vec2> pieces;
+    for (qv::Transform* c : page->road->transform().children())
+      if (c->gameObject()->name() == "Road") pieces.push_back(c->position().xy());
+    ASSERT_FALSE(pieces.empty());
+    int sandy = 0, sampled = 0;
+    for (int k : {3, 4, 5, 6}) {
+      const qv::Vec2 a = node(k)->transform().position().xy();
+      const qv::Vec2 b = node(k + 1)->transform().position().xy();
+      const qv::Vec2 mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
+      // The piece of the road nearest the middle of the two nodes.
+      qv::Vec2 best = pieces.front();
+      for (qv::Vec2 p : pieces)
+        if (std::hypot(p.x - mid.x, p.y - mid.y) < std::hypot(best.x - mid.x, best.y - mid.y))
+          best = p;
+      const qv::Vec2 at =
+          besideInterface([&](float, float) { return app->camera().worldToOutput(best); })(0, 0);
+      if (at.x < 0 || at.y < 0 || at.x >= img.width() || at.y >= img.height()) continue;
+      ++sampled;
+      const Rgba c = img.at(int(at.x), int(at.y));
+      sandy += c.r > c.g && c.g > c.b && c.r >= 170 && c.b >= 80 && c.b <= 170;
+    }
+    EXPECT_GE(sampled, 2);
+    EXPECT_EQ(sandy, sampled) << "the road between the nodes";
     expectButton(home->btnCampaign, "btnCampaign0002");
     expectButton(home->btnMonsters, "btnMonster0001");
     expectButton(home->btnArena, "btnArena0001");
