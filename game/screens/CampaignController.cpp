@@ -106,6 +106,9 @@ void CampaignController::buildDefaultMap() {
     view->deltaSize = kBackSlide;
     // Over the background, under the nodes.
     view->road = qv::GameObject::create("Road", &page->transform())->addComponent<MapRoad>();
+    if (p + 1 < MAX_MAP_VIEW)
+      view->roadToNext =
+          qv::GameObject::create("RoadToNext", &page->transform())->addComponent<MapRoad>();
     auto* points = qv::GameObject::create("Points", &page->transform());
     for (int j = 0; j < kNodesPerPage; ++j) {
       auto* point = qv::GameObject::create("Point" + std::to_string(j + 1), &points->transform());
@@ -269,8 +272,8 @@ void CampaignController::initMap() {
 }
 
 void CampaignController::layRoads() {
-  const auto surface = loadSprite("", "map_road");
-  const auto verge = loadSprite("", "map_road_edge");
+  const auto stretch = loadSprite("", "map_road");
+  const auto joint = loadSprite("", "map_road_joint");
   for (std::size_t i = 0; i < mapViews.size(); ++i) {
     MapView* view = mapViews[i];
     if (!view || !view->road) continue;
@@ -282,12 +285,24 @@ void CampaignController::layRoads() {
     };
     for (const qv::Transform* point : view->PointCollect)
       if (point) add(point);
-    // On to the first node of the next page.
-    if (i + 1 < mapViews.size() && mapViews[i + 1] && !mapViews[i + 1]->PointCollect.empty() &&
-        mapViews[i + 1]->PointCollect.front())
-      add(mapViews[i + 1]->PointCollect.front());
-    view->road->Lay(points, surface, verge);
+    const int own = static_cast<int>(points.size());
+    // The next page's first two nodes bend the curve on to it.
+    MapView* next = i + 1 < mapViews.size() ? mapViews[i + 1] : nullptr;
+    if (next)
+      for (std::size_t k = 0; k < 2 && k < next->PointCollect.size(); ++k)
+        if (next->PointCollect[k]) add(next->PointCollect[k]);
+    view->road->Lay(points, stretch, joint, 0, own - 1);
+    if (view->roadToNext && next && static_cast<int>(points.size()) > own)
+      view->roadToNext->Lay(points, stretch, joint, own - 1, own);
   }
+  showRoads(false);
+}
+
+void CampaignController::showRoads(bool all) {
+  // A page's road shows while its page does; the stretches between pages always.
+  for (std::size_t i = 0; i < mapViews.size(); ++i)
+    if (mapViews[i] && mapViews[i]->road)
+      mapViews[i]->road->gameObject()->setActive(all || static_cast<int32_t>(i) == currentPage - 1);
 }
 
 void CampaignController::moveToPresent(bool force) {
@@ -337,8 +352,11 @@ void CampaignController::showChangePage(bool force, std::function<void()> onComp
     setRange();
     const float endX = (force || typeDrag == TypeDrag::Next) ? maxWorldX : minWorldX;
     localPosition.x = endX;
+    // Both pages show while the map turns the page.
+    showRoads(true);
     qv::tween::localMoveX(*mapContainer, endX, time)
         .onComplete([this, onComplete = std::move(onComplete)] {
+          showRoads(false);
           typeDrag = TypeDrag::None;
           enableDrag = true;
           enableAcceleration = true;

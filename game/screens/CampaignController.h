@@ -153,6 +153,8 @@ class CampaignController : public qv::Singleton<CampaignController>,
   void initMap();
   // Lays each page's road through its map points (initMap does, after the nodes).
   void layRoads();
+  // Shows the current page's road (all: every page's, while a page turns).
+  void showRoads(bool all);
   void moveToPresent(bool force);
   void showChangePage(bool force, std::function<void()> onComplete, float time);
   void showIconBlock();

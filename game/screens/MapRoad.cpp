@@ -1,5 +1,6 @@
 #include "game/screens/MapRoad.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr int kSamplesPerSpan = 24;
+constexpr int kSamplesPerSpan = 32;
 constexpr float kPi = 3.14159265358979f;
 
 qv::Vec2 catmullRom(qv::Vec2 p0, qv::Vec2 p1, qv::Vec2 p2, qv::Vec2 p3, float t) {
@@ -22,77 +23,84 @@ qv::Vec2 catmullRom(qv::Vec2 p0, qv::Vec2 p1, qv::Vec2 p2, qv::Vec2 p3, float t)
   return {axis(p0.x, p1.x, p2.x, p3.x), axis(p0.y, p1.y, p2.y, p3.y)};
 }
 
-float length(qv::Vec2 a, qv::Vec2 b) {
-  return std::hypot(b.x - a.x, b.y - a.y);
+// Distance from p to the segment a-b.
+float toSegment(qv::Vec2 p, qv::Vec2 a, qv::Vec2 b) {
+  const float dx = b.x - a.x, dy = b.y - a.y;
+  const float len2 = dx * dx + dy * dy;
+  const float t =
+      len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0f, 1.0f) : 0.0f;
+  return std::hypot(p.x - (a.x + dx * t), p.y - (a.y + dy * t));
 }
 
 }  // namespace
 
-std::vector<MapRoad::Piece> MapRoad::Trail(const std::vector<qv::Vec2>& points, float spacing) {
-  std::vector<Piece> pieces;
-  if (points.size() < 2 || spacing <= 0) return pieces;
+std::vector<qv::Vec2> MapRoad::Line(const std::vector<qv::Vec2>& points, float tolerance, int first,
+                                    int last) {
+  const int count = static_cast<int>(points.size());
+  if (last < 0) last = count - 1;
+  first = std::max(0, first);
+  last = std::min(last, count - 1);
+  if (count < 2 || last <= first) return {};
   // The curve, finely sampled.
-  std::vector<qv::Vec2> line;
+  std::vector<qv::Vec2> curve;
   const std::size_t n = points.size();
-  for (std::size_t i = 0; i + 1 < n; ++i) {
+  for (std::size_t i = std::size_t(first); i < std::size_t(last); ++i) {
     const qv::Vec2 p0 = points[i == 0 ? 0 : i - 1], p1 = points[i], p2 = points[i + 1];
     const qv::Vec2 p3 = points[i + 2 < n ? i + 2 : n - 1];
     for (int k = 0; k < kSamplesPerSpan; ++k)
-      line.push_back(catmullRom(p0, p1, p2, p3, float(k) / kSamplesPerSpan));
+      curve.push_back(catmullRom(p0, p1, p2, p3, float(k) / kSamplesPerSpan));
   }
-  line.push_back(points.back());
-  // Walked by arc length.
-  float total = 0;
-  for (std::size_t i = 1; i < line.size(); ++i)
-    total += length(line[i - 1], line[i]);
-  const int steps = std::max(1, static_cast<int>(std::ceil(total / spacing)));
-  const float step = total / static_cast<float>(steps);
-  std::size_t at = 1;
-  float walked = 0;  // arc length up to line[at - 1]
-  for (int s = 0; s <= steps; ++s) {
-    const float want = std::min(total, step * static_cast<float>(s));
-    while (at + 1 < line.size() && walked + length(line[at - 1], line[at]) < want) {
-      walked += length(line[at - 1], line[at]);
-      ++at;
+  curve.push_back(points[std::size_t(last)]);
+  // Straight stretches, each as long as it keeps within the tolerance of the curve it replaces.
+  std::vector<qv::Vec2> line{curve.front()};
+  std::size_t from = 0;
+  while (from + 1 < curve.size()) {
+    std::size_t to = from + 1;
+    while (to + 1 < curve.size()) {
+      bool fits = true;
+      for (std::size_t k = from + 1; k <= to && fits; ++k)
+        fits = toSegment(curve[k], curve[from], curve[to + 1]) <= tolerance;
+      if (!fits) break;
+      ++to;
     }
-    const qv::Vec2 a = line[at - 1], b = line[at];
-    const float span = length(a, b);
-    const float f = span > 0 ? std::clamp((want - walked) / span, 0.0f, 1.0f) : 0.0f;
-    Piece piece;
-    piece.position = {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f};
-    piece.degrees = std::atan2(b.y - a.y, b.x - a.x) * 180.0f / kPi;
-    pieces.push_back(piece);
+    line.push_back(curve[to]);
+    from = to;
   }
-  return pieces;
+  return line;
 }
 
-void MapRoad::Lay(const std::vector<qv::Vec2>& points, std::shared_ptr<qv::Sprite> surface,
-                  std::shared_ptr<qv::Sprite> verge) {
+void MapRoad::Lay(const std::vector<qv::Vec2>& points, std::shared_ptr<qv::Sprite> stretch,
+                  std::shared_ptr<qv::Sprite> joint, int first, int last) {
   for (int i = transform().childCount() - 1; i >= 0; --i) {
     qv::GameObject* old = transform().child(i)->gameObject();
     old->setActive(false);
     qv::destroy(old);
   }
   pieces_ = 0;
-  if (!surface || !verge) return;
-  // Pieces twice as long as wide, one width apart: each stretch of road is covered twice, so
-  // bends stay round.
-  const std::vector<Piece> trail = Trail(points, kWidth);
-  auto lay = [&](const std::shared_ptr<qv::Sprite>& sprite, float width, int order,
-                 const char* name) {
-    const qv::Vec2 size = sprite->worldSize();
-    if (size.x <= 0 || size.y <= 0) return;
-    for (const Piece& p : trail) {
-      qv::GameObject* go = qv::GameObject::create(name, &transform());
-      go->transform().setLocalPosition({p.position.x, p.position.y, 0});
-      go->transform().setLocalEulerAngles({0, 0, p.degrees});
-      go->transform().setLocalScale({2 * width / size.x, width / size.y, 1});
-      auto* r = go->addComponent<qv::SpriteRenderer>();
-      r->sprite = sprite;
-      r->setSortingOrder(order);
-      ++pieces_;
-    }
+  if (!stretch || !joint) return;
+  const qv::Vec2 stretchSize = stretch->worldSize(), jointSize = joint->worldSize();
+  if (stretchSize.x <= 0 || stretchSize.y <= 0 || jointSize.x <= 0 || jointSize.y <= 0) return;
+  const std::vector<qv::Vec2> line = Line(points, kTolerance, first, last);
+  auto piece = [&](const char* name, const std::shared_ptr<qv::Sprite>& sprite, qv::Vec2 at,
+                   float degrees, qv::Vec2 scale, int order) {
+    qv::GameObject* go = qv::GameObject::create(name, &transform());
+    go->transform().setLocalPosition({at.x, at.y, 0});
+    go->transform().setLocalEulerAngles({0, 0, degrees});
+    go->transform().setLocalScale({scale.x, scale.y, 1});
+    auto* r = go->addComponent<qv::SpriteRenderer>();
+    r->sprite = sprite;
+    r->setSortingOrder(order);
+    ++pieces_;
   };
-  lay(verge, kVergeWidth, kVergeOrder, "Verge");
-  lay(surface, kWidth, kSurfaceOrder, "Road");
+  // Round joints at the corners (and ends), under the straight stretches.
+  for (std::size_t i = 0; i < line.size(); ++i)
+    piece("Joint", joint, line[i], 0, {kWidth / jointSize.x, kWidth / jointSize.y}, kJointOrder);
+  for (std::size_t i = 1; i < line.size(); ++i) {
+    const qv::Vec2 a = line[i - 1], b = line[i];
+    const float length = std::hypot(b.x - a.x, b.y - a.y);
+    if (length <= 0) continue;
+    piece("Road", stretch, {(a.x + b.x) / 2, (a.y + b.y) / 2},
+          std::atan2(b.y - a.y, b.x - a.x) * 180.0f / kPi,
+          {length / stretchSize.x, kWidth / stretchSize.y}, kStretchOrder);
+  }
 }

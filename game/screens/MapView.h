@@ -22,9 +22,10 @@ class MapView : public qv::Component {
   float deltaSize = 0.0f;
   std::vector<Node*> ListNodes;
   qv::GameObject* gameObjectMask = nullptr;
-  // The road from node to node on this page (and on to the next page's first node); none:
-  // no road.
+  // The road from node to node on this page, and the stretch on to the next page's first node
+  // (shown from both pages); none: no road.
   MapRoad* road = nullptr;
+  MapRoad* roadToNext = nullptr;
 
   void start() override;
 

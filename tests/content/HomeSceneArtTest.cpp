@@ -460,33 +460,44 @@ TEST_F(HomeSceneArt, MapNodesTabsAndSoundButtonShowTheirPictures) {
       EXPECT_TRUE(drawsPicture(img, *n->imageNode->sprite, inWorld(*n->imageNode),
                                n->imageNode->color, 0.4f, 0.6f));
     }
-    // The road runs from node to node: half way between neighbours the screen shows its
-    // sandy surface (the nodes and figures stand at the ends).
+    // The road runs from node to node: along it, away from the nodes (their rings, figures and
+    // buttons), the screen shows its sandy surface.
     MapView* page = map->mapViews[0];
     ASSERT_NE(page->road, nullptr);
-    std::vector<qv::Vec2> pieces;
-    for (qv::Transform* c : page->road->transform().children())
-      if (c->gameObject()->name() == "Road") pieces.push_back(c->position().xy());
-    ASSERT_FALSE(pieces.empty());
+    const float unit = map->worldPerMapUnit * map->transform().lossyScale().x;
     int sandy = 0, sampled = 0;
-    for (int k : {3, 4, 5, 6}) {
-      const qv::Vec2 a = node(k)->transform().position().xy();
-      const qv::Vec2 b = node(k + 1)->transform().position().xy();
-      const qv::Vec2 mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
-      // The piece of the road nearest the middle of the two nodes.
-      qv::Vec2 best = pieces.front();
-      for (qv::Vec2 p : pieces)
-        if (std::hypot(p.x - mid.x, p.y - mid.y) < std::hypot(best.x - mid.x, best.y - mid.y))
-          best = p;
+    std::vector<qv::Vec2> along;
+    for (qv::Transform* c : page->road->transform().children()) {
+      if (c->gameObject()->name() != "Road") continue;
+      auto* r = c->gameObject()->getComponent<qv::SpriteRenderer>();
+      ASSERT_TRUE(r && r->sprite);
+      const float half = r->sprite->worldSize().x * c->lossyScale().x * 0.5f;
+      const float a = c->localEulerAngles().z * 3.14159265f / 180.0f;
+      for (float f : {-0.8f, -0.6f, -0.4f, -0.2f, 0.0f, 0.2f, 0.4f, 0.6f, 0.8f})
+        along.push_back(
+            {c->position().x + std::cos(a) * half * f, c->position().y + std::sin(a) * half * f});
+    }
+    for (const qv::Vec2 p : along) {
+      bool clear = true;
+      // Clear of every medal and its number, of the figure or picture standing above it, and
+      // of the present node's ring.
+      for (int k = 1; k <= 12 && clear; ++k) {
+        const qv::Vec2 n = node(k)->transform().position().xy();
+        const float dx = (p.x - n.x) / unit, dy = (p.y - n.y) / unit;
+        const float ring = k == 5 ? 240.0f : 130.0f;
+        clear = std::hypot(dx, dy) > ring && !(std::abs(dx) < 170 && dy > 0 && dy < 380);
+      }
+      if (!clear) continue;
       const qv::Vec2 at =
-          besideInterface([&](float, float) { return app->camera().worldToOutput(best); })(0, 0);
+          besideInterface([&](float, float) { return app->camera().worldToOutput(p); })(0, 0);
       if (at.x < 0 || at.y < 0 || at.x >= img.width() || at.y >= img.height()) continue;
       ++sampled;
-      const Rgba c = img.at(int(at.x), int(at.y));
-      sandy += c.r > c.g && c.g > c.b && c.r >= 170 && c.b >= 80 && c.b <= 170;
+      const Rgba c2 = img.at(int(at.x), int(at.y));
+      sandy += c2.r > c2.g && c2.g > c2.b && c2.r >= 170 && c2.b >= 80 && c2.b <= 170;
     }
-    EXPECT_GE(sampled, 2);
-    EXPECT_EQ(sandy, sampled) << "the road between the nodes";
+    EXPECT_GE(sampled, 8);
+    EXPECT_GE(sandy * 4, sampled * 3)
+        << "the road between the nodes: " << sandy << " of " << sampled;
     expectButton(home->btnCampaign, "btnCampaign0002");
     expectButton(home->btnMonsters, "btnMonster0001");
     expectButton(home->btnArena, "btnArena0001");

@@ -194,7 +194,7 @@ void buildMainAtlas(AtlasBuilder& a, const Canvas& home, const Canvas& roster) {
   addBattleInterface(a);
   // Map: node plates by status (present / past / future), the locked-chapter badge.
   a.add("map_road", InterfaceArt::roadPiece(false));
-  a.add("map_road_edge", InterfaceArt::roadPiece(true));
+  a.add("map_road_joint", InterfaceArt::roadPiece(true));
   a.add("nodeVer60001", InterfaceArt::nodePlate(1));
   a.add("nodeVer60002", InterfaceArt::nodePlate(0));
   a.add("nodeVer60003", InterfaceArt::nodePlate(2));

@@ -975,23 +975,36 @@ Canvas InterfaceArt::homeBackground(int width, int height) {
   return c;
 }
 
-Canvas InterfaceArt::roadPiece(bool edge) {
-  const int w = 128, h = 64;
-  Canvas c(w, h);
-  c.roundedRect(2, 2, w - 4, h - 4, (h - 4) / 2.0);
-  if (edge) {
-    c.setColor(hexColor(0x6D4C41));
-    cairo_fill(c.cr());
+Canvas InterfaceArt::roadPiece(bool joint) {
+  const int size = 64;
+  Canvas c(size, size);
+  cairo_t* cr = c.cr();
+  const Color verge = hexColor(0x6D4C41), surface = hexColor(0xDCC086), middle = hexColor(0xE8D39F);
+  // From the outside in: verge 7, surface, a lighter middle (the worn track), at these radii.
+  const double half = size / 2.0, vergeEdge = half - 7, middleEdge = half * 0.35;
+  if (joint) {
+    const struct {
+      double r;
+      Color color;
+    } rings[] = {{half - 0.5, verge}, {vergeEdge, surface}, {middleEdge, middle}};
+    for (const auto& ring : rings) {
+      cairo_new_path(cr);
+      cairo_arc(cr, half, half, ring.r, 0, 2 * M_PI);
+      c.setColor(ring.color);
+      cairo_fill(cr);
+    }
     return c;
   }
-  fillVertical(c, 2, h - 2, hexColor(0xE6CC92), hexColor(0xCFAE6E), true);
-  // A few pebbles, light and dark, so the surface is not flat; they sit inside the round ends.
-  for (int i = 0; i < 6; ++i) {
-    const double x = 24 + (w - 48) * noise(90, i), y = 14 + (h - 28) * noise(91, i);
-    cairo_new_path(c.cr());
-    cairo_arc(c.cr(), x, y, 2.0 + 2.0 * noise(92, i), 0, 2 * M_PI);
-    c.setColor(i % 2 ? Color{0.45f, 0.34f, 0.22f, 0.35f} : Color{1, 0.97f, 0.88f, 0.45f});
-    cairo_fill(c.cr());
+  const struct {
+    double from, to;
+    Color color;
+  } bands[] = {{0, size, verge},
+               {half - vergeEdge, half + vergeEdge, surface},
+               {half - middleEdge, half + middleEdge, middle}};
+  for (const auto& band : bands) {
+    cairo_rectangle(cr, 0, band.from, size, band.to - band.from);
+    c.setColor(band.color);
+    cairo_fill(cr);
   }
   return c;
 }

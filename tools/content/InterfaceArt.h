@@ -73,9 +73,10 @@ class InterfaceArt {
   static Canvas frame(int size, Color rim, bool glow, bool spikes = false);
   // Node plate on the map: 0 past, 1 present, 2 future.
   static Canvas nodePlate(int status);
-  // A piece of the map's road, 128 x 64 with round ends: the sandy surface, or (edge) the
-  // darker verge drawn under it a little wider. The map lays pieces along its nodes.
-  static Canvas roadPiece(bool edge);
+  // The map's road, 64 x 64: a straight stretch (the cross-section — darker verge, sandy
+  // surface, verge — the same along its length, so it stretches to any length), or the round
+  // joint laid under its bends (the same cross-section, turned round).
+  static Canvas roadPiece(bool joint);
   static Canvas chapterBadge(bool comingSoon);
   // 9-slice friendly panels: the corners are within `radius` of the edges.
   static Canvas panel(int width, int height, Color base, Color trim, double radius);
