@@ -11,8 +11,11 @@
 #include <thread>
 #include <unordered_map>
 
+#include "protocol/Commands.h"
 #include "protocol/FrameDecoder.h"
 #include "protocol/Message.h"
+#include "server/ContentImport.h"
+#include "server/DatabaseLock.h"
 #include "server/GameRules.h"
 #include "server/HttpContentServer.h"
 #include "server/ServerLog.h"
@@ -23,6 +26,8 @@ namespace qv::server {
 namespace asio = boost::asio;
 using asio::ip::tcp;
 using proto::Bytes;
+namespace cmd = proto::cmd;
+namespace key = proto::key;
 using SharedBytes = std::shared_ptr<const Bytes>;
 
 namespace {
@@ -65,6 +70,7 @@ struct ServerApp::Impl {
   tcp::acceptor acceptor{io};
   asio::steady_timer acceptRetry{io};
   std::unique_ptr<HttpContentServer> http;
+  std::unique_ptr<DatabaseLock> lock;
   std::unique_ptr<Store> store;
   std::unique_ptr<GameRules> rules;
   proto::Limits limits;
@@ -267,7 +273,19 @@ struct ServerApp::Impl {
       *outcome = rules->handle(userId, cmd, params);
       return outcome->badRequest.empty();
     });
-    whenCommitted([this, sfsId, cmd, outcome, saved](bool committed) {
+    // An editor's save: every logged-in client gets the new records, the changed kind first.
+    std::shared_ptr<std::vector<std::pair<std::string, proto::Object>>> refreshed;
+    if (saved && !outcome->configChanged.empty()) {
+      refreshed = std::make_shared<std::vector<std::pair<std::string, proto::Object>>>(
+          rules->configAnswersFirst(outcome->configChanged));
+    }
+    whenCommitted([this, sfsId, cmd, outcome, saved, refreshed](bool committed) {
+      if (refreshed && !committed) {
+        // The save is undone: the rules go back to what the store holds.
+        asio::post(storeIo, [this] { rules->reloadConfig(); });
+      } else if (refreshed) {
+        broadcastConfig(*refreshed);
+      }
       ConnectionPtr c = find(sfsId);
       if (!c) return;
       if (!saved || !committed) {
@@ -276,10 +294,31 @@ struct ServerApp::Impl {
       if (!outcome->badRequest.empty()) return sendError(c, outcome->badRequest);
       if (outcome->refused) {
         ServerLog::info("server: user " + c->logName + ": " +
-                        outcome->answer.getString("error", "refused"));
+                        outcome->answer.getString(key::kError, "refused"));
       }
       send(c, proto::ExtensionResponse{cmd, std::move(outcome->answer)});
     });
+  }
+
+  // I/O thread: the configuration answers of a login from now on, and to everyone logged in.
+  void broadcastConfig(const std::vector<std::pair<std::string, proto::Object>>& answers) {
+    std::vector<SharedBytes> frames;
+    for (const auto& [cmd, params] : answers) {
+      SharedBytes frame = encode(proto::ExtensionResponse{cmd, params});
+      if (!frame) return;  // logged by encode; the clients keep the records they have
+      frames.push_back(std::move(frame));
+    }
+    // Logins keep the usual order (map, boss, skill, monster).
+    configFrames.clear();
+    for (const char* name :
+         {cmd::kGetConfigMap, cmd::kGetConfigBoss, cmd::kGetConfigSkill, cmd::kGetConfigMonster})
+      for (std::size_t i = 0; i < answers.size(); ++i)
+        if (answers[i].first == name) configFrames.push_back(frames[i]);
+    for (auto& [id, c] : connections) {
+      if (!c->loggedIn || c->closed) continue;
+      for (const SharedBytes& frame : frames)
+        enqueueWrite(c, frame);
+    }
   }
 
   // --- reading -------------------------------------------------------------------------------
@@ -398,8 +437,8 @@ struct ServerApp::Impl {
       return refuse("the user name must have 1 to 256 bytes");
     }
     bool getConfig = false;
-    if (request.params.has("is_get_data_config")) {
-      auto flag = request.params.tryGetBool("is_get_data_config");
+    if (request.params.has(key::kIsGetDataConfig)) {
+      auto flag = request.params.tryGetBool(key::kIsGetDataConfig);
       if (!flag) return refuse("\"is_get_data_config\" must be a bool");
       getConfig = *flag;
     }
@@ -440,27 +479,28 @@ struct ServerApp::Impl {
       for (const SharedBytes& frame : configFrames)
         enqueueWrite(c, frame);
     }
-    outcome.profile.putInt("sfs_id", c->sfsId);
-    send(c, proto::ExtensionResponse{"LoginOk", std::move(outcome.profile)});
+    outcome.profile.putInt(key::kSfsId, c->sfsId);
+    send(c, proto::ExtensionResponse{cmd::kLoginOk, std::move(outcome.profile)});
   }
 
   void onCommand(const ConnectionPtr& c, const proto::ExtensionRequest& request) {
     if (!c->loggedIn && !c->loginPending) return sendError(c, request.cmd + ": log in first");
-    if (request.cmd == "PingServer") return onPing(c, request.params);
+    if (request.cmd == cmd::kPingServer) return onPing(c, request.params);
     asio::post(storeIo, [this, id = c->sfsId, cmd = request.cmd, params = request.params] {
       storeCommand(id, cmd, params);
     });
   }
 
   void onPing(const ConnectionPtr& c, const proto::Object& params) {
-    auto index = params.tryGetInt("indexPing");
+    auto index = params.tryGetInt(key::kIndexPing);
     if (!index) return sendError(c, "PingServer: key \"indexPing\" must be an int");
     if (settings.pingSilent) return;
     proto::Object answer;
-    answer.putInt("indexPing", *index);
+    answer.putInt(key::kIndexPing, *index);
     // A ping says nothing about stored state, so it never waits for a commit.
     if (settings.pingDelayMs <= 0) {
-      if (SharedBytes bytes = encode(proto::ExtensionResponse{"PingServer", std::move(answer)})) {
+      if (SharedBytes bytes =
+              encode(proto::ExtensionResponse{cmd::kPingServer, std::move(answer)})) {
         enqueueWrite(c, bytes);
       }
       return;
@@ -469,7 +509,7 @@ struct ServerApp::Impl {
         std::make_shared<asio::steady_timer>(io, std::chrono::milliseconds(settings.pingDelayMs));
     timer->async_wait([this, c, timer, answer](boost::system::error_code ec) {
       if (ec || c->closed) return;
-      if (SharedBytes bytes = encode(proto::ExtensionResponse{"PingServer", answer})) {
+      if (SharedBytes bytes = encode(proto::ExtensionResponse{cmd::kPingServer, answer})) {
         enqueueWrite(c, bytes);
       }
     });
@@ -509,13 +549,19 @@ ServerApp::~ServerApp() {
 std::string ServerApp::open() {
   Impl& m = *impl_;
   std::string error;
-  m.store = Store::open(m.settings.dbPath, m.settings.contentDir, error);
+  m.lock = DatabaseLock::acquire(m.settings.dbPath, error);
+  if (!m.lock) return error;
+  std::optional<ContentConfig> content = ContentImport::read(m.settings.contentDir, error);
+  if (!content) return error;
+  m.store = Store::open(m.settings.dbPath, error);
   if (!m.store) return error;
   try {
+    ContentImport::import(*m.store, *content, m.settings.reimportConfig, m.clock());
     m.rules = std::make_unique<GameRules>(*m.store, m.clock, m.settings.maxUserConfigBytes);
   } catch (const StoreError& e) {
     return std::string("cannot read the configuration records: ") + e.what();
   }
+  m.rules->setEditors(EditorRules(m.settings.editors));
   for (const auto& [cmd, params] : m.rules->configAnswers()) {
     SharedBytes frame = m.encode(proto::ExtensionResponse{cmd, params});
     if (!frame) return "the " + cmd + " answer does not fit in one frame";

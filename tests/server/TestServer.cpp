@@ -7,6 +7,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "server/ContentImport.h"
+
 namespace qv::server::test {
 namespace fs = std::filesystem;
 
@@ -55,6 +57,14 @@ TempContent::TempContent() {
 TempContent::~TempContent() {
   std::error_code ec;
   fs::remove_all(root_, ec);
+}
+
+std::unique_ptr<Store> openStore(const TempContent& files, std::string& error) {
+  auto content = ContentImport::read(files.content().string(), error);
+  if (!content) return nullptr;
+  auto store = Store::open(files.db().string(), error);
+  if (store) ContentImport::import(*store, *content, false, TestServer::kStartTime);
+  return store;
 }
 
 void TempContent::write(const std::string& relative, const std::string& text) const {
@@ -119,6 +129,22 @@ std::int64_t sqlInt(const std::filesystem::path& path, const std::string& query)
   if (sqlite3_prepare_v2(db, query.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
       sqlite3_step(stmt) == SQLITE_ROW) {
     value = sqlite3_column_int64(stmt, 0);
+  }
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return value;
+}
+
+std::string sqlText(const std::filesystem::path& path, const std::string& query) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("open db");
+  sqlite3_busy_timeout(db, 5000);
+  sqlite3_stmt* stmt = nullptr;
+  std::string value;
+  if (sqlite3_prepare_v2(db, query.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    if (text) value.assign(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
   }
   sqlite3_finalize(stmt);
   sqlite3_close(db);
