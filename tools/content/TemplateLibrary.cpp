@@ -12,12 +12,13 @@ using nlohmann::json;
 using T = TemplateJson;
 
 const std::string kBattle = "GamePlayAtlas/";
-// The boss gauge's numbers: font size before the gauge's 0.3 text scale, and their place over
-// the bar (it starts at the gauge's origin and is 2.4 long at its smallest).
+// The boss gauge's numbers: font size before the gauge's 0.3 text scale, and their place on
+// the bar (it starts at the gauge's origin and is 2.4 long at its smallest): in its middle,
+// outlined, so that nothing above the gauge (the counters in the screen's corners) meets them.
 constexpr double kGaugeFontSize = 0.9;
 constexpr double kGaugeTextScale = 0.3;
 constexpr double kGaugeTextX = 1.2;
-constexpr double kGaugeTextY = 0.4;
+constexpr double kGaugeTextY = 0.0;
 const std::string kMain = "MainSpriteAtlas/";
 
 std::string hexOf(Color c) {
@@ -221,7 +222,7 @@ std::map<std::string, json> TemplateLibrary::gamePlayTemplates() {
                     .child(digitRow("Digits", "Level/Digits", 3, "Boss", 34)));
     // The gauge shows its hit text at a third of its size (0.3): these font sizes make the
     // numbers about 16 pixels tall on a 540 x 960 screen. The damage preview ("274/3700") and
-    // the idle HP take turns at the same place over the bar.
+    // the idle HP take turns at the same place on the bar.
     const json numbers = {
         {"fontSize", kGaugeFontSize}, {"color", "#FFFF6BFF"},   {"outline", true},
         {"outlineWidth", 0.08},       {"sortingLayer", "Boss"}, {"sortingOrder", 35}};

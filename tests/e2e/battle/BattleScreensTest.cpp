@@ -130,6 +130,20 @@ class BattleScreens : public GeneratedContentTest {
     auto* m = dynamic_cast<GameManager*>(GameLogicBasic::Instance());
     return m && quiet(m) ? m : nullptr;
   }
+  // From start-up into a node's battle, settled and ready for the first move.
+  GameManager* openNode(int32_t node) {
+    InitScene::Settings settings;
+    settings.urlPath = url();
+    auto& scenes = app_->engine().scenes();
+    InitScene::Register(scenes, settings);
+    BattleScene::Register(scenes);
+    HomeScene::Register(scenes);
+    SceneController::OpenAfterLogin = [node] { return BattleScene::OpenNode(node); };
+    scenes.loadScene("InitScene");
+    if (!runUntil([&] { return sceneName() == "CampaignScene"; }, 120)) return nullptr;
+    auto* m = dynamic_cast<GameManager*>(GameLogicBasic::Instance());
+    return m && quiet(m) ? m : nullptr;
+  }
   // Plays the tutorial's paths, then the longest link, until the battle ends.
   bool playOut(GameManager* m) {
     for (int move = 0; move < 12 && !m->isEndGame; ++move) {
@@ -606,6 +620,47 @@ TEST_P(BattleLayout, BattleAndRewardsPopupLayOutAtEveryScreenShape) {
       EXPECT_TRUE(apart(row[i].second, r)) << row[i].first << " / " << name;
   }
 }
+
+// On a node of several bosses the counters of moves and bosses left show in the top corners:
+// the gauge's numbers stay clear of them, on a phone and on a wide screen.
+class GaugeLayout : public BattleLayout {};
+
+TEST_P(GaugeLayout, GaugeNumbersStayClearOfTheCounters) {
+  Random::seedAll(5);
+  GameManager* m = openNode(2);
+  ASSERT_NE(m, nullptr);
+  auto* boss = dynamic_cast<BossController*>(m->ListEnemyHero[0].get());
+  ASSERT_TRUE(boss && boss->targetPoint);
+  TargetPoint* gauge = boss->targetPoint;
+  // The widest preview: a damage as long as the HP.
+  gauge->ShowVirtualHealthBarBeforeAttack(gauge->GetHp() - 1);
+  for (int i = 0; i < 30; ++i)
+    app_->runFrame();
+  shot("layout-3-gauge");
+  Canvas* battleCanvas = nullptr;
+  for (Canvas* c : Canvas::all())
+    if (c->gameObject()->name() == "BattleCanvas") battleCanvas = c;
+  ASSERT_NE(battleCanvas, nullptr);
+  std::vector<Canvas::Node> nodes;
+  EXPECT_EQ(overflowing(*battleCanvas, nodes), std::vector<std::string>{});
+  int counters = 0;
+  for (const auto& n : nodes) {
+    const std::string& name = n.object->name();
+    if (name != "Moves" && name != "BossRemain") continue;
+    ++counters;
+    EXPECT_TRUE(apart(worldBox(*gauge->txtHitPoint), worldRect(*battleCanvas, n)))
+        << "preview " << show(worldBox(*gauge->txtHitPoint)) << " / " << name << " "
+        << show(worldRect(*battleCanvas, n));
+  }
+  EXPECT_EQ(counters, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, GaugeLayout,
+                         ::testing::Values(std::make_pair(540, 960), std::make_pair(960, 540)),
+                         [](const auto& info) {
+                           return std::to_string(info.param.first) + "x" +
+                                  std::to_string(info.param.second);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Shapes, BattleLayout,
                          ::testing::Values(std::make_pair(540, 960), std::make_pair(720, 1280),
