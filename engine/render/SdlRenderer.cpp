@@ -28,6 +28,10 @@ SdlRenderer::SdlRenderer(Kind kind, SDL_Renderer* renderer, SDL_Surface* surface
     : kind_(kind), renderer_(renderer), surface_(surface), vsync_(vsync) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   refreshOutputSize();
+  if (kind_ == Kind::Offscreen) {
+    frame_ = std::make_unique<SoftwareFrame>();
+    frame_->begin(surface_, std::nullopt);
+  }
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(Window& window, bool vsync,
@@ -74,6 +78,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height,
 }
 
 SdlRenderer::~SdlRenderer() {
+  frame_.reset();
   releaseTextures();
   SDL_DestroyRenderer(renderer_);
   if (surface_) SDL_FreeSurface(surface_);
@@ -105,6 +110,27 @@ bool SdlRenderer::refreshOutputSize() {
   return changed;
 }
 
+void SdlRenderer::setDirectDrawing(bool enabled) {
+  finishCollected();
+  direct_ = enabled;
+}
+
+void SdlRenderer::setCollecting(bool enabled) {
+  finishCollected();
+  collect_ = enabled;
+}
+
+void SdlRenderer::setDrawThreads(int threads) {
+  if (kind_ != Kind::Offscreen) return;
+  finishCollected();
+  frame_ = std::make_unique<SoftwareFrame>(threads);
+  frame_->begin(surface_, std::nullopt);
+}
+
+void SdlRenderer::finishCollected() {
+  if (frame_ && frame_->pending()) frame_->finish();
+}
+
 void SdlRenderer::beginFrame(Color clear) {
   batchVertices_.clear();
   batchIndices_.clear();
@@ -118,6 +144,12 @@ void SdlRenderer::beginFrame(Color clear) {
     sdlPending_ = false;
     uint32_t argb = uint32_t(channel(clear.a)) << 24 | uint32_t(channel(clear.r)) << 16 |
                     uint32_t(channel(clear.g)) << 8 | uint32_t(channel(clear.b));
+    if (collecting()) {
+      // The clear is drawn with the frame, only where nothing opaque covers it.
+      frame_->begin(surface_, argb);
+      return;
+    }
+    finishCollected();
     auto* row = static_cast<uint8_t*>(surface_->pixels);
     for (int y = 0; y < surface_->h; ++y, row += surface_->pitch) {
       auto* p = reinterpret_cast<uint32_t*>(row);
@@ -133,6 +165,7 @@ void SdlRenderer::beginFrame(Color clear) {
 
 void SdlRenderer::present() {
   flush();
+  finishCollected();
   SDL_RenderPresent(renderer_);
 }
 
@@ -188,8 +221,17 @@ bool SdlRenderer::drawDirect(const Texture* texture, const Vertex* vertices) {
   }
   SDL_Rect clip{0, 0, width_, height_};
   if (clip_) clip = pixelClip(*clip_);
-  if (!SoftwareBlitter::drawQuad(surface_, clip, texture ? texture->pixels() : nullptr, vertices))
-    return false;
+  SDL_Surface* texels = texture ? texture->pixels() : nullptr;
+  const OpacityMap* opacity = texture ? texture->opacity() : nullptr;
+  // A collected quad keeps its texture alive until it is drawn; one that cannot be kept (not
+  // made by a back end) is drawn now, over what is collected so far.
+  std::shared_ptr<const Texture> keep = texture ? texture->weak_from_this().lock() : nullptr;
+  if (collecting() && (keep || !texture)) {
+    if (!frame_->add(clip, texels, vertices, opacity, std::move(keep))) return false;
+  } else {
+    finishCollected();
+    if (!SoftwareBlitter::drawQuad(surface_, clip, texels, vertices, opacity)) return false;
+  }
   ++stats_.directQuads;
   stats_.triangles += 2;
   return true;
@@ -197,6 +239,8 @@ bool SdlRenderer::drawDirect(const Texture* texture, const Vertex* vertices) {
 
 void SdlRenderer::flush() {
   if (batchIndices_.empty()) return;
+  // The collected quads were drawn before this geometry.
+  finishCollected();
   SDL_Texture* t = batchTexture_ ? batchTexture_->native() : nullptr;
   // A texture released under us (its renderer replaced) draws nothing rather than garbage.
   if (!batchTexture_ || t) {
@@ -236,6 +280,7 @@ void SdlRenderer::setClip(std::optional<Rect> rect) {
 
 bool SdlRenderer::readPixels(PixelImage& out, std::string* error) {
   flush();
+  finishCollected();
   SDL_RenderFlush(renderer_);
   sdlPending_ = false;
   PixelImage image(width_, height_);

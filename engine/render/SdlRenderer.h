@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/render/Renderer.h"
+#include "engine/render/SoftwareFrame.h"
 
 namespace qv {
 
@@ -16,6 +17,8 @@ class Window;
 // same texture and clip go to SDL in one SDL_RenderGeometry call. Off screen, one-colour
 // parallelograms (sprites, tiles, line pieces, particles) skip SDL and go to SoftwareBlitter,
 // which writes the surface directly and is several times faster than SDL's software geometry.
+// They are collected in a SoftwareFrame and drawn when the frame is shown or read (or before SDL
+// draws over them), covered layers left out and the rows shared between a few threads.
 class SdlRenderer final : public Renderer {
  public:
   enum class Kind { Hardware, Software, Offscreen };
@@ -31,8 +34,15 @@ class SdlRenderer final : public Renderer {
   bool vsync() const { return vsync_; }
   SDL_Renderer* native() const { return renderer_; }
   // Off screen only: false sends everything through SDL's own geometry (as on a window).
-  void setDirectDrawing(bool enabled) { direct_ = enabled; }
+  void setDirectDrawing(bool enabled);
   bool directDrawing() const { return direct_ && kind_ == Kind::Offscreen; }
+  // Off screen only: false draws every quad the moment it comes, clear and covered layers
+  // included, on the calling thread (the pictures are the same; the tests compare the two).
+  void setCollecting(bool enabled);
+  bool collecting() const { return collect_ && directDrawing(); }
+  // Threads that draw a collected frame, the caller's included (0: from the processor count).
+  void setDrawThreads(int threads);
+  int drawThreads() const { return frame_ ? frame_->threads() : 1; }
 
   const char* name() const override;
   bool hasPixels() const override { return true; }
@@ -56,6 +66,8 @@ class SdlRenderer final : public Renderer {
 
   SdlRenderer(Kind kind, SDL_Renderer* renderer, SDL_Surface* surface, bool vsync);
   void flush();
+  // Draws the collected quads (under anything SDL is about to draw).
+  void finishCollected();
   bool drawDirect(const Texture* texture, const Vertex* vertices);
   SDL_Rect pixelClip(const Rect& rect) const;
 
@@ -63,8 +75,10 @@ class SdlRenderer final : public Renderer {
   SDL_Renderer* renderer_;
   SDL_Surface* surface_;  // the off-screen target, owned; null on a window
   bool vsync_;
-  bool sdlPending_ = false;
-  bool direct_ = true;  // SDL has queued drawing not yet on the surface
+  bool sdlPending_ = false;  // SDL has queued drawing not yet on the surface
+  bool direct_ = true;
+  bool collect_ = true;
+  std::unique_ptr<SoftwareFrame> frame_;  // off screen only
   int width_ = 0, height_ = 0;
 
   const Texture* batchTexture_ = nullptr;
