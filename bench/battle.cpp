@@ -26,6 +26,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/GameComponents.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/anim/SkeletonData.h"
 #include "engine/app/AppRunner.h"
@@ -49,7 +50,6 @@
 #include "game/battle/GameManagerBot.h"
 #include "game/battle/GameManagerScene.h"
 #include "game/battle/PetController.h"
-#include "game/services/GameComponents.h"
 #include "game/services/MainGameController.h"
 #include "game/services/ResourceLoader.h"
 #include "game/services/UserInfo.h"

@@ -42,6 +42,8 @@ bool AppOptions::parse(int argc, const char* const* argv, AppOptions& out, std::
       o.autoplay = true;
     } else if (arg == "--editor") {
       o.editor = true;
+    } else if (arg == "--login-name") {
+      o.loginName = true;
     } else if (arg == "--size") {
       if (!value(v)) return false;
       auto x = v.find_first_of("xX");
@@ -99,6 +101,8 @@ std::string AppOptions::usage() {
          "  --url URL           the content server's base address\n"
          "  --autoplay          the bot plays\n"
          "  --editor            show the node editor's entry points (edit buttons on the map)\n"
+         "  --login-name        print the user name this device logs in with, and exit (an\n"
+         "                      operator names it in the server's --editors)\n"
          "  --battle N          after start-up (download, login) open the battle of campaign\n"
          "                      node N instead of the home screen\n"
          "  --help              this text\n";

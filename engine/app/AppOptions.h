@@ -17,7 +17,8 @@ struct AppOptions {
   std::string dataDir;
   std::string url;
   bool autoplay = false;
-  bool editor = false;  // offer the content editor's entry points (the map's edit buttons)
+  bool editor = false;     // offer the content editor's entry points (the map's edit buttons)
+  bool loginName = false;  // print the name this device logs in with (for the server's editors)
   int battle = 0;  // a campaign node whose battle opens after start-up instead of the home screen
 
   // Frames a headless run makes when --frames is not given (ten seconds of virtual time).

@@ -12,7 +12,7 @@
 #include "game/battle/BossController.h"
 #include "game/battle/PetController.h"
 #include "game/battle/TargetPoint.h"
-#include "game/screens/NumberSprite.h"
+#include "game/effects/NumberSprite.h"
 
 HeroController* BattleFigures::CreateFigure(const qv::TemplateStore& store,
                                             const qv::ObjectTemplate* tmpl, const std::string& name,

@@ -21,12 +21,12 @@
 #include "game/battle/EndGameHeading.h"
 #include "game/battle/GameManager.h"
 #include "game/battle/PlayerController.h"
+#include "game/battle/PopUpEndGame.h"
 #include "game/battle/WorldLabel.h"
 #include "game/board/CameraHelper.h"
 #include "game/board/UtilitiesBoard.h"
-#include "game/screens/NumberImage.h"
-#include "game/screens/PopUpEndGame.h"
-#include "game/services/GameComponents.h"
+#include "game/effects/NumberImage.h"
+#include "game/services/GameContent.h"
 #include "game/shared/GameStatic.h"
 
 namespace {
@@ -279,7 +279,7 @@ void buildPopup(GameManager& m, qv::Transform* top, qv::GameObject* battleUi) {
   // The content's animated heading ("victory" / "defeat"), when the main bundle has it; the
   // texts below stand in without it.
   bool animatedHeading = false;
-  if (const qv::AssetLibrary* library = GameComponents::LoadContent())
+  if (const qv::AssetLibrary* library = GameContent::LoadContent())
     if (auto data = library->skeleton("EndGameTitle")) {
       qv::GameObject* go = make("EndGameTitle", &root->transform());
       go->transform().setPosition({0, panelY + 1.45f, 0});

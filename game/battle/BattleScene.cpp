@@ -17,7 +17,7 @@
 #include "engine/render/SpriteAtlas.h"
 #include "game/battle/GameManager.h"
 #include "game/battle/GameManagerScene.h"
-#include "game/services/GameComponents.h"
+#include "game/services/GameContent.h"
 #include "game/services/MainGameController.h"
 #include "game/services/PoolManager.h"
 #include "game/services/SceneController.h"
@@ -97,7 +97,7 @@ void BattleScene::ApplyContent(GameManager& manager, const qv::AssetLibrary* lib
 }
 
 GameManager* BattleScene::Build(qv::Scene& scene) {
-  qv::AssetLibrary* library = GameComponents::LoadContent();
+  qv::AssetLibrary* library = GameContent::LoadContent();
   GameManager* manager = nullptr;
   qv::GameObject* activate = nullptr;
   if (auto description = FindDescription()) {

@@ -1,7 +1,7 @@
 #include "game/battle/EndGameHeading.h"
 
 #include "engine/core/GameObject.h"
-#include "game/screens/PopUpEndGame.h"
+#include "game/battle/PopUpEndGame.h"
 
 void EndGameHeading::update() {
   if (!popUp) return;

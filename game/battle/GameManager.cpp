@@ -23,21 +23,21 @@
 #include "game/battle/HeroController.h"
 #include "game/battle/PetController.h"
 #include "game/battle/PlayerController.h"
+#include "game/battle/PopUpEndGame.h"
 #include "game/board/BoardPool.h"
 #include "game/board/CameraHelper.h"
 #include "game/board/HexBlocker.h"
 #include "game/board/HexaController.h"
 #include "game/board/UtilitiesBoard.h"
-#include "game/screens/NumberImage.h"
-#include "game/screens/PopUpController.h"
-#include "game/screens/PopUpEndGame.h"
+#include "game/effects/NumberImage.h"
 #include "game/services/AdvertisingController.h"
 #include "game/services/AnalyticsController.h"
-#include "game/services/GameComponents.h"
+#include "game/services/GameContent.h"
 #include "game/services/GameServerClient.h"
 #include "game/services/MainGameController.h"
 #include "game/services/PerfomanceHelper.h"
 #include "game/services/PoolManager.h"
+#include "game/services/PopUpController.h"
 #include "game/services/SceneController.h"
 #include "game/services/SoundController.h"
 #include "game/services/TemplatePoolFactory.h"
@@ -77,7 +77,7 @@ void GameManager::start() {
     std::shared_ptr<qv::Sprite> sprite =
         MainAtlas ? MainAtlas->getSprite("Campaign1_Gameplay") : nullptr;
     if (!sprite)
-      if (const qv::AssetLibrary* library = GameComponents::LoadContent())
+      if (const qv::AssetLibrary* library = GameContent::LoadContent())
         if (auto texture = library->texture("Campaign1_Gameplay"))
           sprite = qv::Sprite::fromTexture(texture, 100);
     if (renderer && sprite) renderer->sprite = sprite;

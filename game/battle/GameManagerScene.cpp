@@ -12,10 +12,10 @@
 #include "game/battle/BattleInterface.h"
 #include "game/battle/GameManager.h"
 #include "game/battle/PlayerController.h"
+#include "game/battle/PopUpEndGame.h"
 #include "game/board/BoardPool.h"
 #include "game/board/CameraHelper.h"
-#include "game/screens/NumberImage.h"
-#include "game/screens/PopUpEndGame.h"
+#include "game/effects/NumberImage.h"
 
 namespace {
 qv::Transform* child(const char* name, qv::Transform* parent) {

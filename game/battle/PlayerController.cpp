@@ -13,7 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/battle/BattleHooks.h"
 #include "game/board/GameLogicBasic.h"
-#include "game/screens/NumberImage.h"
+#include "game/effects/NumberImage.h"
 
 namespace tween = qv::tween;
 

@@ -15,7 +15,7 @@
 #include "game/battle/BossController.h"
 #include "game/board/BoardPool.h"
 #include "game/board/GameLogicBasic.h"
-#include "game/screens/NumberSprite.h"
+#include "game/effects/NumberSprite.h"
 #include "game/services/ServerCommand.h"
 #include "game/services/ServerKey.h"
 #include "game/services/UserInfo.h"

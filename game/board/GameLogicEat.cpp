@@ -3,11 +3,11 @@
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
 #include "engine/render/SpriteAtlas.h"
-#include "game/battle/AppearImage.h"
-#include "game/battle/ObjectMoving.h"
+#include "game/board/AppearImage.h"
 #include "game/board/BoardFigure.h"
 #include "game/board/GameLogicBasic.h"
 #include "game/board/HexaController.h"
+#include "game/effects/ObjectMoving.h"
 #include "game/shared/NamePrefabConfig.h"
 
 std::string GameLogicBasic::getTypeEffectActive(int32_t br) {

@@ -5,7 +5,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/tween/Tweens.h"
-#include "game/battle/AppearImage.h"
+#include "game/board/AppearImage.h"
 #include "game/board/BoardText.h"
 #include "game/board/GameLogicBasic.h"
 #include "game/board/HexaController.h"

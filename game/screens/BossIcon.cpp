@@ -11,8 +11,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
+#include "game/effects/NumberImage.h"
 #include "game/screens/HomeArt.h"
-#include "game/screens/NumberImage.h"
 #include "game/services/MainGameController.h"
 
 namespace {

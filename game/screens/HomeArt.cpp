@@ -16,7 +16,7 @@
 #include "engine/render/SpriteAtlas.h"
 #include "game/battle/BattleFigures.h"
 #include "game/board/BoardComponents.h"
-#include "game/services/GameComponents.h"
+#include "game/services/GameContent.h"
 #include "game/services/MainGameController.h"
 #include "game/services/ResourceLoader.h"
 
@@ -70,7 +70,7 @@ void rebuild(State& s, const MainGameController* main) {
   s.bundlePictures.clear();
   s.templates.reset();
   s.ownRegistry.reset();
-  if (qv::AssetLibrary* shared = GameComponents::LoadContent()) {
+  if (qv::AssetLibrary* shared = GameContent::LoadContent()) {
     // Owned by the app for the whole run.
     s.library = std::shared_ptr<qv::AssetLibrary>(std::shared_ptr<void>(), shared);
     s.registry = &qv::ComponentRegistry::global();

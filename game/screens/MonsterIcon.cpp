@@ -9,7 +9,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
-#include "game/screens/NumberImage.h"
+#include "game/effects/NumberImage.h"
 #include "game/shared/GameUtilities.h"
 #include "game/shared/HeroData.h"
 

@@ -6,9 +6,9 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/effects/NumberImage.h"
 #include "game/screens/BossIcon.h"
 #include "game/screens/CampaignController.h"
-#include "game/screens/NumberImage.h"
 #include "game/shared/ConfigValue.h"
 #include "game/shared/GameUtilities.h"
 

@@ -11,14 +11,14 @@
 #include "engine/core/Time.h"
 #include "engine/net/NetClient.h"
 #include "engine/platform/Platform.h"
-#include "game/arena/ArenaGameStatic.h"
-#include "game/screens/DataPopUp.h"
-#include "game/screens/PopUpController.h"
 #include "game/services/AnalyticsController.h"
+#include "game/services/DataPopUp.h"
+#include "game/services/PopUpController.h"
 #include "game/services/SceneController.h"
 #include "game/services/ServerCommand.h"
 #include "game/services/ServerKey.h"
 #include "game/services/UserInfo.h"
+#include "game/shared/ArenaGameStatic.h"
 #include "game/shared/GameConstant.h"
 #include "game/shared/GameUtilities.h"
 
@@ -141,6 +141,10 @@ void GameServerClient::InitSmartFox() {
   sfs_->setHandlers(std::move(handlers));
 }
 
+std::string GameServerClient::LoginName(const qv::Platform& platform) {
+  return platform.device().deviceId() + "_" + qv::Application::platformName();
+}
+
 bool GameServerClient::IsConnected() const {
   return sfs_ && sfs_->isConnected();
 }
@@ -171,7 +175,7 @@ void GameServerClient::OnConnection(const qv::net::ConnectionEvent& event) {
   login.putString(ServerKey::DeviceModel, withoutQuotes(platform->device().deviceModel()));
   login.putString(ServerKey::DeviceName, withoutQuotes(platform->device().deviceName()));
   login.putBool(ServerKey::IsGetDataConfig, getDataConfig);
-  sfs_->login(deviceId + suffix, "", zoneName, login);
+  sfs_->login(LoginName(*platform), "", zoneName, login);
 }
 
 void GameServerClient::OnConnectionLost(const qv::net::ConnectionLostEvent& event) {

@@ -15,6 +15,7 @@
 
 namespace qv {
 class GameObject;
+class Platform;
 namespace net {
 class NetClient;
 }
@@ -52,6 +53,8 @@ class GameServerClient : public qv::Singleton<GameServerClient> {
   void UpdateUserConfig();
 
   bool IsConnected() const;
+  // The user name this device logs in with: its identifier, "_" and the platform's name.
+  static std::string LoginName(const qv::Platform& platform);
   // The library client (replaced on every re-initialisation); null before ConnectServer.
   qv::net::NetClient* client() const { return sfs_.get(); }
 

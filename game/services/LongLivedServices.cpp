@@ -1,10 +1,10 @@
 #include "game/services/LongLivedServices.h"
 
 #include "engine/core/GameObject.h"
-#include "game/screens/PopUpController.h"
 #include "game/services/AdvertisingController.h"
 #include "game/services/AnalyticsController.h"
 #include "game/services/MainGameController.h"
+#include "game/services/PopUpController.h"
 #include "game/services/SceneController.h"
 
 void LongLivedServices::Create(std::shared_ptr<qv::HttpClient> http,

@@ -16,11 +16,11 @@
 #include "engine/core/Transform.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Platform.h"
-#include "game/screens/PopUpController.h"
 #include "game/services/AnalyticsController.h"
 #include "game/services/ConstantUrl.h"
 #include "game/services/Dialog.h"
 #include "game/services/GameServerClient.h"
+#include "game/services/PopUpController.h"
 #include "game/services/SceneController.h"
 #include "game/services/ServerCommand.h"
 #include "game/services/UserInfo.h"
@@ -411,7 +411,11 @@ void MainGameController::OnEditNodeCampaign(int32_t node) {
       canvasEditor->child(c)->setActive(false);
   }
   if (EditNode) EditNode(node, 1);
-  if (canvasEditor) canvasEditor->setActive(true);
+  if (ShowEditorGUI) {
+    ShowEditorGUI();
+  } else if (canvasEditor) {
+    canvasEditor->setActive(true);
+  }
 }
 
 void MainGameController::OnApplicationPause(bool pause) {

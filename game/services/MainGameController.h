@@ -68,6 +68,8 @@ class MainGameController : public qv::Singleton<MainGameController> {
   // (node, mode); both absent until the editor is built.
   qv::GameObject* canvasEditor = nullptr;
   std::function<void(int32_t, int32_t)> EditNode;
+  // The editor's ShowGUI (its canvas and its camera); absent: the canvas alone is shown.
+  std::function<void()> ShowEditorGUI;
   // The power countdown text for the screens ("04:59", empty at full power).
   std::string TextTimerPower;
 

@@ -7,13 +7,13 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
-#include "game/screens/MaskHandleEvent.h"
-#include "game/screens/PopUpAlert.h"
-#include "game/screens/PopUpController.h"
 #include "game/services/AdvertisingController.h"
 #include "game/services/AnalyticsController.h"
 #include "game/services/MainGameController.h"
+#include "game/services/MaskHandleEvent.h"
 #include "game/services/PoolManager.h"
+#include "game/services/PopUpAlert.h"
+#include "game/services/PopUpController.h"
 #include "game/services/SceneController.h"
 
 namespace {

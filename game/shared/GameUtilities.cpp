@@ -7,7 +7,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
-#include "game/services/UserInfo.h"
 #include "game/shared/ConfigValue.h"
 #include "game/shared/GameConstant.h"
 #include "game/shared/GameStatic.h"
@@ -85,12 +84,6 @@ std::optional<SkillConfig> GameUtilities::GetSkillById(int32_t skillId) {
                    [&](const SkillConfig& r) { return r.SkillId == skillId; });
 }
 
-std::shared_ptr<HeroData> GameUtilities::GetHeroData(int32_t id) {
-  if (!UserInfo::ListMonster) return nullptr;
-  auto it = UserInfo::ListMonster->find(id);
-  return it == UserInfo::ListMonster->end() ? nullptr : it->second;
-}
-
 float GameUtilities::CalcuBonusByLevel(int32_t level) {
   // Each band continues from where the previous one ended: 2.0736003 is 1.2^4, 4.1707506 that
   // times 1.15^5, 7.350288 that times 1.12^5. Powers are taken in double and narrowed, as the
@@ -141,10 +134,10 @@ int32_t GameUtilities::GetRequireUpgradeByLevel(int32_t level) {
   return 0;
 }
 
-bool GameUtilities::CheckCanUpgradePet(const HeroData& heroData) {
+bool GameUtilities::CheckCanUpgradePet(const HeroData& heroData, int64_t expStorage) {
   const int32_t nextLevel = heroData.GetLevel() + 1;
   if (nextLevel >= static_cast<int32_t>(GameConstant::MAX_LEVEL_PET) + 1) return false;
-  const int64_t available = heroData.GetExp() + UserInfo::ExpStorage;
+  const int64_t available = heroData.GetExp() + expStorage;
   return available >= static_cast<int64_t>(GetRequireUpgradeByLevel(nextLevel));
 }
 

@@ -41,6 +41,7 @@ class GameUtilities {
   static std::optional<MonsterConfig> GetMonsterById(int32_t monsterId);
   static std::optional<SkillConfig> GetSkillById(int32_t skillId);
   // The player's record of that monster (shared with the profile, so edits stick); null if none.
+  // Reads the profile: defined beside it (game/services/GameUtilitiesProfile.cpp).
   static std::shared_ptr<HeroData> GetHeroData(int32_t id);
 
   // Level bonus multiplying base HP and damage, in 32-bit floats; 0 from level 20 on.
@@ -49,7 +50,11 @@ class GameUtilities {
   static std::string GetNameSkinByLevel(int32_t level);
   // Element level - 1 of the "upgrade_monster" table of GameStatic::GameConfig; 0 outside it.
   static int32_t GetRequireUpgradeByLevel(int32_t level);
+  // Whether the monster could go up a level with its own and the player's stored experience
+  // (UserInfo::ExpStorage); the profile-reading form is defined beside the profile
+  // (game/services/GameUtilitiesProfile.cpp).
   static bool CheckCanUpgradePet(const HeroData& heroData);
+  static bool CheckCanUpgradePet(const HeroData& heroData, int64_t expStorage);
 
   // Routines the caller starts on an object of its choice: wait delay game seconds, then call.
   static qv::Routine DelayFunction(float delay, std::function<void()> callback);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameComponents.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/assets/AssetLibrary.h"
 #include "engine/assets/ComponentRegistry.h"
@@ -21,7 +22,6 @@
 #include "game/battle/BossController.h"
 #include "game/battle/PetController.h"
 #include "game/battle/TargetPoint.h"
-#include "game/services/GameComponents.h"
 #include "game/shared/GameUtilities.h"
 #include "tests/engine/assets/TempDir.h"
 #include "tools/content/ContentGenerator.h"

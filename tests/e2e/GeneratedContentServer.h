@@ -16,13 +16,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/GameComponents.h"
 #include "e2e/ClientFixture.h"
 #include "engine/assets/ResourceFolder.h"
 #include "engine/assets/Result.h"
 #include "engine/platform/Platform.h"
 #include "game/battle/GameManager.h"
 #include "game/battle/GameManagerBot.h"
-#include "game/services/GameComponents.h"
 #include "game/services/ResourceLoader.h"
 #include "game/services/SceneController.h"
 #include "game/shared/GameStatic.h"

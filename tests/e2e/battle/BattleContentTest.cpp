@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/GameComponents.h"
 #include "e2e/ClientFixture.h"
 #include "e2e/GeneratedContentServer.h"
 #include "engine/anim/SkeletonAnimation.h"
@@ -24,9 +25,8 @@
 #include "game/battle/GameManager.h"
 #include "game/battle/GameManagerBot.h"
 #include "game/battle/PetController.h"
+#include "game/battle/PopUpEndGame.h"
 #include "game/battle/TargetPoint.h"
-#include "game/screens/PopUpEndGame.h"
-#include "game/services/GameComponents.h"
 #include "game/services/InitScene.h"
 #include "game/services/MainGameController.h"
 #include "game/services/SceneController.h"

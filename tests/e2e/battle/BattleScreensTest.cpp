@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/GameComponents.h"
 #include "e2e/ClientFixture.h"
 #include "e2e/GeneratedContentServer.h"
 #include "engine/anim/SkeletonAnimation.h"
@@ -31,14 +32,13 @@
 #include "game/battle/GameManager.h"
 #include "game/battle/GameManagerBot.h"
 #include "game/battle/HeroController.h"
+#include "game/battle/PopUpEndGame.h"
 #include "game/battle/SpineKeyAnimation.h"
 #include "game/screens/HomeController.h"
 #include "game/screens/HomeScene.h"
 #include "game/screens/MainViewController.h"
 #include "game/screens/MonsterIcon.h"
 #include "game/screens/MonstersController.h"
-#include "game/screens/PopUpEndGame.h"
-#include "game/services/GameComponents.h"
 #include "game/services/InitScene.h"
 #include "game/services/ResourceLoader.h"
 #include "game/services/SceneController.h"

@@ -21,7 +21,7 @@
 #include "game/battle/GameManager.h"
 #include "game/battle/GameManagerBot.h"
 #include "game/battle/GameManagerScene.h"
-#include "game/screens/PopUpEndGame.h"
+#include "game/battle/PopUpEndGame.h"
 #include "game/services/MainGameController.h"
 #include "game/shared/GameUtilities.h"
 

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/AutoPlay.h"
 #include "e2e/ClientFixture.h"
 #include "e2e/TestFigures.h"
 #include "e2e/TinyCampaign.h"
@@ -31,7 +32,6 @@
 #include "game/screens/HomeScene.h"
 #include "game/screens/Node.h"
 #include "game/services/AnalyticsController.h"
-#include "game/services/AutoPlay.h"
 #include "game/services/InitScene.h"
 #include "game/services/MainGameController.h"
 #include "game/shared/GameUtilities.h"

@@ -8,16 +8,16 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "game/battle/AppearImage.h"
-#include "game/battle/EffectHitText.h"
-#include "game/battle/ObjectMoving.h"
 #include "game/battle/PlayerController.h"
+#include "game/board/AppearImage.h"
+#include "game/board/EffectHitText.h"
 #include "game/board/LineP2PEffect.h"
+#include "game/effects/NumberImage.h"
+#include "game/effects/NumberSprite.h"
+#include "game/effects/ObjectMoving.h"
+#include "game/effects/Rotate.h"
+#include "game/effects/RotateLooping.h"
 #include "game/screens/ButtonEffect.h"
-#include "game/screens/NumberImage.h"
-#include "game/screens/NumberSprite.h"
-#include "game/screens/Rotate.h"
-#include "game/screens/RotateLooping.h"
 
 namespace boardtest {
 namespace {

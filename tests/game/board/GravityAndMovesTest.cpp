@@ -2,7 +2,7 @@
 #include <map>
 
 #include "BoardFixture.h"
-#include "game/battle/AppearImage.h"
+#include "game/board/AppearImage.h"
 
 namespace boardtest {
 namespace {

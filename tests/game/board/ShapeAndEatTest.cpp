@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "BoardFixture.h"
-#include "game/battle/AppearImage.h"
+#include "game/board/AppearImage.h"
 
 namespace boardtest {
 namespace {

@@ -23,10 +23,10 @@
 #include "game/screens/CampaignController.h"
 #include "game/screens/MapView.h"
 #include "game/screens/Node.h"
-#include "game/screens/PopUpController.h"
 #include "game/screens/PopupNode.h"
 #include "game/screens/TutorialNewbie.h"
 #include "game/services/MainGameController.h"
+#include "game/services/PopUpController.h"
 #include "game/services/UserInfo.h"
 #include "game/shared/GameStatic.h"
 

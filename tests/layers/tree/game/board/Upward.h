@@ -1,0 +1,4 @@
+#pragma once
+
+// The board reaching up into the battle.
+#include "game/battle/GameManager.h"

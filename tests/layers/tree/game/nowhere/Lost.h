@@ -1,0 +1,3 @@
+#pragma once
+
+// A folder of game/ with no row in the table.
