@@ -242,17 +242,10 @@ void uprightRuns(uint32_t* row, int n, int v, int fu, int fdu, const SoftwareBli
       upright(row, n, texRow, fu, fdu, c == OpacityMap::Cover::Full, q);
     return;
   }
-  // The texel columns the pixels reach, in the order the pixels meet them.
-  const int uFirst = clampi(fu >> 16, q.uMin, q.uMax);
-  const int uLast = clampi(int((int64_t(fu) + int64_t(n - 1) * fdu) >> 16), q.uMin, q.uMax);
-  const int lo = std::min(uFirst, uLast), hi = std::max(uFirst, uLast);
-  for (const OpacityMap::Run* r = runAt(lo); r != last && r->begin <= hi; ++r) {
-    if (r->cover == OpacityMap::Cover::Clear) continue;
-    // The run's columns inside the frame: [b, e). At the frame's edges clamping sends every
-    // column beyond to the edge texel, so the run there reaches on for ever.
-    const int b = std::max(r->begin, q.uMin);
-    const int e = std::min(r + 1 != last ? (r + 1)->begin : map.width(), q.uMax + 1);
-    if (b >= e) continue;
+  // The pixels over texel columns [b, e), drawn as full texels (copied) or blended.
+  auto draw = [&](int b, int e, bool full) {
+    // At the frame's edges clamping sends every column beyond to the edge texel, so a range
+    // there reaches on for ever.
     int ka, kb;
     if (fdu > 0) {
       ka = b == q.uMin ? 0 : firstAtOrPast(fu, fdu, b, n);
@@ -261,10 +254,44 @@ void uprightRuns(uint32_t* row, int n, int v, int fu, int fdu, const SoftwareBli
       ka = e == q.uMax + 1 ? 0 : firstAtOrPast(fu, fdu, e, n);
       kb = b == q.uMin ? n : firstAtOrPast(fu, fdu, b, n);
     }
-    if (ka < kb)
-      upright(row + ka, kb - ka, texRow, fu + ka * fdu, fdu, r->cover == OpacityMap::Cover::Full,
-              q);
+    if (ka < kb) upright(row + ka, kb - ka, texRow, fu + ka * fdu, fdu, full, q);
+  };
+  // The texel columns the pixels reach, in the order the pixels meet them.
+  const int uFirst = clampi(fu >> 16, q.uMin, q.uMax);
+  const int uLast = clampi(int((int64_t(fu) + int64_t(n - 1) * fdu) >> 16), q.uMin, q.uMax);
+  const int lo = std::min(uFirst, uLast), hi = std::max(uFirst, uLast);
+  // Short runs (a sprite's soft edge, a gap in a glyph) are blended together with their
+  // neighbours, which gives the same pixels as drawing them apart; only long clear runs are
+  // skipped and long full ones copied.
+  constexpr int kSkipClear = 4, kCopyFull = 8;
+  int pendingB = 0, pendingE = 0;
+  bool pendingFull = true;
+  auto flush = [&] {
+    if (pendingB < pendingE) draw(pendingB, pendingE, pendingFull);
+    pendingB = pendingE = 0;
+    pendingFull = true;
+  };
+  for (const OpacityMap::Run* r = runAt(lo); r != last && r->begin <= hi; ++r) {
+    // The run's columns inside the frame: [b, e).
+    const int b = std::max(r->begin, q.uMin);
+    const int e = std::min(r + 1 != last ? (r + 1)->begin : map.width(), q.uMax + 1);
+    if (b >= e) continue;
+    const bool clear = r->cover == OpacityMap::Cover::Clear;
+    const bool full = r->cover == OpacityMap::Cover::Full;
+    if (clear && (e - b >= kSkipClear || pendingB == pendingE)) {
+      flush();
+      continue;
+    }
+    if (full && e - b >= kCopyFull) {
+      flush();
+      draw(b, e, true);
+      continue;
+    }
+    if (pendingB == pendingE) pendingB = b;
+    pendingE = e;
+    pendingFull = pendingFull && full;
   }
+  flush();
 }
 
 void slanted(uint32_t* row, int n, int fu, int fw, int fdu, int fdw,
@@ -419,6 +446,29 @@ void SoftwareBlitter::rowSpan(const Quad& q, int y, int& xa, int& xb) {
   xb = std::min(q.x1, int(std::ceil(hi)));
 }
 
+namespace {
+
+// Where a span's texels start and how they step, in 16.16 fixed point: the texel under pixel
+// from of row y, whose span starts at xa.
+struct TexelStep {
+  int fu, fw, fdu, fdw;
+};
+
+TexelStep texelStep(const SoftwareBlitter::Quad& q, int y, int xa, int from) {
+  float py = float(y) + 0.5f - q.c0y;
+  float sRow = (0.5f - q.c0x) * q.sx + py * q.sy, tRow = (0.5f - q.c0x) * q.tx + py * q.ty;
+  float s = sRow + float(xa) * q.sx, t = tRow + float(xa) * q.tx;
+  // Texel coordinates, linear along the row, from the span's first pixel.
+  float u = (q.uv0x + s * q.du1x + t * q.du2x) * float(q.texW);
+  float w = (q.uv0y + s * q.du1y + t * q.du2y) * float(q.texH);
+  float du = (q.sx * q.du1x + q.tx * q.du2x) * float(q.texW);
+  float dw = (q.sx * q.du1y + q.tx * q.du2y) * float(q.texH);
+  const int fdu = fixed(du), fdw = fixed(dw);
+  return {fixed(u) + (from - xa) * fdu, fixed(w) + (from - xa) * fdw, fdu, fdw};
+}
+
+}  // namespace
+
 void SoftwareBlitter::drawSpan(const Quad& q, SDL_Surface* target, int y, int xa, int from,
                                int to) {
   if (from >= to) return;
@@ -430,16 +480,7 @@ void SoftwareBlitter::drawSpan(const Quad& q, SDL_Surface* target, int y, int xa
       blendRow(row + from, to - from, q.solidRgb, q.solidA);
     return;
   }
-  float py = float(y) + 0.5f - q.c0y;
-  float sRow = (0.5f - q.c0x) * q.sx + py * q.sy, tRow = (0.5f - q.c0x) * q.tx + py * q.ty;
-  float s = sRow + float(xa) * q.sx, t = tRow + float(xa) * q.tx;
-  // Texel coordinates, linear along the row, in 16.16 fixed point, from the span's first pixel.
-  float u = (q.uv0x + s * q.du1x + t * q.du2x) * float(q.texW);
-  float w = (q.uv0y + s * q.du1y + t * q.du2y) * float(q.texH);
-  float du = (q.sx * q.du1x + q.tx * q.du2x) * float(q.texW);
-  float dw = (q.sx * q.du1y + q.tx * q.du2y) * float(q.texH);
-  const int fdu = fixed(du), fdw = fixed(dw);
-  const int fu = fixed(u) + (from - xa) * fdu, fw = fixed(w) + (from - xa) * fdw;
+  const auto [fu, fw, fdu, fdw] = texelStep(q, y, xa, from);
   const int n = to - from;
   row += from;
   if (!shortcuts_) {
@@ -461,14 +502,35 @@ void SoftwareBlitter::drawSpan(const Quad& q, SDL_Surface* target, int y, int xa
     uprightRuns(row, n, v, fu, fdu, q, *q.opacity);
 }
 
+bool SoftwareBlitter::repeatsRow(const Quad& q, int y, int other, int xa) {
+  if (!q.opaque || q.solid || !shortcuts_) return false;
+  const TexelStep a = texelStep(q, y, xa, xa), b = texelStep(q, other, xa, xa);
+  return a.fdw == 0 && b.fdw == 0 && a.fu == b.fu && a.fdu == b.fdu &&
+         clampi(a.fw >> 16, q.vMin, q.vMax) == clampi(b.fw >> 16, q.vMin, q.vMax);
+}
+
+void SoftwareBlitter::copyRow(SDL_Surface* target, int y, int from, int to, int source) {
+  auto* pixels = static_cast<uint32_t*>(target->pixels);
+  const int pitch = target->pitch / 4;
+  std::copy(pixels + source * pitch + from, pixels + source * pitch + to,
+            pixels + y * pitch + from);
+}
+
 bool SoftwareBlitter::drawQuad(SDL_Surface* target, const SDL_Rect& clip, SDL_Surface* texture,
                                const Vertex v[4], const OpacityMap* opacity) {
   Quad q;
   if (!prepare(clip, texture, v, opacity, q)) return false;
+  int lastXa = 0, lastXb = 0;
   for (int y = q.y0; y < q.y1; ++y) {
     int xa, xb;
     rowSpan(q, y, xa, xb);
-    if (xa < xb) drawSpan(q, target, y, xa, xa, xb);
+    if (xa >= xb) continue;
+    if (y > q.y0 && xa == lastXa && xb == lastXb && repeatsRow(q, y, y - 1, xa))
+      copyRow(target, y, xa, xb, y - 1);
+    else
+      drawSpan(q, target, y, xa, xa, xb);
+    lastXa = xa;
+    lastXb = xb;
   }
   return true;
 }

@@ -59,6 +59,12 @@ class SoftwareBlitter {
   static void rowSpan(const Quad& q, int y, int& xa, int& xb);
   // Draws the pixels from <= x < to of row y, inside the row's span, which starts at xa.
   static void drawSpan(const Quad& q, SDL_Surface* target, int y, int xa, int from, int to);
+  // True when rows y and other of an opaque quad, both with spans starting at xa, show the same
+  // texels at the same columns (an enlarged picture repeats each texel row over several pixel
+  // rows): what drawSpan() draws of the one is then a copy of the same pixels of the other.
+  static bool repeatsRow(const Quad& q, int y, int other, int xa);
+  // Copies pixels from <= x < to of row source into row y.
+  static void copyRow(SDL_Surface* target, int y, int from, int to, int source);
 
   // Shortcuts that give the same pixels as the texel-by-texel loop, only faster: a frame of one
   // texel colour drawn as plain rows of that colour, opaque frames copied without blending, and

@@ -113,10 +113,17 @@ void SoftwareFrame::drawBand(int band, Scratch& scratch) {
         clearRow(y, 0, width);
     for (const SoftwareBlitter::Quad& q : quads_) {
       const int ya = std::max(q.y0, y0), yb = std::min(q.y1, y1);
+      int lastXa = 0, lastXb = 0;
       for (int y = ya; y < yb; ++y) {
         int xa, xb;
         SoftwareBlitter::rowSpan(q, y, xa, xb);
-        if (xa < xb) SoftwareBlitter::drawSpan(q, target_, y, xa, xa, xb);
+        if (xa >= xb) continue;
+        if (y > ya && xa == lastXa && xb == lastXb && SoftwareBlitter::repeatsRow(q, y, y - 1, xa))
+          SoftwareBlitter::copyRow(target_, y, xa, xb, y - 1);
+        else
+          SoftwareBlitter::drawSpan(q, target_, y, xa, xa, xb);
+        lastXa = xa;
+        lastXb = xb;
       }
     }
     return;
@@ -167,10 +174,19 @@ void SoftwareFrame::drawBand(int band, Scratch& scratch) {
       }
     }
   }
-  // Back to front, as drawQuad would have drawn them.
+  // Back to front, as drawQuad would have drawn them; a quad's rows come bottom up. A row of an
+  // enlarged opaque picture that repeats the one just drawn below it is copied from it.
+  const Piece* below = nullptr;
   for (size_t p = scratch.pieces.size(); p-- > 0;) {
     const Piece& piece = scratch.pieces[p];
-    SoftwareBlitter::drawSpan(quads_[piece.quad], target_, piece.y, piece.xa, piece.from, piece.to);
+    const SoftwareBlitter::Quad& q = quads_[piece.quad];
+    if (below && below->quad == piece.quad && below->y == piece.y + 1 && below->xa == piece.xa &&
+        below->from == piece.from && below->to == piece.to &&
+        SoftwareBlitter::repeatsRow(q, piece.y, below->y, piece.xa))
+      SoftwareBlitter::copyRow(target_, piece.y, piece.from, piece.to, below->y);
+    else
+      SoftwareBlitter::drawSpan(q, target_, piece.y, piece.xa, piece.from, piece.to);
+    below = &piece;
   }
 }
 

@@ -114,6 +114,12 @@ std::vector<std::pair<std::string, Frame>> frames() {
                              {0.8f, 0.7f, 0.3f, 1}, 30.f + float(i) * 10));
       f.quads.push_back(quad(1, 10.f + float(i) * 27, 20.f + float(i) * 47, 44, 44, kWhite));
     }
+    // A leaning picture: its rows start at the same pixel for a while, each a little further
+    // along the texture.
+    Drawn leaning = quad(0, 40, 200, 97.3f, 120, kWhite);
+    leaning.v[2].position.x += 3.5f;
+    leaning.v[3].position.x += 3.5f;
+    f.quads.push_back(leaning);
     out.push_back({"map pages", f});
   }
   {
@@ -178,7 +184,7 @@ std::vector<std::pair<std::string, Frame>> frames() {
   }
   {
     // Seeded random quads of every kind: frames, plain colours, tints down to the faintest,
-    // turned, mirrored, tiny to larger than the screen, off its edges, clipped.
+    // turned, mirrored, slanted, tiny to larger than the screen, off its edges, clipped.
     Frame f;
     Random random(2024);
     for (int i = 0; i < 600; ++i) {
@@ -209,6 +215,12 @@ std::vector<std::pair<std::string, Frame>> frames() {
         const Vec2 uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
         for (int c = 0; c < 4; ++c)
           d.v[c].uv = uv[c];
+      }
+      if (random.rangeExclusive(0, 4) == 0) {
+        // Slanted sides, top and bottom level (italic text, a leaning banner).
+        const float lean = random.rangeFloat(-h, h);
+        d.v[2].position.x += lean;
+        d.v[3].position.x += lean;
       }
       f.quads.push_back(d);
     }
