@@ -1,11 +1,13 @@
 #include "engine/render/SoftwareFrame.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace qv {
 
-// The job word: the generation in the high half, then the band count and the next band to take.
 namespace {
+
+// The job word: the generation in the high half, then the band count and the next band to take.
 constexpr uint64_t job(uint32_t generation, uint32_t bands, uint32_t next) {
   return uint64_t(generation) << 32 | uint64_t(bands) << 16 | next;
 }
@@ -15,6 +17,14 @@ constexpr uint32_t jobBands(uint64_t j) {
 constexpr uint32_t jobNext(uint64_t j) {
   return uint32_t(j) & 0xffffu;
 }
+
+// A hint to the processor inside a spin loop.
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 }  // namespace
 
 int SoftwareFrame::defaultThreads() {
@@ -67,8 +77,18 @@ void SoftwareFrame::finish() {
     job_.store(job(generation, uint32_t(bands), 0));
     job_.notify_all();
     drawBands(scratch_[0]);
-    for (int done = bandsDone_.load(); done < bands; done = bandsDone_.load())
-      bandsDone_.wait(done);
+    // What is left is a band or so on each worker, tens of microseconds: spin for it rather
+    // than sleep, since waking up again can take milliseconds on a busy machine. A worker
+    // held up longer (descheduled) is waited for asleep.
+    const auto spinUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(500);
+    for (int spins = 0; bandsDone_.load() < bands; ++spins) {
+      if (spins % 64 != 63 || std::chrono::steady_clock::now() < spinUntil) {
+        relax();
+        continue;
+      }
+      for (int done = bandsDone_.load(); done < bands; done = bandsDone_.load())
+        bandsDone_.wait(done);
+    }
   }
   clear_.reset();
   quads_.clear();
