@@ -60,7 +60,8 @@ bool SoftwareFrame::add(const SDL_Rect& clip, SDL_Surface* texture, const Vertex
   if (!SoftwareBlitter::prepare(clip, texture, corners, opacity, q)) return false;
   if (q.empty()) return true;
   quads_.push_back(q);
-  if (keep) keep_.push_back(std::move(keep));
+  // Quads of one texture mostly come together: one hold each time it changes is enough.
+  if (keep && (keep_.empty() || keep_.back() != keep)) keep_.push_back(std::move(keep));
   return true;
 }
 
