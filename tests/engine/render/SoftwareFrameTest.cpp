@@ -18,6 +18,7 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/SoftwareBlitter.h"
 #include "engine/render/SoftwareFrame.h"
+#include "engine/render/Window.h"
 
 namespace qv {
 namespace {
@@ -366,35 +367,41 @@ TEST(OpacityMapTest, RunsAndOpaqueFrames) {
 
 // The back end: the same frame collected and drawn at once, with SDL's own geometry (a
 // polygon) in the middle of it, which the collected quads below must land under.
+// Draws the same frame on r, with SDL's geometry (a polygon) in the middle.
+PixelImage drawSample(SdlRenderer& r) {
+  Surface page = atlasPage();
+  auto texture = r.createTexture(page.get(), "page");
+  const float w = float(r.outputWidth()), h = float(r.outputHeight());
+  const Vec2 whole[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+  const Vec2 frame0[4] = {{0, 0}, {0.25f, 0}, {0.25f, 1}, {0, 1}};
+  const Vec2 frame1[4] = {{0.25f, 0}, {0.5f, 0}, {0.5f, 1}, {0.25f, 1}};
+  r.beginFrame({0.1f, 0.2f, 0.3f, 1});
+  r.drawQuad(texture.get(), whole, frame0, {1, 1, 1, 1});
+  const Vec2 star[5] = {{48, 10}, {90, 60}, {70, 250}, {20, 250}, {5, 60}};
+  r.fillPolygon(star, 5, {0.9f, 0.1f, 0.1f, 0.7f});
+  const Vec2 tile[4] = {{10, 40}, {60, 40}, {60, 90}, {10, 90}};
+  r.drawQuad(texture.get(), tile, frame1, {1, 1, 1, 1});
+  r.setClip(Rect{20, 100, 50, 30});
+  r.drawQuad(texture.get(), whole, frame0, {1, 1, 1, 0.5f});
+  r.setClip(std::nullopt);
+  // Released by its owner before the frame is drawn: still drawn right.
+  auto passing = r.createTexture(page.get(), "passing");
+  r.drawQuad(passing.get(), tile, frame1, {0.5f, 1, 1, 1});
+  passing.reset();
+  PixelImage image;
+  EXPECT_TRUE(r.readPixels(image));
+  EXPECT_EQ(r.stats().directQuads, 4);
+  EXPECT_EQ(r.stats().drawCalls, 1);
+  return image;
+}
+
 TEST(SdlRendererCollectingTest, CollectedFrameMatchesDrawingAtOnce) {
   auto draw = [](bool collecting, int threads) {
     auto r = SdlRenderer::createOffscreen(96, 320);
     EXPECT_TRUE(r);
     r->setCollecting(collecting);
     r->setDrawThreads(threads);
-    Surface page = atlasPage();
-    auto texture = r->createTexture(page.get(), "page");
-    const Vec2 whole[4] = {{0, 0}, {96, 0}, {96, 320}, {0, 320}};
-    const Vec2 frame0[4] = {{0, 0}, {0.25f, 0}, {0.25f, 1}, {0, 1}};
-    const Vec2 frame1[4] = {{0.25f, 0}, {0.5f, 0}, {0.5f, 1}, {0.25f, 1}};
-    r->beginFrame({0.1f, 0.2f, 0.3f, 1});
-    r->drawQuad(texture.get(), whole, frame0, {1, 1, 1, 1});
-    const Vec2 star[5] = {{48, 10}, {90, 60}, {70, 250}, {20, 250}, {5, 60}};
-    r->fillPolygon(star, 5, {0.9f, 0.1f, 0.1f, 0.7f});
-    const Vec2 tile[4] = {{10, 40}, {60, 40}, {60, 90}, {10, 90}};
-    r->drawQuad(texture.get(), tile, frame1, {1, 1, 1, 1});
-    r->setClip(Rect{20, 100, 50, 30});
-    r->drawQuad(texture.get(), whole, frame0, {1, 1, 1, 0.5f});
-    r->setClip(std::nullopt);
-    // Released by its owner before the frame is drawn: still drawn right.
-    auto passing = r->createTexture(page.get(), "passing");
-    r->drawQuad(passing.get(), tile, frame1, {0.5f, 1, 1, 1});
-    passing.reset();
-    PixelImage image;
-    EXPECT_TRUE(r->readPixels(image));
-    EXPECT_EQ(r->stats().directQuads, 4);
-    EXPECT_EQ(r->stats().drawCalls, 1);
-    return image;
+    return drawSample(*r);
   };
   const PixelImage atOnce = draw(false, 1);
   for (int threads : {1, 3}) {  // 3 threads share the ten bands
@@ -403,6 +410,41 @@ TEST(SdlRendererCollectingTest, CollectedFrameMatchesDrawingAtOnce) {
     EXPECT_EQ(std::memcmp(collected.data(), atOnce.data(), size_t(96 * 320 * 4)), 0)
         << threads << " threads";
   }
+}
+
+// A window on SDL's software renderer (no GPU): the blitter writes the window's own surface, and
+// the frame is the same collected or drawn at once.
+TEST(SdlRendererCollectingTest, SoftwareWindowIsDrawnByTheBlitter) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
+  auto draw = [](bool collecting) {
+    PixelImage image;
+    auto window = Window::create("test", 96, 320);
+    if (!window) return image;
+    auto r = SdlRenderer::createForWindow(*window, false, false);
+    EXPECT_TRUE(r);
+    if (!r) return image;
+    EXPECT_EQ(r->kind(), SdlRenderer::Kind::Software);
+    EXPECT_TRUE(r->directDrawing()) << "the dummy driver's window surface is 32-bit RGB";
+    r->setCollecting(collecting);
+    image = drawSample(*r);
+    r->present();
+    return image;
+  };
+  const PixelImage atOnce = draw(false), collected = draw(true);
+  ASSERT_EQ(atOnce.width(), 96);
+  ASSERT_EQ(collected.width(), 96);
+  EXPECT_EQ(std::memcmp(collected.data(), atOnce.data(), size_t(96 * 320 * 4)), 0);
+  // The same picture as the off-screen back end draws, but for alpha (a window shows none).
+  auto offscreen = SdlRenderer::createOffscreen(96, 320);
+  const PixelImage reference = drawSample(*offscreen);
+  int differing = 0;
+  for (int y = 0; y < 320; ++y)
+    for (int x = 0; x < 96; ++x) {
+      auto a = collected.at(x, y), b = reference.at(x, y);
+      differing += a.r != b.r || a.g != b.g || a.b != b.b;
+    }
+  EXPECT_EQ(differing, 0);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 }  // namespace
