@@ -39,19 +39,25 @@ OpacityMap::OpacityMap(const SDL_Surface* surface) {
   }
   rowStart_.push_back(uint32_t(runs_.size()));
   runs_.shrink_to_fit();
+  blocksPerRow_ = (width_ + 63) / 64;
+  blockRun_.resize(size_t(height_) * size_t(blocksPerRow_));
+  for (int v = 0; v < height_; ++v) {
+    uint32_t r = rowStart_[size_t(v)];
+    for (int b = 0; b < blocksPerRow_; ++b) {
+      while (r + 1 < rowStart_[size_t(v) + 1] && runs_[r + 1].begin <= b * 64)
+        ++r;
+      blockRun_[size_t(v) * size_t(blocksPerRow_) + size_t(b)] = r;
+    }
+  }
 }
 
 bool OpacityMap::opaque(int u0, int v0, int u1, int v1) const {
   if (u0 < 0 || v0 < 0 || u1 >= width_ || v1 >= height_ || u0 > u1 || v0 > v1) return false;
   for (int v = v0; v <= v1; ++v) {
-    const Run* first = rowBegin(v);
-    const Run* last = rowEnd(v);
     // The run holding u0 must be full and reach past u1.
-    const Run* after =
-        std::upper_bound(first, last, u0, [](int u, const Run& r) { return u < r.begin; });
-    const Run* holder = after - 1;  // first->begin is 0, so there is one
+    const Run* holder = runAt(v, u0);
     if (holder->cover != Cover::Full) return false;
-    if (after != last && after->begin <= u1) return false;
+    if (holder + 1 != rowEnd(v) && (holder + 1)->begin <= u1) return false;
   }
   return true;
 }

@@ -32,11 +32,21 @@ class OpacityMap {
   // Row v's runs, left to right: [first, last). 0 <= v < height().
   const Run* rowBegin(int v) const { return runs_.data() + rowStart_[size_t(v)]; }
   const Run* rowEnd(int v) const { return runs_.data() + rowStart_[size_t(v) + 1]; }
+  // The run of row v that holds column u (0 <= u < width()): a look-up per 64 columns, then a
+  // few steps (an atlas row holds the runs of every frame beside each other).
+  const Run* runAt(int v, int u) const {
+    const Run* r = runs_.data() + blockRun_[size_t(v) * size_t(blocksPerRow_) + size_t(u >> 6)];
+    const Run* end = rowEnd(v);
+    while (r + 1 != end && (r + 1)->begin <= u)
+      ++r;
+    return r;
+  }
 
  private:
-  int width_ = 0, height_ = 0;
+  int width_ = 0, height_ = 0, blocksPerRow_ = 0;
   std::vector<Run> runs_;
   std::vector<uint32_t> rowStart_;  // height_ + 1 entries
+  std::vector<uint32_t> blockRun_;  // per row, per 64 columns: the run holding its first column
 };
 
 }  // namespace qv

@@ -65,6 +65,12 @@ QV_ROW_LOOP void blendRow(uint32_t* row, int n, uint32_t src, uint32_t sa) {
   }
 }
 
+// One opaque colour over a row.
+QV_ROW_LOOP void fillRow(uint32_t* row, int n, uint32_t argb) {
+  for (int x = 0; x < n; ++x)
+    row[x] = argb;
+}
+
 // True when every texel of the frame [u0, u1] x [v0, v1] is the same (plain white boxes, masks
 // and bars stretched over the screen); the colour goes to out. Stops at the first difference.
 bool uniformFrame(const uint32_t* texels, int pitch, int u0, int u1, int v0, int v1,
@@ -229,15 +235,9 @@ inline int firstAtOrPast(int64_t fu, int64_t fdu, int64_t c, int n) {
 void uprightRuns(uint32_t* row, int n, int v, int fu, int fdu, const SoftwareBlitter::Quad& q,
                  const OpacityMap& map) {
   const uint32_t* texRow = q.texels + v * q.pitch;
-  const OpacityMap::Run* first = map.rowBegin(v);
   const OpacityMap::Run* last = map.rowEnd(v);
-  auto runAt = [&](int u) {
-    return std::upper_bound(first, last, u,
-                            [](int c, const OpacityMap::Run& r) { return c < r.begin; }) -
-           1;
-  };
   if (fdu == 0) {
-    const OpacityMap::Cover c = runAt(clampi(fu >> 16, q.uMin, q.uMax))->cover;
+    const OpacityMap::Cover c = map.runAt(v, clampi(fu >> 16, q.uMin, q.uMax))->cover;
     if (c != OpacityMap::Cover::Clear)
       upright(row, n, texRow, fu, fdu, c == OpacityMap::Cover::Full, q);
     return;
@@ -271,7 +271,7 @@ void uprightRuns(uint32_t* row, int n, int v, int fu, int fdu, const SoftwareBli
     pendingB = pendingE = 0;
     pendingFull = true;
   };
-  for (const OpacityMap::Run* r = runAt(lo); r != last && r->begin <= hi; ++r) {
+  for (const OpacityMap::Run* r = map.runAt(v, lo); r != last && r->begin <= hi; ++r) {
     // The run's columns inside the frame: [b, e).
     const int b = std::max(r->begin, q.uMin);
     const int e = std::min(r + 1 != last ? (r + 1)->begin : map.width(), q.uMax + 1);
@@ -475,7 +475,7 @@ void SoftwareBlitter::drawSpan(const Quad& q, SDL_Surface* target, int y, int xa
   uint32_t* row = static_cast<uint32_t*>(target->pixels) + y * (target->pitch / 4);
   if (q.solid) {
     if (q.solidA == 255)
-      std::fill(row + from, row + to, q.solidRgb | 0xff000000u);
+      fillRow(row + from, to - from, q.solidRgb | 0xff000000u);
     else
       blendRow(row + from, to - from, q.solidRgb, q.solidA);
     return;

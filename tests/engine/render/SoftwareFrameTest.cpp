@@ -365,6 +365,34 @@ TEST(OpacityMapTest, RunsAndOpaqueFrames) {
   EXPECT_FALSE(OpacityMap().opaque(0, 0, 0, 0));
 }
 
+// Wide rows (an atlas page): the run found for every column is the one a walk from the row's
+// start finds, whether the runs change inside a block of 64 columns, at its edge or not at all.
+TEST(OpacityMapTest, TheRunOfEveryColumnInWideRows) {
+  constexpr int kW = 300, kH = 4;
+  Surface s = makeSurface(kW, kH);
+  Random random(7);
+  // Row 0 changes anywhere, row 1 at every block's edge, row 2 never; row 3 is all opaque.
+  for (int y = 0; y < kH; ++y) {
+    uint32_t a = 0;
+    for (int x = 0; x < kW; ++x) {
+      const bool change = y == 1 ? x % 64 == 0 : y == 2 ? false : random.rangeExclusive(0, 9) == 0;
+      if (x == 0 || change) a = uint32_t(random.rangeExclusive(0, 3)) * 127;
+      pixel(s.get(), x, y) = (y == 3 ? 255u : a) << 24;
+    }
+  }
+  OpacityMap map(s.get());
+  for (int y = 0; y < kH; ++y) {
+    const OpacityMap::Run* walk = map.rowBegin(y);
+    for (int x = 0; x < kW; ++x) {
+      while (walk + 1 != map.rowEnd(y) && (walk + 1)->begin <= x)
+        ++walk;
+      ASSERT_EQ(map.runAt(y, x), walk) << "row " << y << " column " << x;
+    }
+  }
+  EXPECT_EQ(map.rowEnd(3) - map.rowBegin(3), 1);
+  EXPECT_TRUE(map.opaque(0, 3, kW - 1, 3));
+}
+
 // The back end: the same frame collected and drawn at once, with SDL's own geometry (a
 // polygon) in the middle of it, which the collected quads below must land under.
 // Draws the same frame on r, with SDL's geometry (a polygon) in the middle.
