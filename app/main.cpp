@@ -19,6 +19,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/sample/SampleScene.h"
@@ -124,8 +125,16 @@ int main(int argc, char** argv) {
     std::printf("%s", qv::AppOptions::usage().c_str());
     return 0;
   }
+  // The folder keeps the device's identifier: without it every start would be a new player.
+  const std::filesystem::path dataFolder = qv::DataFolder::resolve(options.dataDir);
+  if (std::string why; !qv::DataFolder::prepare(dataFolder, &why)) {
+    std::fprintf(stderr, "quorvent: cannot use %s as the data folder: %s%s\n",
+                 dataFolder.string().c_str(), why.c_str(),
+                 options.dataDir.empty() ? "" : " (--data-dir wants a folder)");
+    return 1;
+  }
   if (options.loginName) {
-    qv::Platform platform(options.dataDir);
+    qv::Platform platform(dataFolder.string());
     std::printf("%s\n", GameServerClient::LoginName(platform).c_str());
     return 0;
   }
@@ -134,9 +143,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quorvent: %s\n", error.c_str());
     return 1;
   }
-  qv::Platform platform(options.dataDir);
-  // Headless and null runs never open an audio device.
-  qv::AudioSystem audio(app.mode() == qv::AppRunner::Mode::Windowed);
+  qv::Platform platform(dataFolder.string());
+  // Headless and null runs open no audio device unless --audio asks for one (SDL_AUDIODRIVER
+  // picks it; "disk" writes the samples to a file).
+  qv::AudioSystem audio(app.mode() == qv::AppRunner::Mode::Windowed || options.audio);
   audio.attach(app.engine());
 
   // Templates and scene descriptions from the content name these components and this art.

@@ -38,6 +38,8 @@ bool AppOptions::parse(int argc, const char* const* argv, AppOptions& out, std::
       o.nullRenderer = true;
     } else if (arg == "--software") {
       o.softwareRenderer = true;
+    } else if (arg == "--audio") {
+      o.audio = true;
     } else if (arg == "--autoplay") {
       o.autoplay = true;
     } else if (arg == "--editor") {
@@ -89,10 +91,14 @@ bool AppOptions::parse(int argc, const char* const* argv, AppOptions& out, std::
 
 std::string AppOptions::usage() {
   return "usage: quorvent [options]\n"
-         "  --headless          no window, no audio device: software renderer off screen and a\n"
-         "                      virtual clock (runs 600 frames unless --frames says otherwise)\n"
+         "  --headless          no window, no audio device (unless --audio): software renderer\n"
+         "                      off screen and a virtual clock (runs 600 frames unless --frames\n"
+         "                      says otherwise)\n"
          "  --null-renderer     like --headless but draws nothing (logic only)\n"
          "  --software          in a window, use SDL's software renderer\n"
+         "  --audio             open the audio device even with --headless or --null-renderer\n"
+         "                      (SDL_AUDIODRIVER picks the driver: SDL_AUDIODRIVER=disk\n"
+         "                      SDL_DISKAUDIOFILE=FILE writes the samples to FILE)\n"
          "  --size WxH          output size in pixels (default 540x960, portrait)\n"
          "  --frames N          stop after N frames\n"
          "  --screenshot PATH   write the last frame as PNG when the run ends\n"

@@ -5,14 +5,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/AssetLibrary.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/net/NetClient.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/SpriteAtlas.h"
+#include "game/effects/ConnectionWeakAnimation.h"
 #include "game/services/AnalyticsController.h"
 #include "game/services/DataPopUp.h"
+#include "game/services/GameContent.h"
 #include "game/services/PopUpController.h"
 #include "game/services/SceneController.h"
 #include "game/services/ServerCommand.h"
@@ -61,7 +65,14 @@ std::string shortened(const std::string& deviceId) {
 
 GameServerClient* GameServerClient::Create() {
   qv::GameObject* go = qv::GameObject::create("GameServerClient");
-  return go->addComponent<GameServerClient>();
+  auto* client = go->addComponent<GameServerClient>();
+  auto* indicator = ConnectionWeakAnimation::CreateIndicator(
+      &go->transform(), []() -> std::shared_ptr<qv::SpriteAtlas> {
+        const qv::AssetLibrary* library = GameContent::LoadContent();
+        return library ? library->atlas("GamePlayAtlas") : nullptr;
+      });
+  client->transformConnectionWeak = indicator->gameObject();
+  return client;
 }
 
 void GameServerClient::awake() {
@@ -342,7 +353,7 @@ void GameServerClient::PingTick() {
   timerPing = qv::Time::realtimeSinceStartup();
   indexPing += 1;
   KvObject param;
-  param.putInt("indexPing", indexPing);
+  param.putInt(ServerKey::INDEX_PING, indexPing);
   HandleClientRequest(ServerCommand::PING_SERVER, param,
                       [this](const KvObject&) { OnPingAnswer(); });
 }

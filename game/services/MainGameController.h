@@ -57,6 +57,9 @@ class MainGameController : public qv::Singleton<MainGameController> {
   bool GetDataConfig = true;
   int32_t TurnOfGame = 0;
   int32_t CurrentNodeCampaign = 0;
+  // The seed the next campaign battle is played on, when one was issued (the game server's);
+  // the battle takes it once. Without one the battle draws its own from the device's entropy.
+  std::optional<uint64_t> BattleSeed;
   int32_t CountCheckNodeToShowAd = 0;
   // Boss ids of the node being played; absent before any node was chosen.
   std::optional<std::vector<int32_t>> CurrentListBoss;
@@ -105,6 +108,7 @@ class MainGameController : public qv::Singleton<MainGameController> {
     OutOfDate,
     BadConfig,
     Bundles,
+    BadBundle,
     DataFiles,
     BadDataFile,
     Connecting,
@@ -124,6 +128,9 @@ class MainGameController : public qv::Singleton<MainGameController> {
   qv::Routine LoadingFromServer();
   qv::Routine WaitConfigThenStart();
   void StartGame();
+  // The "Connection Error" alert whose "Try again" starts loading over; for every failed or
+  // damaged download (configuration, bundle, data file). `error` goes to analytics.
+  void ShowLoadFailure(const std::string& error);
   void ShowStatus(const std::string& text);
   void ShowProgress(float progress);
   qv::HttpClient& http();
