@@ -108,6 +108,7 @@ void GameManager::initGame() {
   bossList_ = (main && main->CurrentListBoss) ? *main->CurrentListBoss : std::vector<int32_t>{};
   moveLimit_ = main ? main->TurnOfGame : 0;
   reportAnswered_ = false;
+  turnPending_ = false;
   ++reportSerial_;
   stepTutorial = 0;
   isLogicEndGame = false;
@@ -304,6 +305,7 @@ void GameManager::showOpponentEffectedWhenAction(int32_t totalDamage, bool) {
 }
 
 void GameManager::checkHeroAttack(bool arenaOpponent) {
+  turnPending_ = true;
   --turnOfGame;
   showTurnRemain();
   GameLogicBasic::checkHeroAttack(arenaOpponent);
@@ -328,6 +330,7 @@ bool GameManager::WarningShown() const {
 }
 
 void GameManager::CallNextTurn() {
+  turnPending_ = false;
   if (isEndGame) return;
   // A reshuffle that the boss's action started allows input itself when its tiles have landed.
   if (!Reshuffling()) SetAllowAction(true);
@@ -368,6 +371,7 @@ void GameManager::CheckLogicEndGame() {
 }
 
 void GameManager::CallNextBoss() {
+  turnPending_ = false;
   const int32_t i = indexBoss;
   indexBoss = i + 1;
   const int32_t n = GetCountBoss();

@@ -130,6 +130,9 @@ class GameManager : public GameLogicBasic, public BattleHooks {
   void onNextMission();
   void onReplayGame();
   int32_t GetIndexBoss() const { return indexBoss; }
+  // From a move's attack until the next move may begin: the move resolving and the boss's turn
+  // (its wait, its action and the second after it), or the next boss walking in.
+  bool TurnPending() const { return turnPending_; }
   // A display figure of monster id under parent (the rewards popup's row).
   HeroController* CreateDisplayFigure(int32_t monsterId, qv::Transform* parent);
 
@@ -239,6 +242,7 @@ class GameManager : public GameLogicBasic, public BattleHooks {
   int32_t moveLimit_ = 0;
   int32_t node_ = 0;
   bool reportAnswered_ = false;
+  bool turnPending_ = false;
   int32_t reportSerial_ = 0;
   qv::ObjRef<qv::GameObject> handProbe_;
   std::shared_ptr<TemplatePoolFactory> factory_;

@@ -118,6 +118,8 @@ void buildBattleAtlas(AtlasBuilder& a) {
     a.add(n, SpriteArt::tile(b, F::Normal));
     a.add(n + "_1", SpriteArt::tile(b, F::Dimmed));
     a.add(n + "_2", SpriteArt::tile(b, F::Highlighted));
+    // The hint after idle: the glow that travels along the hinted link.
+    a.add("hint_" + n, SpriteArt::hintGlow(SpriteArt::branchColor(b)));
   }
   const std::pair<const char*, std::uint32_t> praise[] = {{"text_7-9", 0x80DEEA},
                                                           {"text_10-12", 0xA5D6A7},

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "tools/content/InterfaceArt.h"
@@ -232,6 +233,30 @@ Canvas SpriteArt::ring(int size, Color color, double width) {
   c.setColor(color);
   cairo_set_line_width(c.cr(), width);
   cairo_arc(c.cr(), size / 2.0, size / 2.0, size / 2.0 - width, 0, 2 * M_PI);
+  cairo_stroke(c.cr());
+  return c;
+}
+
+Canvas SpriteArt::hintGlow(Color color) {
+  Canvas c(150, 130);
+  const double cx = 75, cy = 65;
+  const Color light = mix(color, Color::white(), 0.35f);
+  // The wash inside the tile's outline.
+  c.polygon(cx, cy, 56, 6);
+  c.setColor(Color{1, 1, 1, 0.38f});
+  cairo_fill(c.cr());
+  // Wide faint strokes under narrow bright ones: a halo that fades outwards.
+  const std::pair<double, float> strokes[] = {{28, 0.16f}, {18, 0.28f}, {10, 0.5f}, {5, 0.95f}};
+  for (const auto& [width, alpha] : strokes) {
+    c.polygon(cx, cy, 60, 6);
+    c.setColor(Color{light.r, light.g, light.b, alpha});
+    cairo_set_line_width(c.cr(), width);
+    cairo_set_line_join(c.cr(), CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(c.cr());
+  }
+  c.polygon(cx, cy, 60, 6);
+  c.setColor(Color{1, 1, 1, 0.9f});
+  cairo_set_line_width(c.cr(), 2);
   cairo_stroke(c.cr());
   return c;
 }

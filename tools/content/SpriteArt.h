@@ -25,6 +25,9 @@ class SpriteArt {
   static Canvas orb(int size, Color color);
   static Canvas burst(int size, Color color, int rays);
   static Canvas ring(int size, Color color, double width);
+  // The hint's glow over a tile (150 x 130, a tile's 120 x 104 with room to shine): a soft
+  // hexagonal halo in the colour, with a faint wash inside that leaves the symbol readable.
+  static Canvas hintGlow(Color color);
   static Canvas smoke(int size, Color color, int seed);
   static Canvas wall(int side);
   static Canvas cover(bool ice, int frame);
