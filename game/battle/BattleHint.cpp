@@ -89,8 +89,11 @@ void BattleHint::show() {
   colour_ = board.tile(path_.front()).colour;
   showing_ = true;
   cycle_ = 0;
-  const std::shared_ptr<qv::Sprite> sprite =
-      m->GamePlayAtlas ? m->GamePlayAtlas->getSprite(GlowSprite(colour_)) : nullptr;
+  std::shared_ptr<qv::Sprite> sprite;
+  if (m->GamePlayAtlas) {
+    sprite = m->GamePlayAtlas->getSprite(GlowSprite(colour_));
+    if (!sprite) sprite = m->GamePlayAtlas->getSprite("hint_" + std::to_string(colour_));
+  }
   for (size_t i = 0; i < path_.size(); ++i) {
     if (i >= glows_.size() || !glows_[i]) {
       qv::GameObject* go = qv::GameObject::create("HintGlow", m->transformGrid);

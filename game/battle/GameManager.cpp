@@ -8,6 +8,7 @@
 #include "engine/assets/TemplateStore.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/render/SortingGroup.h"
 #include "engine/render/Sprite.h"
@@ -34,6 +35,7 @@
 #include "game/services/AnalyticsController.h"
 #include "game/services/GameContent.h"
 #include "game/services/GameServerClient.h"
+#include "game/services/GameSettings.h"
 #include "game/services/MainGameController.h"
 #include "game/services/PerfomanceHelper.h"
 #include "game/services/PoolManager.h"
@@ -88,6 +90,8 @@ void GameManager::start() {
 
 void GameManager::onDestroy() {
   tweenerHandTutorial.kill();
+  // Battle speed belongs to the battle: the screens after it run at their own pace.
+  qv::Time::setTimeScale(1);
 }
 
 int32_t GameManager::CurrentNodeCampaign() const {
@@ -114,6 +118,10 @@ void GameManager::initGame() {
   isLogicEndGame = false;
   MyDamageInTurn = 0;
   OpponentDamageInTurn = 0;
+  // The settings' battle speed: at 2x every tween, wait and animation of the battle's
+  // presentation takes half the time (game time runs twice as fast); the rules core never reads
+  // the clock, so the battle's outcome is the same. The hint counts the player's own seconds.
+  qv::Time::setTimeScale(static_cast<float>(GameSettings::BattleSpeed()));
   initBasic();
   // The rules core sets the battle up first: the bosses' thresholds and the first board come
   // from it.

@@ -14,6 +14,7 @@
 #include "game/screens/HomeArt.h"
 #include "game/screens/MainViewController.h"
 #include "game/screens/MonstersController.h"
+#include "game/screens/SettingsPopup.h"
 #include "game/services/GameTexts.h"
 #include "game/services/MainGameController.h"
 #include "game/services/MaskHandleEvent.h"
@@ -40,6 +41,7 @@ void HomeController::awake() {
   if (btnCampaign) btnCampaign->onClick().addListener([this] { OnShowCampaign(); });
   if (btnArena) btnArena->onClick().addListener([this] { OnShowArena(); });
   if (btnMuteSound) btnMuteSound->onClick().addListener([this] { OnChangeSound(); });
+  if (btnSettings) btnSettings->onClick().addListener([this] { OnShowSettings(); });
   ShowGem();
   ShowPower();
   ShowGold();
@@ -210,6 +212,14 @@ void HomeController::OnChangeSound() {
   }
   if (auto* sound = SoundController::Instance()) sound->ChangeSoundState();
   showSpriteSound();
+}
+
+void HomeController::OnShowSettings() {
+  if (blockedByTutorial()) {
+    refuseByTutorial("settings button");
+    return;
+  }
+  if (settingsPopup) settingsPopup->Open();
 }
 
 void HomeController::OnDragTab(int32_t tab) {

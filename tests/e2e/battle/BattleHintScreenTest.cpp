@@ -18,13 +18,16 @@
 #include "engine/core/Transform.h"
 #include "engine/render/PixelImage.h"
 #include "engine/render/SpriteAtlas.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/battle/BattleHint.h"
 #include "game/battle/BattleScene.h"
 #include "game/battle/GameManager.h"
 #include "game/board/HexaController.h"
 #include "game/screens/HomeScene.h"
+#include "game/services/GameSettings.h"
 #include "game/services/InitScene.h"
 #include "game/services/SceneController.h"
+#include "game/services/UserInfo.h"
 
 namespace qv::e2e {
 namespace {
@@ -135,6 +138,46 @@ TEST_F(BattleHintScreen, TheGlowTravelsOverTheHintedTilesInTheirColour) {
     EXPECT_LT(distance(around(before, m->at(x, 0)), around(mid, m->at(x, 0))), 6.f) << x;
     break;
   }
+}
+
+// The settings' high-contrast palette: every tile of the board shows its "hc_" picture of the
+// generated content (the same symbol on a flatter, far-apart colour), and so does the hint's glow.
+TEST_F(BattleHintScreen, TheHighContrastPaletteDressesEveryTileAndTheGlow) {
+  Random::seedAll(77);
+  InitScene::Settings settings;
+  settings.urlPath = url();
+  auto& scenes = app_->engine().scenes();
+  InitScene::Register(scenes, settings);
+  BattleScene::Register(scenes);
+  HomeScene::Register(scenes);
+  // Chosen on the settings screen before the battle (kept in the user configuration that the
+  // login brings; set here once it has come).
+  SceneController::OpenAfterLogin = [] {
+    GameSettings::SetHighContrast(true, false);
+    return BattleScene::OpenNode(2);
+  };
+  scenes.loadScene("InitScene");
+  ASSERT_TRUE(runUntil([&] { return sceneName() == "CampaignScene"; }, 120));
+  auto* m = dynamic_cast<GameManager*>(GameLogicBasic::Instance());
+  ASSERT_TRUE(m && quiet(m));
+  ASSERT_TRUE(GameSettings::HighContrast());
+  int tiles = 0;
+  for (int x = 0; x < 9; ++x)
+    for (int y = 0; y < 6; ++y) {
+      const HexaController* tile = m->at(x, y);
+      if (!tile || !tile->spriteImage || !tile->spriteImage->sprite) continue;
+      ++tiles;
+      EXPECT_EQ(tile->spriteImage->sprite, m->GamePlayAtlas->getSprite("hc_" + tile->ImageName()))
+          << x << "," << y << " " << tile->ImageName();
+    }
+  EXPECT_GT(tiles, 40);
+  EXPECT_EQ(BattleHint::GlowSprite(3), "hc_hint_3");
+  for (int colour = 1; colour <= 8; ++colour)
+    EXPECT_TRUE(m->GamePlayAtlas->getSprite(BattleHint::GlowSprite(colour))) << colour;
+  auto* hint = m->gameObject()->findChild("BattleHint")->getComponent<BattleHint>();
+  ASSERT_TRUE(runUntil([&] { return hint->Showing() && hint->GlowOf(0) > 0.5f; }, 10));
+  shot("high-contrast-hint");
+  UserInfo::UserConfig.reset();
 }
 
 }  // namespace
