@@ -19,6 +19,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextMesh.h"
 #include "game/battle/BattleFigures.h"
+#include "game/battle/BattleResume.h"
 #include "game/battle/BossController.h"
 #include "game/battle/GameManagerScene.h"
 #include "game/battle/HeroController.h"
@@ -105,9 +106,11 @@ void GameManager::playBoardSound(const std::string& name) {
 // ---- starting ----
 
 void GameManager::initGame() {
-  // Online, the battle starts once the server has taken its power and issued its seed.
-  if (awaitBattleSeed()) return;
   MainGameController* main = MainGameController::Instance();
+  // A kept battle continues on the seed and power of its start (BattleResume).
+  if (!resume_ && main) resume_ = BattleResume::Take(main->CurrentNodeCampaign);
+  // Online, the battle starts once the server has taken its power and issued its seed.
+  if (!resume_ && awaitBattleSeed()) return;
   node_ = main ? main->CurrentNodeCampaign : 0;
   bossList_ = (main && main->CurrentListBoss) ? *main->CurrentListBoss : std::vector<int32_t>{};
   moveLimit_ = main ? main->TurnOfGame : 0;
@@ -129,6 +132,13 @@ void GameManager::initGame() {
   initAsset();
   turnOfGame = moveLimit_;
   showTurnRemain();
+  if (resume_) {
+    // Its power was paid when it began: the server holds that battle open.
+    showResumed();
+    resume_.reset();
+    return;
+  }
+  saveResume();
   callUpdatePower();
 }
 
@@ -550,6 +560,7 @@ void GameManager::sendReport(bool isWin) {
 
 void GameManager::onReport(bool isWin, const qv::proto::Object& answer) {
   reportAnswered_ = true;
+  BattleResume::Clear();  // the server has the battle's end
   GameStatic::IsNextNode = UserInfo::Node == node_;
   if (auto current = answer.tryGetInt("current_node")) UserInfo::Node = *current;
   startRoutine(

@@ -14,6 +14,7 @@
 #include "engine/core/ObjRef.h"
 #include "engine/tween/TweenHandle.h"
 #include "game/battle/BattleHooks.h"
+#include "game/battle/BattleResume.h"
 #include "game/board/GameLogicBasic.h"
 #include "game/rules/Battle.h"
 #include "game/rules/Records.h"
@@ -243,6 +244,16 @@ class GameManager : public GameLogicBasic, public BattleHooks {
   int32_t node_ = 0;
   bool reportAnswered_ = false;
   bool turnPending_ = false;
+  // ---- a kept battle continued (GameManagerResume.cpp) ----
+  // Plays the kept journal on the rules core and sets the board up to show its board; false
+  // (and the kept battle dropped) when the journal does not replay.
+  bool resumeRules();
+  // Shows the rebuilt battle's moves left, HP, boss and counter; a decided one ends at once.
+  void showResumed();
+  // Keeps the battle's journal in the data folder (BattleResume).
+  void saveResume();
+  std::optional<BattleResume::Saved> resume_;
+  bool seedIssued_ = false;
   int32_t reportSerial_ = 0;
   qv::ObjRef<qv::GameObject> handProbe_;
   std::shared_ptr<TemplatePoolFactory> factory_;

@@ -75,7 +75,9 @@ void GameManager::startRules() {
   for (int32_t k = 1; k <= kPartySize; ++k)
     setup.party.push_back({k, PetController::PartyLevelOf(k)});
   if (battleSetupHook) battleSetupHook(setup);
+  if (resume_) setup = resume_->file.setup;  // a kept battle continues on its own set-up
   seed_ = setup.seed;
+  seedIssued_ = issued || (resume_ && resume_->issued);
   qv::Log::info("Battle seed " + std::to_string(seed_) + (issued ? " (issued)" : " (local)") +
                 ", node " + std::to_string(node_) + ", records " +
                 rules::StateHash::hex(recordsHash_));
@@ -91,6 +93,7 @@ void GameManager::startRules() {
   script_ = battle_->startOutcome();
   verifyPending_ = true;
   newColourSource = [this] { return scriptedColour(); };
+  if (resume_ && resumeRules()) return;
   if (setup.firstBoard) {
     const rules::Board first = *setup.firstBoard;
     firstBoardProvider = [first](GameLogicBasic& board) {
@@ -296,6 +299,7 @@ void GameManager::callActionEatAllHexa(bool arenaOpponent) {
     verifyPending_ = true;
     action_ = BossAction{};
     MyDamageInTurn = script_.damage;
+    saveResume();
   }
   GameLogicBasic::callActionEatAllHexa(arenaOpponent);
 }

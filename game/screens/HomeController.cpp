@@ -10,6 +10,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/battle/BattleResume.h"
 #include "game/screens/CampaignController.h"
 #include "game/screens/HomeArt.h"
 #include "game/screens/MainViewController.h"
@@ -89,6 +90,8 @@ void HomeController::start() {
   MonstersController* roster =
       mainViewController ? mainViewController->monstersController : nullptr;
   if (roster) roster->InitLayout(dockCampaign, vectorScale);
+  // The first time home shows in a run: a battle the app was killed in is offered again.
+  BattleResume::Offer();
   switch (SceneController::EnumTabMenuHome) {
     case TabMenuHome::Campaign:
       OnShowCampaign();
