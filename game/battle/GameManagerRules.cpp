@@ -78,7 +78,7 @@ void GameManager::startRules() {
   if (resume_) setup = resume_->file.setup;  // a kept battle continues on its own set-up
   seed_ = setup.seed;
   seedIssued_ = issued || (resume_ && resume_->issued);
-  qv::Log::info("Battle seed " + std::to_string(seed_) + (issued ? " (issued)" : " (local)") +
+  qv::Log::info("Battle seed " + std::to_string(seed_) + (seedIssued_ ? " (issued)" : " (local)") +
                 ", node " + std::to_string(node_) + ", records " +
                 rules::StateHash::hex(recordsHash_));
   rules::Result<rules::Battle> started = rules::Battle::start(records_, setup);

@@ -187,15 +187,26 @@ TEST_F(BattleResumeTest, KilledMidBattleTheGameContinuesItAndTheServerTakesItAsO
   // 2. The app, a process of its own, starts the battle (the server takes 8 power and issues the
   // seed), plays two moves (two bosses die and are reported) and is killed with SIGKILL.
   const std::filesystem::path ready = folder.path / "two-moves";
+  // Everything the child needs is made before the fork: between fork and exec it only opens its
+  // log and replaces itself (other threads of this process may hold locks at the fork).
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    env.emplace_back(*e);
+  env.push_back(std::string(kChildPort) + "=" + std::to_string(server.port()));
+  env.push_back(std::string(kChildFolder) + "=" + folder.path.string());
+  std::vector<char*> envp;
+  for (std::string& e : env)
+    envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string filter = "--gtest_filter=BattleResumeChild.*";
+  char* argv[] = {const_cast<char*>("e2e_tests"), filter.data(), nullptr};
+  const std::string log = (folder.path / "child.log").string();
   const pid_t pid = ::fork();
   if (pid == 0) {
-    ::setenv(kChildPort, std::to_string(server.port()).c_str(), 1);
-    ::setenv(kChildFolder, folder.path.c_str(), 1);
-    const std::string log = (folder.path / "child.log").string();
     const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(out, 1);
     ::dup2(out, 2);
-    ::execl("/proc/self/exe", "e2e_tests", "--gtest_filter=BattleResumeChild.*", nullptr);
+    ::execve("/proc/self/exe", argv, envp.data());
     ::_exit(127);
   }
   ASSERT_GT(pid, 0);
