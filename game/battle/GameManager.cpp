@@ -6,6 +6,7 @@
 #include "engine/assets/AssetLibrary.h"
 #include "engine/assets/ContentBundle.h"
 #include "engine/assets/TemplateStore.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -91,8 +92,9 @@ void GameManager::start() {
 
 void GameManager::onDestroy() {
   tweenerHandTutorial.kill();
-  // Battle speed belongs to the battle: the screens after it run at their own pace.
-  qv::Time::setTimeScale(1);
+  // Battle speed belongs to the battle: the screens after it run at their own pace (nothing to
+  // set back when the engine itself is going).
+  if (qv::Engine::current()) qv::Time::setTimeScale(1);
 }
 
 int32_t GameManager::CurrentNodeCampaign() const {
