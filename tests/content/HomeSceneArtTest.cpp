@@ -953,6 +953,12 @@ TEST_F(HomeSceneArt, SettingsScreenFromTheGearLaysOutAtEveryShapeAndItsControlsW
            b.y + b.h <= a.y + 0.5f;
   };
   UserInfo::UserConfig = qv::proto::Object();
+  // The content's version as start-up keeps it: the main bundle's hash in the configuration.
+  auto bytes = qv::readFileBytes((*dir_) / "configs/gameconfig");
+  ASSERT_TRUE(bytes);
+  const json config = json::parse(bytes->begin(), bytes->end());
+  const std::string mainHash = config["version"]["main"].begin()->get<std::string>();
+  MainGameController::ContentVersion = mainHash;
   for (Shape shape : kShapes) {
     SCOPED_TRACE(shapeName(shape));
     open(shape, 5);
@@ -986,8 +992,8 @@ TEST_F(HomeSceneArt, SettingsScreenFromTheGearLaysOutAtEveryShapeAndItsControlsW
             << parts[i]->name() << " / " << parts[j]->name();
     }
     EXPECT_EQ(overflowingTexts(), std::vector<std::string>{});
-    EXPECT_NE(settings->txtVersion->text().find(qv::Application::version()), std::string::npos)
-        << settings->txtVersion->text();
+    EXPECT_EQ(settings->txtVersion->text(),
+              "App " + qv::Application::version() + "  \xC2\xB7  Content " + mainHash.substr(0, 8));
     keep("settings_" + shapeName(shape) + ".png");
 
     // The defaults: full volumes, the hint on, the normal palette, 1x.
@@ -1047,6 +1053,7 @@ TEST_F(HomeSceneArt, SettingsScreenFromTheGearLaysOutAtEveryShapeAndItsControlsW
     UserInfo::UserConfig = qv::proto::Object();
   }
   UserInfo::UserConfig.reset();
+  MainGameController::ContentVersion.clear();
 }
 
 }  // namespace
