@@ -10,6 +10,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/battle/BattleResume.h"
 #include "game/battle/GameManager.h"
 #include "game/battle/GameManagerBot.h"
 #include "game/battle/PopUpEndGame.h"
@@ -169,6 +170,14 @@ qv::Routine AutoPlay::run() {
   line("start " + ProfileSummary() +
        " bundles_downloaded=" + std::to_string(main ? main->countNewAsset : 0));
   co_await settle(settings_.settleFrames);
+  // A battle a killed run left is offered on the home screen: the bot plays its own battles
+  // (the next one it starts replaces the kept one), so it closes the offer.
+  if (PopUpController* popups = PopUpController::Instance();
+      popups && !popups->CanAction() && popups->PopUpAlert && popups->PopUpAlert->textTitle &&
+      popups->PopUpAlert->textTitle->text() == BattleResume::kOfferTitle) {
+    popups->HidePopUp();
+    line("resume offer closed");
+  }
   co_await picture("home.png");
   for (int32_t b = 0; b < settings_.battles && !failed_; ++b)
     co_await playNode();

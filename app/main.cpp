@@ -12,6 +12,7 @@
 #include "app/GameComponents.h"
 #include "engine/app/AppOptions.h"
 #include "engine/app/AppRunner.h"
+#include "engine/app/BackgroundPause.h"
 #include "engine/assets/AssetLibrary.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/ResourceFolder.h"
@@ -148,6 +149,8 @@ int main(int argc, char** argv) {
   // picks it; "disk" writes the samples to a file).
   qv::AudioSystem audio(app.mode() == qv::AppRunner::Mode::Windowed || options.audio);
   audio.attach(app.engine());
+  // Losing the focus, being minimised or sent to the background pauses the game and its sound.
+  qv::BackgroundPause backgroundPause(app.engine(), platform.app());
 
   // Templates and scene descriptions from the content name these components and this art.
   qv::AssetLibrary library;

@@ -88,6 +88,13 @@ inline constexpr char kListMonsters[] = "listMonsters";
 inline constexpr char kId[] = "id";
 inline constexpr char kExp[] = "exp";
 inline constexpr char kMute[] = "mute";  // inside "user_config"
+// Ours, inside "user_config" beside "mute" (each optional; absent reads as the default): the
+// settings screen's choices, kept with the profile so that they follow the account.
+inline constexpr char kMusicVolume[] = "music_volume";      // int 0..100, default 100
+inline constexpr char kEffectsVolume[] = "effects_volume";  // int 0..100, default 100
+inline constexpr char kHint[] = "hint";                     // int 1 on (default), 0 off
+inline constexpr char kHighContrast[] = "high_contrast";    // int 1 on, 0 off (default)
+inline constexpr char kBattleSpeed[] = "battle_speed";      // int 1 (default) or 2
 
 // Configuration lists.
 inline constexpr char kListConfigMap[] = "lcm";
@@ -168,6 +175,11 @@ inline constexpr std::string_view kAll[] = {kFacebookId,
                                             kId,
                                             kExp,
                                             kMute,
+                                            kMusicVolume,
+                                            kEffectsVolume,
+                                            kHint,
+                                            kHighContrast,
+                                            kBattleSpeed,
                                             kListConfigMap,
                                             kListConfigBoss,
                                             kListConfigSkill,

@@ -18,6 +18,7 @@ namespace {
 
 AppRunner* gCurrent = nullptr;
 constexpr double kTargetFrameSeconds = 1.0 / 60.0;
+constexpr double kPausedFrameSeconds = 0.1;
 
 }  // namespace
 
@@ -137,6 +138,8 @@ void AppRunner::limitFrameRate() {
 }
 
 double AppRunner::frameSeconds() const {
+  // A paused game shows the same picture: a few frames a second serve the network.
+  if (engine_ && engine_->paused()) return kPausedFrameSeconds;
   if (Platform* p = Platform::current()) return p->app().targetFrameSeconds();
   return kTargetFrameSeconds;
 }

@@ -28,7 +28,9 @@ class SdlRenderer;
 // clears the output and runs the render pipeline (world, then interface), then present. The
 // interface (its event system and canvas pass) is wired in. A window that loses focus (or an app
 // sent to the background) stops running frames while Platform::current() says so; events are
-// still pumped so that it can come back.
+// still pumped so that it can come back. The game itself pauses in the background through
+// BackgroundPause (made by the app with its Platform); a paused engine's frames run at 10 a
+// second.
 class AppRunner {
  public:
   enum class Mode { Windowed, Headless, Null };

@@ -81,6 +81,8 @@ void SdlEventPump::translate(const SDL_Event& e, Result& result) {
           emit(InputEventType::FocusGained);
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+          // A minimised window is the desktop's background (the focus usually goes with it).
           result.focus = -1;
           emit(InputEventType::FocusLost);
           break;

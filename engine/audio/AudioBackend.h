@@ -39,6 +39,10 @@ class AudioBackend {
   virtual void setVolume(int voice, float volume) = 0;
   // Advances voices that the back end times itself (silence); the mixer plays on its own.
   virtual void update(float dt) { (void)dt; }
+  // Every voice holds where it is (the app in the background) and goes on from there when
+  // resumed; a voice started meanwhile waits too. A paused voice still counts as playing.
+  virtual void setPaused(bool paused) = 0;
+  virtual bool paused() const = 0;
 
   // Expires when the back end goes, so sources that outlive it fall silent instead of calling it.
   std::weak_ptr<void> lifeToken() const { return life_; }

@@ -29,12 +29,16 @@ void AudioSystem::attach(Engine& engine) {
   engine_ = &engine;
   hookId_ = engine.addFrameHook(FramePhase::EndOfFrame,
                                 [this] { backend_->update(Time::unscaledDeltaTime()); });
+  pauseListener_ = engine.addPauseListener([this](bool paused) { backend_->setPaused(paused); });
+  backend_->setPaused(engine.paused());
 }
 
 void AudioSystem::detach() {
   if (engine_ && hookId_ >= 0) engine_->removeFrameHook(hookId_);
+  if (engine_ && pauseListener_ >= 0) engine_->removePauseListener(pauseListener_);
   engine_ = nullptr;
   hookId_ = -1;
+  pauseListener_ = -1;
 }
 
 }  // namespace qv

@@ -23,7 +23,8 @@ class AudioSystem {
   AudioClipLibrary& clips() { return clips_; }
 
   // Lets the silent back end keep time with the frames (real time: sounds do not slow down with
-  // the game's time scale).
+  // the game's time scale), and pauses every voice while the engine is paused (the app in the
+  // background), resuming them where they were.
   void attach(Engine& engine);
   void detach();
 
@@ -34,6 +35,7 @@ class AudioSystem {
   AudioClipLibrary clips_;
   Engine* engine_ = nullptr;
   int hookId_ = -1;
+  int pauseListener_ = -1;
   AudioSystem* previous_ = nullptr;
 };
 

@@ -105,6 +105,7 @@ int MixerAudioBackend::play(const AudioClip& clip, bool loop, float volume) {
     return kNoVoice;
   }
   Mix_Volume(channel, mixVolume(volume));
+  if (paused_) Mix_Pause(channel);
   int voice = nextVoice_++;
   channelVoice_[static_cast<size_t>(channel)] = voice;
   return voice;
@@ -128,6 +129,15 @@ void MixerAudioBackend::stop(int voice) {
 bool MixerAudioBackend::isPlaying(int voice) const {
   int channel = channelOf(voice);
   return channel >= 0 && Mix_Playing(channel);
+}
+
+void MixerAudioBackend::setPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  if (paused)
+    Mix_Pause(-1);
+  else
+    Mix_Resume(-1);
 }
 
 void MixerAudioBackend::setVolume(int voice, float volume) {

@@ -22,6 +22,8 @@ class MixerAudioBackend : public AudioBackend {
   void stop(int voice) override;
   bool isPlaying(int voice) const override;
   void setVolume(int voice, float volume) override;
+  void setPaused(bool paused) override;
+  bool paused() const override { return paused_; }
 
  private:
   MixerAudioBackend() = default;
@@ -30,6 +32,7 @@ class MixerAudioBackend : public AudioBackend {
   std::vector<int> channelVoice_;  // voice id playing on each channel, 0 = none
   std::vector<std::weak_ptr<AudioClip>> clips_;
   int nextVoice_ = 1;
+  bool paused_ = false;
 };
 
 }  // namespace qv

@@ -59,6 +59,7 @@ float SilentAudioBackend::volumeOf(int voice) const {
 }
 
 void SilentAudioBackend::update(float dt) {
+  if (paused_) return;
   for (auto it = voices_.begin(); it != voices_.end();) {
     if (!it->second.loop) it->second.left -= dt;
     if (!it->second.loop && it->second.left <= 0) {

@@ -20,6 +20,8 @@ class SilentAudioBackend : public AudioBackend {
   bool isPlaying(int voice) const override;
   void setVolume(int voice, float volume) override;
   void update(float dt) override;
+  void setPaused(bool paused) override { paused_ = paused; }
+  bool paused() const override { return paused_; }
 
   float volumeOf(int voice) const;
 
@@ -31,6 +33,7 @@ class SilentAudioBackend : public AudioBackend {
   };
   std::map<int, Voice> voices_;
   int nextVoice_ = 1;
+  bool paused_ = false;
 };
 
 }  // namespace qv

@@ -29,10 +29,25 @@ void Clock::beginFrame(double dt) {
     beginFrame();
 }
 
+void Clock::setPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  // Frames may have stopped meanwhile: the next real frame measures from now.
+  if (!paused_) last_ = std::chrono::steady_clock::now();
+}
+
 void Clock::advance(double realDt) {
   if (!(realDt > 0)) realDt = 0;
   ++frameCount_;
   inFixedStep_ = false;
+  heldFrame_ = paused_;
+  if (paused_) {
+    virtualReal_ += realDt;
+    unscaledDelta_ = 0;
+    delta_ = 0;
+    fixedSteps_ = 0;
+    return;
+  }
   unscaledDelta_ = static_cast<float>(realDt);
   unscaledTime_ += realDt;
   virtualReal_ += realDt;

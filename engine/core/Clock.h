@@ -16,6 +16,11 @@ namespace qv {
 // - fixed steps: deltaTime accumulates; each frame runs as many whole 0.02 s steps as have
 //   accumulated, at most maxFixedStepsPerFrame (the excess is dropped, so a slow frame cannot
 //   snowball into ever more steps).
+// - paused (the app in the background): frames still count, but game time and unscaled time
+//   stand still (both deltas 0, no fixed steps); realtimeSinceStartup goes on. The first frame
+//   after the pause carries none of the time spent paused. A frame that began paused is held
+//   (heldFrame): routines and tweens do not move in it, even when the pause ends during it; a
+//   pause that begins during a frame takes effect from the next one.
 class Clock {
  public:
   enum class Kind { Real, Virtual };
@@ -46,6 +51,10 @@ class Clock {
   double realtimeSinceStartup() const;
   double fixedTime() const { return fixedTime_; }
   uint64_t frameCount() const { return frameCount_; }
+
+  bool paused() const { return paused_; }
+  void setPaused(bool paused);
+  bool heldFrame() const { return heldFrame_; }
 
   float timeScale() const { return timeScale_; }
   void setTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
@@ -78,6 +87,8 @@ class Clock {
   int maxFixedSteps_ = 10;
   int fixedSteps_ = 0;
   bool inFixedStep_ = false;
+  bool paused_ = false;
+  bool heldFrame_ = false;
 };
 
 }  // namespace qv

@@ -71,6 +71,25 @@ int Engine::runUntil(const std::function<bool()>& done, double dt, int maxFrames
   return frames;
 }
 
+void Engine::setPaused(bool paused) {
+  if (paused == clock_.paused()) return;
+  clock_.setPaused(paused);
+  // A copy: a listener may add or remove listeners.
+  auto listeners = pauseListeners_;
+  for (auto& [id, fn] : listeners)
+    fn(paused);
+}
+
+int Engine::addPauseListener(std::function<void(bool)> listener) {
+  int id = nextPauseListener_++;
+  pauseListeners_.emplace_back(id, std::move(listener));
+  return id;
+}
+
+void Engine::removePauseListener(int id) {
+  std::erase_if(pauseListeners_, [id](const auto& l) { return l.first == id; });
+}
+
 int Engine::addFrameHook(FramePhase phase, std::function<void()> hook) {
   int id = nextHookId_++;
   hooks_.push_back({id, phase, std::move(hook)});

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Clock.h"
@@ -64,6 +65,16 @@ class Engine {
   int addFrameHook(FramePhase phase, std::function<void()> hook);
   void removeFrameHook(int id);
 
+  // Paused: the app is in the background (engine/app's BackgroundPause says so). Frames still
+  // run (the network is served, the picture redrawn), but game and unscaled time stand still
+  // (Clock::setPaused), routines wait (only real-time waits go on) and tweens do not advance,
+  // from the frame after the pause began to the frame in which it ended (Clock::heldFrame); the
+  // audio system pauses its voices at once. Listeners hear changes only, with the new value.
+  void setPaused(bool paused);
+  bool paused() const { return clock_.paused(); }
+  int addPauseListener(std::function<void(bool)> listener);
+  void removePauseListener(int id);
+
   // Asked to stop (the app's loop reads it).
   void quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
@@ -86,6 +97,8 @@ class Engine {
   std::unique_ptr<SceneManager> scenes_;
   std::vector<Hook> hooks_;
   int nextHookId_ = 1;
+  std::vector<std::pair<int, std::function<void(bool)>>> pauseListeners_;
+  int nextPauseListener_ = 1;
   bool inFrame_ = false;
   bool quitRequested_ = false;
   std::vector<ObjRef<Component>> startQueue_;

@@ -46,6 +46,9 @@ void RoutineScheduler::resume(RoutineTask& task) {
 
 bool RoutineScheduler::ready(RoutineTask& task) const {
   if (clock_->frameCount() <= task.suspendedFrame) return false;
+  // A paused engine holds every routine but those waiting on real time (the network's ping):
+  // a routine counting frames or waiting for a state must not move on while the game stands.
+  if (clock_->heldFrame() && task.wait != RoutineTask::Wait::RealTime) return false;
   switch (task.wait) {
     case RoutineTask::Wait::None:
     case RoutineTask::Wait::Frame:

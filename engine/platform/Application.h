@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -31,9 +32,12 @@ class Application {
   // unless running in the background is allowed.
   bool shouldRunFrames() const { return !paused_ && (focused_ || runInBackground_); }
 
-  // Listeners hear only changes, with the new value.
-  void onFocus(FlagListener listener) { focusListeners_.push_back(std::move(listener)); }
-  void onPause(FlagListener listener) { pauseListeners_.push_back(std::move(listener)); }
+  // Listeners hear only changes, with the new value. Each returns an id for removeListener.
+  int onFocus(FlagListener listener);
+  int onPause(FlagListener listener);
+  void removeListener(int id);
+  // In the foreground: focused and not sent to the background.
+  bool inForeground() const { return focused_ && !paused_; }
 
   // Called by the app's event pump (window focus gained / lost, app sent to the background or
   // brought back).
@@ -45,8 +49,9 @@ class Application {
   int targetFrameRate_ = 60;
   bool focused_ = true;
   bool paused_ = false;
-  std::vector<FlagListener> focusListeners_;
-  std::vector<FlagListener> pauseListeners_;
+  std::vector<std::pair<int, FlagListener>> focusListeners_;
+  std::vector<std::pair<int, FlagListener>> pauseListeners_;
+  int nextListener_ = 1;
 };
 
 }  // namespace qv

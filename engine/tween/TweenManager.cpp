@@ -39,7 +39,8 @@ void TweenManager::attach(Engine& engine) {
   auto link = std::make_shared<Link>(this, alive_, ++attachment_);  // no temporary Link
   engine_ = &engine;
   hookId_ = engine.addFrameHook(FramePhase::AfterUpdate, [link, e = &engine] {
-    if (link->current()) {
+    // A paused engine's tweens stand: not even a zero-length one completes meanwhile.
+    if (link->current() && !e->clock().heldFrame()) {
       link->manager->update(e->clock().deltaTime(), e->clock().unscaledDeltaTime());
     }
   });

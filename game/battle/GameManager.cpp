@@ -6,8 +6,10 @@
 #include "engine/assets/AssetLibrary.h"
 #include "engine/assets/ContentBundle.h"
 #include "engine/assets/TemplateStore.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/render/SortingGroup.h"
 #include "engine/render/Sprite.h"
@@ -18,6 +20,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextMesh.h"
 #include "game/battle/BattleFigures.h"
+#include "game/battle/BattleResume.h"
 #include "game/battle/BossController.h"
 #include "game/battle/GameManagerScene.h"
 #include "game/battle/HeroController.h"
@@ -34,6 +37,7 @@
 #include "game/services/AnalyticsController.h"
 #include "game/services/GameContent.h"
 #include "game/services/GameServerClient.h"
+#include "game/services/GameSettings.h"
 #include "game/services/MainGameController.h"
 #include "game/services/PerfomanceHelper.h"
 #include "game/services/PoolManager.h"
@@ -88,6 +92,9 @@ void GameManager::start() {
 
 void GameManager::onDestroy() {
   tweenerHandTutorial.kill();
+  // Battle speed belongs to the battle: the screens after it run at their own pace (nothing to
+  // set back when the engine itself is going).
+  if (qv::Engine::current()) qv::Time::setTimeScale(1);
 }
 
 int32_t GameManager::CurrentNodeCampaign() const {
@@ -101,18 +108,25 @@ void GameManager::playBoardSound(const std::string& name) {
 // ---- starting ----
 
 void GameManager::initGame() {
-  // Online, the battle starts once the server has taken its power and issued its seed.
-  if (awaitBattleSeed()) return;
   MainGameController* main = MainGameController::Instance();
+  // A kept battle continues on the seed and power of its start (BattleResume).
+  if (!resume_ && main) resume_ = BattleResume::Take(main->CurrentNodeCampaign);
+  // Online, the battle starts once the server has taken its power and issued its seed.
+  if (!resume_ && awaitBattleSeed()) return;
   node_ = main ? main->CurrentNodeCampaign : 0;
   bossList_ = (main && main->CurrentListBoss) ? *main->CurrentListBoss : std::vector<int32_t>{};
   moveLimit_ = main ? main->TurnOfGame : 0;
   reportAnswered_ = false;
+  turnPending_ = false;
   ++reportSerial_;
   stepTutorial = 0;
   isLogicEndGame = false;
   MyDamageInTurn = 0;
   OpponentDamageInTurn = 0;
+  // The settings' battle speed: at 2x every tween, wait and animation of the battle's
+  // presentation takes half the time (game time runs twice as fast); the rules core never reads
+  // the clock, so the battle's outcome is the same. The hint counts the player's own seconds.
+  qv::Time::setTimeScale(static_cast<float>(GameSettings::BattleSpeed()));
   initBasic();
   // The rules core sets the battle up first: the bosses' thresholds and the first board come
   // from it.
@@ -120,6 +134,13 @@ void GameManager::initGame() {
   initAsset();
   turnOfGame = moveLimit_;
   showTurnRemain();
+  if (resume_) {
+    // Its power was paid when it began: the server holds that battle open.
+    showResumed();
+    resume_.reset();
+    return;
+  }
+  saveResume();
   callUpdatePower();
 }
 
@@ -304,6 +325,7 @@ void GameManager::showOpponentEffectedWhenAction(int32_t totalDamage, bool) {
 }
 
 void GameManager::checkHeroAttack(bool arenaOpponent) {
+  turnPending_ = true;
   --turnOfGame;
   showTurnRemain();
   GameLogicBasic::checkHeroAttack(arenaOpponent);
@@ -328,6 +350,7 @@ bool GameManager::WarningShown() const {
 }
 
 void GameManager::CallNextTurn() {
+  turnPending_ = false;
   if (isEndGame) return;
   // A reshuffle that the boss's action started allows input itself when its tiles have landed.
   if (!Reshuffling()) SetAllowAction(true);
@@ -368,6 +391,7 @@ void GameManager::CheckLogicEndGame() {
 }
 
 void GameManager::CallNextBoss() {
+  turnPending_ = false;
   const int32_t i = indexBoss;
   indexBoss = i + 1;
   const int32_t n = GetCountBoss();
@@ -538,6 +562,7 @@ void GameManager::sendReport(bool isWin) {
 
 void GameManager::onReport(bool isWin, const qv::proto::Object& answer) {
   reportAnswered_ = true;
+  BattleResume::Clear();  // the server has the battle's end
   GameStatic::IsNextNode = UserInfo::Node == node_;
   if (auto current = answer.tryGetInt("current_node")) UserInfo::Node = *current;
   startRoutine(

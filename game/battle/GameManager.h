@@ -14,6 +14,7 @@
 #include "engine/core/ObjRef.h"
 #include "engine/tween/TweenHandle.h"
 #include "game/battle/BattleHooks.h"
+#include "game/battle/BattleResume.h"
 #include "game/board/GameLogicBasic.h"
 #include "game/rules/Battle.h"
 #include "game/rules/Records.h"
@@ -130,6 +131,9 @@ class GameManager : public GameLogicBasic, public BattleHooks {
   void onNextMission();
   void onReplayGame();
   int32_t GetIndexBoss() const { return indexBoss; }
+  // From a move's attack until the next move may begin: the move resolving and the boss's turn
+  // (its wait, its action and the second after it), or the next boss walking in.
+  bool TurnPending() const { return turnPending_; }
   // A display figure of monster id under parent (the rewards popup's row).
   HeroController* CreateDisplayFigure(int32_t monsterId, qv::Transform* parent);
 
@@ -245,6 +249,17 @@ class GameManager : public GameLogicBasic, public BattleHooks {
   int32_t moveLimit_ = 0;
   int32_t node_ = 0;
   bool reportAnswered_ = false;
+  bool turnPending_ = false;
+  // ---- a kept battle continued (GameManagerResume.cpp) ----
+  // Plays the kept journal on the rules core and sets the board up to show its board; false
+  // (and the kept battle dropped) when the journal does not replay.
+  bool resumeRules();
+  // Shows the rebuilt battle's moves left, HP, boss and counter; a decided one ends at once.
+  void showResumed();
+  // Keeps the battle's journal in the data folder (BattleResume).
+  void saveResume();
+  std::optional<BattleResume::Saved> resume_;
+  bool seedIssued_ = false;
   int32_t reportSerial_ = 0;
   qv::ObjRef<qv::GameObject> handProbe_;
   std::shared_ptr<TemplatePoolFactory> factory_;

@@ -77,8 +77,10 @@ void GameManager::startRules() {
   for (int32_t k = 1; k <= kPartySize; ++k)
     setup.party.push_back({k, PetController::PartyLevelOf(k)});
   if (battleSetupHook) battleSetupHook(setup);
+  if (resume_) setup = resume_->file.setup;  // a kept battle continues on its own set-up
   seed_ = setup.seed;
-  qv::Log::info("Battle seed " + std::to_string(seed_) + (issued ? " (issued)" : " (local)") +
+  seedIssued_ = issued || (resume_ && resume_->issued);
+  qv::Log::info("Battle seed " + std::to_string(seed_) + (seedIssued_ ? " (issued)" : " (local)") +
                 ", node " + std::to_string(node_) + ", records " +
                 rules::StateHash::hex(recordsHash_));
   rules::Result<rules::Battle> started = rules::Battle::start(records_, setup);
@@ -93,6 +95,7 @@ void GameManager::startRules() {
   script_ = battle_->startOutcome();
   verifyPending_ = true;
   newColourSource = [this] { return scriptedColour(); };
+  if (resume_ && resumeRules()) return;
   if (setup.firstBoard) {
     const rules::Board first = *setup.firstBoard;
     firstBoardProvider = [first](GameLogicBasic& board) {
@@ -311,6 +314,7 @@ void GameManager::callActionEatAllHexa(bool arenaOpponent) {
     verifyPending_ = true;
     action_ = BossAction{};
     MyDamageInTurn = script_.damage;
+    saveResume();
   }
   GameLogicBasic::callActionEatAllHexa(arenaOpponent);
 }

@@ -9,6 +9,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/battle/BattleHint.h"
 #include "game/battle/BattleInterface.h"
 #include "game/battle/GameManager.h"
 #include "game/battle/PlayerController.h"
@@ -108,4 +109,6 @@ void GameManagerScene::Complete(GameManager* manager) {
   }
   BattleInterface::Build(*manager, top);
   BattleInterface::Layout(*manager, top);
+  // The hint after idle, watching the battle from its own object.
+  if (!manager->gameObject()->findChild("BattleHint")) BattleHint::Create(manager);
 }

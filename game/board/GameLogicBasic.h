@@ -226,6 +226,9 @@ class GameLogicBasic : public qv::Singleton<GameLogicBasic>, public ISkillBasic 
   qv::Vec2 PointerWorld() const { return pointerWorld_; }
 
   // ---- linking ----
+  // Presses of the local player on the board's tiles so far, taken or not (the hint after idle
+  // watches it).
+  int32_t TouchCount() const { return touches_; }
   void HandleMouseDown(HexaController* hexa, bool arenaOpponent);
   void HandleMouseEnter(HexaController* hexa);
   void HandleMouseUp(HexaController* hexa, bool arenaOpponent);
@@ -345,6 +348,7 @@ class GameLogicBasic : public qv::Singleton<GameLogicBasic>, public ISkillBasic 
   std::vector<qv::rules::Cell> linkPath_;
   int32_t tilesLanded_ = 0;
   int32_t tilesToLand_ = 0;
+  int32_t touches_ = 0;
 };
 
 // ---- grid lookups (any 9 x 6 grid) ----

@@ -34,6 +34,7 @@ BoardFigure* GameLogicBasic::getHeroByBranch(int32_t branch, bool arenaOpponent)
 
 void GameLogicBasic::HandleMouseDown(HexaController* hexa, bool arenaOpponent) {
   if (!hexa) return;
+  if (!arenaOpponent) ++touches_;
   if (stepTutorial == 1 && !(hexa->GridX == 3 && hexa->GridY == 2)) return;
   if (stepTutorial == 2 && !(hexa->GridX == 1 && hexa->GridY == 2)) return;
   if (!arenaOpponent) {

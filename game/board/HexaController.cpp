@@ -10,6 +10,7 @@
 #include "game/board/BoardText.h"
 #include "game/board/CoverAnimation.h"
 #include "game/board/GameLogicBasic.h"
+#include "game/services/GameSettings.h"
 #include "game/shared/GameStatic.h"
 #include "game/shared/NamePrefabConfig.h"
 
@@ -79,7 +80,12 @@ void HexaController::showImage(const std::string& prefix) {
   imageName_ = std::to_string(Branch) + prefix;
   if (!spriteImage) return;
   std::shared_ptr<qv::SpriteAtlas> atlas = gameLogicBasic ? gameLogicBasic->GamePlayAtlas : nullptr;
-  spriteImage->sprite = atlas ? atlas->getSprite(imageName_) : nullptr;
+  spriteImage->sprite = nullptr;
+  if (!atlas) return;
+  // The settings' high-contrast palette where the content has it, else the normal tiles.
+  const std::string palette = GameSettings::TilePicturePrefix();
+  if (!palette.empty()) spriteImage->sprite = atlas->getSprite(palette + imageName_);
+  if (!spriteImage->sprite) spriteImage->sprite = atlas->getSprite(imageName_);
 }
 
 void HexaController::ChangeColorHex(bool isBlack) {

@@ -10,10 +10,12 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/battle/BattleResume.h"
 #include "game/screens/CampaignController.h"
 #include "game/screens/HomeArt.h"
 #include "game/screens/MainViewController.h"
 #include "game/screens/MonstersController.h"
+#include "game/screens/SettingsPopup.h"
 #include "game/services/GameTexts.h"
 #include "game/services/MainGameController.h"
 #include "game/services/MaskHandleEvent.h"
@@ -40,6 +42,7 @@ void HomeController::awake() {
   if (btnCampaign) btnCampaign->onClick().addListener([this] { OnShowCampaign(); });
   if (btnArena) btnArena->onClick().addListener([this] { OnShowArena(); });
   if (btnMuteSound) btnMuteSound->onClick().addListener([this] { OnChangeSound(); });
+  if (btnSettings) btnSettings->onClick().addListener([this] { OnShowSettings(); });
   ShowGem();
   ShowPower();
   ShowGold();
@@ -87,6 +90,8 @@ void HomeController::start() {
   MonstersController* roster =
       mainViewController ? mainViewController->monstersController : nullptr;
   if (roster) roster->InitLayout(dockCampaign, vectorScale);
+  // The first time home shows in a run: a battle the app was killed in is offered again.
+  BattleResume::Offer();
   switch (SceneController::EnumTabMenuHome) {
     case TabMenuHome::Campaign:
       OnShowCampaign();
@@ -210,6 +215,14 @@ void HomeController::OnChangeSound() {
   }
   if (auto* sound = SoundController::Instance()) sound->ChangeSoundState();
   showSpriteSound();
+}
+
+void HomeController::OnShowSettings() {
+  if (blockedByTutorial()) {
+    refuseByTutorial("settings button");
+    return;
+  }
+  if (settingsPopup) settingsPopup->Open();
 }
 
 void HomeController::OnDragTab(int32_t tab) {

@@ -11,6 +11,7 @@
 
 class MainViewController;
 class MaskHandleEvent;
+class SettingsPopup;
 namespace qv {
 class Button;
 class SpriteAtlas;
@@ -48,6 +49,9 @@ class HomeController : public qv::Singleton<HomeController> {
   qv::Button* btnCampaign = nullptr;
   qv::Button* btnArena = nullptr;
   qv::Button* btnMuteSound = nullptr;
+  // The gear beside the sound button and the settings screen it opens.
+  qv::Button* btnSettings = nullptr;
+  SettingsPopup* settingsPopup = nullptr;
   qv::Transform* TransformBar = nullptr;
   qv::Transform* TransformBot = nullptr;
   ::MaskHandleEvent* MaskHandleEvent = nullptr;
@@ -76,6 +80,7 @@ class HomeController : public qv::Singleton<HomeController> {
   void OnShowCampaign();
   void OnShowArena();
   void OnChangeSound();
+  void OnShowSettings();
   void OnDragTab(int32_t tab);
 
  protected:

@@ -26,6 +26,7 @@
 #include "game/screens/MainViewController.h"
 #include "game/screens/MonstersController.h"
 #include "game/screens/PopupNode.h"
+#include "game/screens/SettingsPopup.h"
 #include "game/screens/TutorialNewbie.h"
 #include "game/services/MaskHandleEvent.h"
 #include "game/services/TemplatePoolFactory.h"
@@ -37,9 +38,10 @@ namespace {
 constexpr float kDesignWidth = HomeLayout::kDesignWidth;
 // The painted background is drawn for the 1536 x 2248 design screen.
 constexpr float kBackgroundHeight = 2248.0f;
-constexpr float kCounterWidth = 420.0f;
+// Three counters and two round buttons (sound, settings) share the row at full size.
+constexpr float kCounterWidth = 390.0f;
 constexpr float kCounterHeight = 110.0f;
-constexpr float kSoundSize = 140.0f;
+constexpr float kSoundSize = 130.0f;
 // The counters' row stands a little above the middle of its bar; the power timer goes under
 // the power counter, inside the bar's plate.
 constexpr float kCounterRowY = 22.0f;
@@ -394,6 +396,12 @@ void HomeScene::Build(qv::Scene&, const Settings& given) {
              button("btnMuteSound", row, {kSoundSize, kSoundSize}, {x, 0}, "Sound", "sound");
          return home->btnMuteSound->gameObject();
        }},
+      {kSoundSize,
+       [&](qv::Transform& row, float x) {
+         home->btnSettings =
+             button("btnSettings", row, {kSoundSize, kSoundSize}, {x, 0}, "Settings", "settings");
+         return home->btnSettings->gameObject();
+       }},
   };
   layOutRow(topItems, counters->transform());
 
@@ -430,6 +438,8 @@ void HomeScene::Build(qv::Scene&, const Settings& given) {
   home->txtNotice = lineOnPlate("Notice", canvas, false);
   campaign->popupNode = buildPopup(canvas, settings);
   campaign->popupNode->gameObject()->setActive(false);
+  // The settings screen over everything, the node popup too.
+  home->settingsPopup = SettingsPopup::Build(canvas);
 
   // World objects: where the popup's play button shows (the tutorial points there) and the
   // bottom anchor.

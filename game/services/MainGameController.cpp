@@ -281,6 +281,7 @@ qv::Routine MainGameController::LoadingFromServer() {
       ++i;
       if (!asset.ServerHash.empty()) cache().removeOtherVersions(asset.NameAsset, asset.ServerHash);
     }
+    if (asset.NameAsset == kMainBundle) ContentVersion = asset.ServerHash;
     auto fetch = cache().fetch(http(), url, asset.NameAsset, asset.ServerHash);
     while (!fetch->done()) {
       http().poll();

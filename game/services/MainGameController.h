@@ -79,6 +79,9 @@ class MainGameController : public qv::Singleton<MainGameController> {
   // --- settings ---
   // The app's version text compared with the configuration's "version_build".
   static inline std::string AppVersion;
+  // The content's version as the settings screen shows it: the main bundle's hash from the
+  // configuration file of this run (empty until the bundles are known).
+  static inline std::string ContentVersion;
   // Store pages of the app; empty: nothing to open.
   static inline std::string StoreUrlAndroid;
   static inline std::string StoreUrlIos;

@@ -72,6 +72,12 @@ class ServerKey {
   static inline const std::string BOOL_ACTION_HEX{qv::proto::key::kBoolActionHex};
   static inline const std::string TYPE{qv::proto::key::kType};
   static inline const std::string MUTE{qv::proto::key::kMute};
+  // Ours: the settings screen's keys in the user configuration.
+  static inline const std::string MUSIC_VOLUME{qv::proto::key::kMusicVolume};
+  static inline const std::string EFFECTS_VOLUME{qv::proto::key::kEffectsVolume};
+  static inline const std::string HINT{qv::proto::key::kHint};
+  static inline const std::string HIGH_CONTRAST{qv::proto::key::kHighContrast};
+  static inline const std::string BATTLE_SPEED{qv::proto::key::kBattleSpeed};
 
   // The ping's counter and the report's count of eaten tiles; then ours: the seeds the server
   // deals and the battle's journal of moves.

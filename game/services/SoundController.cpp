@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/tween/Tweens.h"
 #include "game/services/GameServerClient.h"
+#include "game/services/GameSettings.h"
 #include "game/services/ResourceLoader.h"
 #include "game/services/ServerKey.h"
 #include "game/services/UserInfo.h"
@@ -91,8 +92,21 @@ void SoundController::MuteSound() {
 void SoundController::UnMuteSound() {
   IsMute = false;
   tweenerMute.kill();
-  soundMusic->setVolume(MAX_VOL);
-  soundEffect->setVolume(MAX_VOL);
+  ApplyVolumes();
+}
+
+float SoundController::MusicLevel() {
+  return MAX_VOL * static_cast<float>(GameSettings::MusicVolume()) / GameSettings::kMaxVolume;
+}
+
+float SoundController::EffectsLevel() {
+  return MAX_VOL * static_cast<float>(GameSettings::EffectsVolume()) / GameSettings::kMaxVolume;
+}
+
+void SoundController::ApplyVolumes() {
+  if (IsMute) return;
+  if (!musicFade_.isActive()) soundMusic->setVolume(MusicLevel());
+  soundEffect->setVolume(EffectsLevel());
 }
 
 void SoundController::ChangeSoundState() {
@@ -113,7 +127,7 @@ void SoundController::PlaySoundMusic(const std::string& name) {
     SoundController* sound = self.get();
     if (!sound) return;
     sound->soundMusic->setClip(sound->getSoundByName(name));
-    sound->soundMusic->setVolume(sound->IsMute ? 0.0f : MAX_VOL);
+    sound->soundMusic->setVolume(sound->IsMute ? 0.0f : MusicLevel());
     sound->soundMusic->setLoop(true);
     sound->soundMusic->play();
   });

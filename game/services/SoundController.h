@@ -35,6 +35,12 @@ class SoundController : public qv::Singleton<SoundController> {
   void UnMuteSound();
   // The home screen's sound button: toggles, writes "mute" and sends the user configuration.
   void ChangeSoundState();
+  // The music's and the effects' volumes: MAX_VOL scaled by the settings' sliders (0..100).
+  static float MusicLevel();
+  static float EffectsLevel();
+  // Sets both sources to the settings' volumes (a muted game stays silent; a music change in
+  // progress reaches the new level when it ends).
+  void ApplyVolumes();
   void PlaySoundMusic(const std::string& name);
   void StopSoundMusic();
   void PlaySoundEffect(const std::string& name);

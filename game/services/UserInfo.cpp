@@ -92,7 +92,9 @@ qv::Routine UserInfo::RunPowerRegeneration(std::function<void(const PowerStep&)>
   while (true) {
     const PowerStep step = StepPowerRegeneration();
     if (onStep) onStep(step);
-    co_await qv::WaitForSeconds(1.0);
+    // Wall-clock seconds, as the server counts them: neither a paused game (the app in the
+    // background) nor a battle played faster changes how fast power comes back.
+    co_await qv::WaitForSecondsRealtime(1.0);
   }
 }
 

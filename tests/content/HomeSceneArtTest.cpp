@@ -27,6 +27,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
+#include "engine/platform/Application.h"
 #include "engine/render/PixelImage.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
@@ -50,7 +51,10 @@
 #include "game/screens/MonstersController.h"
 #include "game/screens/Node.h"
 #include "game/screens/PopupNode.h"
+#include "game/screens/SettingsPopup.h"
+#include "game/screens/SettingsSlider.h"
 #include "game/screens/TutorialNewbie.h"
+#include "game/services/GameSettings.h"
 #include "game/services/GameTexts.h"
 #include "game/services/MainGameController.h"
 #include "game/services/MaskHandleEvent.h"
@@ -773,7 +777,8 @@ TEST_F(HomeSceneArt, LayoutHoldsAtEveryScreenShape) {
     const std::vector<const qv::GameObject*> top = {
         home->txtGem->transform().parent()->gameObject(),
         home->txtGold->transform().parent()->gameObject(),
-        home->txtPower->transform().parent()->gameObject(), home->btnMuteSound->gameObject()};
+        home->txtPower->transform().parent()->gameObject(), home->btnMuteSound->gameObject(),
+        home->btnSettings->gameObject()};
     const std::vector<const qv::GameObject*> bottom = {home->btnMonsters->gameObject(),
                                                        home->btnCampaign->gameObject(),
                                                        home->btnArena->gameObject()};
@@ -933,6 +938,122 @@ TEST_F(HomeSceneArt, RosterFillsItsTabAtEveryScreenShape) {
     EXPECT_EQ(overflowingTexts(), std::vector<std::string>{});
     keep("roster_" + shapeName(shape) + ".png");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The settings screen from the gear: its panel on the screen at every shape, every row inside
+// the panel and apart from the others, every text inside its frame; its switches and sliders,
+// pressed through the event system, change the settings kept in the user configuration.
+TEST_F(HomeSceneArt, SettingsScreenFromTheGearLaysOutAtEveryShapeAndItsControlsWork) {
+  auto apart = [](const qv::Rect& a, const qv::Rect& b) {
+    return a.x + a.w <= b.x + 0.5f || b.x + b.w <= a.x + 0.5f || a.y + a.h <= b.y + 0.5f ||
+           b.y + b.h <= a.y + 0.5f;
+  };
+  UserInfo::UserConfig = qv::proto::Object();
+  // The content's version as start-up keeps it: the main bundle's hash in the configuration.
+  auto bytes = qv::readFileBytes((*dir_) / "configs/gameconfig");
+  ASSERT_TRUE(bytes);
+  const json config = json::parse(bytes->begin(), bytes->end());
+  const std::string mainHash = config["version"]["main"].begin()->get<std::string>();
+  MainGameController::ContentVersion = mainHash;
+  for (Shape shape : kShapes) {
+    SCOPED_TRACE(shapeName(shape));
+    open(shape, 5);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(home->btnSettings, nullptr);
+    SettingsPopup* settings = home->settingsPopup;
+    ASSERT_NE(settings, nullptr);
+    EXPECT_FALSE(settings->IsOpen());
+    // Beside the panel: the map before and after, darkened by the shade.
+    const qv::Vec2 beside{img.width() * 0.03f, img.height() * 0.5f};
+    const auto before = img.at(int(beside.x), int(beside.y));
+    tap(screenPointOf(home->btnSettings->gameObject()));
+    ASSERT_TRUE(settings->IsOpen()) << "the gear opens the settings";
+    settle(4);
+    relayout();
+    const qv::Rect screen = canvas->canvasRect(shape.width, shape.height);
+    const qv::Rect panel = rectOf(settings->panel->gameObject());
+    EXPECT_TRUE(inside(panel, screen));
+    const auto shaded = img.at(int(beside.x), int(beside.y));
+    EXPECT_LT(shaded.r + shaded.g + shaded.b, (before.r + before.g + before.b) * 0.6f)
+        << "the shade darkens the screen behind the panel";
+    std::vector<const qv::GameObject*> parts;
+    for (int i = 0; i < settings->panel->childCount(); ++i)
+      parts.push_back(settings->panel->child(i)->gameObject());
+    ASSERT_GE(parts.size(), 12u);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      EXPECT_TRUE(inside(rectOf(parts[i]), innerRectOf(settings->panel->gameObject())))
+          << parts[i]->name();
+      for (std::size_t j = i + 1; j < parts.size(); ++j)
+        EXPECT_TRUE(apart(rectOf(parts[i]), rectOf(parts[j])))
+            << parts[i]->name() << " / " << parts[j]->name();
+    }
+    EXPECT_EQ(overflowingTexts(), std::vector<std::string>{});
+    EXPECT_EQ(settings->txtVersion->text(),
+              "App " + qv::Application::version() + "  \xC2\xB7  Content " + mainHash.substr(0, 8));
+    keep("settings_" + shapeName(shape) + ".png");
+
+    // The defaults: full volumes, the hint on, the normal palette, 1x.
+    EXPECT_EQ(settings->sliderMusic->Value(), GameSettings::kMaxVolume);
+    EXPECT_EQ(settings->txtHint->text(), "On");
+    EXPECT_EQ(settings->txtHighContrast->text(), "Off");
+    EXPECT_EQ(settings->txtSpeed->text(), "1x");
+    if (shape.width != kShapes[0].width || shape.height != kShapes[0].height) {
+      settings->Close();
+      continue;
+    }
+    struct Switch {
+      qv::Button* button;
+      qv::Text* caption;
+      std::function<bool()> changed;
+      const char* shown;
+    };
+    const Switch switches[] = {
+        {settings->btnHint, settings->txtHint, [] { return !GameSettings::Hint(); }, "Off"},
+        {settings->btnHighContrast, settings->txtHighContrast,
+         [] { return GameSettings::HighContrast(); }, "On"},
+        {settings->btnSpeed, settings->txtSpeed, [] { return GameSettings::BattleSpeed() == 2; },
+         "2x"},
+    };
+    for (const Switch& sw : switches) {
+      tap(screenPointOf(sw.button->gameObject()));
+      EXPECT_TRUE(sw.changed()) << sw.button->gameObject()->name();
+      EXPECT_EQ(sw.caption->text(), sw.shown);
+    }
+    // A press a quarter along the music track, a drag to its far end on the effects track.
+    const qv::Rect music = rectOf(settings->sliderMusic->gameObject());
+    const float scale = canvas->scaleFactor(img.width(), img.height());
+    tap({(music.x + music.w * 0.25f) * scale, (music.y + music.h * 0.5f) * scale});
+    EXPECT_EQ(settings->sliderMusic->Value(), 25);
+    EXPECT_EQ(GameSettings::MusicVolume(), 25);
+    EXPECT_EQ(UserInfo::UserConfig->getInt("music_volume", -1), 25);
+    const qv::Rect fx = rectOf(settings->sliderEffects->gameObject());
+    const float y = (fx.y + fx.h * 0.5f) * scale;
+    auto send = [this](qv::InputEventType type, qv::Vec2 at) {
+      qv::InputQueue::main().push(qv::InputEvent::pointer(type, at));
+      app->runFrame();
+    };
+    send(qv::InputEventType::PointerDown, {(fx.x + fx.w * 0.5f) * scale, y});
+    EXPECT_EQ(GameSettings::EffectsVolume(), 50);
+    send(qv::InputEventType::PointerMove, {(fx.x + fx.w * 0.1f) * scale, y});
+    send(qv::InputEventType::PointerMove, {(fx.x - 50) * scale, y});
+    send(qv::InputEventType::PointerUp, {(fx.x - 50) * scale, y});
+    EXPECT_EQ(GameSettings::EffectsVolume(), 0) << "past the end reads as the end";
+    // Reopened, the screen shows what is kept.
+    tap(screenPointOf(settings->btnClose->gameObject()));
+    EXPECT_FALSE(settings->IsOpen());
+    home->OnShowSettings();
+    EXPECT_EQ(settings->sliderMusic->Value(), 25);
+    EXPECT_EQ(settings->sliderEffects->Value(), 0);
+    EXPECT_EQ(settings->txtSpeed->text(), "2x");
+    settings->Close();
+    UserInfo::UserConfig = qv::proto::Object();
+  }
+  UserInfo::UserConfig.reset();
+  MainGameController::ContentVersion.clear();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/net/NetClient.h"
 #include "engine/ui/Text.h"
 #include "game/services/AnalyticsController.h"
+#include "game/services/GameSettings.h"
 #include "game/services/SceneController.h"
 #include "game/services/ServerCommand.h"
 #include "game/services/SoundController.h"
@@ -95,6 +96,47 @@ TEST_F(GameServerClientTest, LoginCreatesProfileAndSecondLoginFindsIt) {
     login(other, server);
     ASSERT_TRUE(UserInfo::UserConfig);
     EXPECT_EQ(UserInfo::UserConfig->getInt("mute", -1), 0);
+  }
+}
+
+// The settings screen's choices travel with the profile beside the mute flag: sent to the
+// server, found again at the next login of the same device, absent (the defaults) on another.
+TEST_F(GameServerClientTest, SettingsAreKeptWithTheProfileOnTheServer) {
+  TestServer server;
+  ASSERT_TRUE(server.start());
+  TempFolder folder;
+  {
+    Device device(folder.path);
+    login(device, server);
+    EXPECT_EQ(GameSettings::MusicVolume(), GameSettings::kMaxVolume);
+    EXPECT_TRUE(GameSettings::Hint());
+    GameSettings::SetMusicVolume(30);
+    GameSettings::SetEffectsVolume(70);
+    GameSettings::SetHint(false);
+    GameSettings::SetHighContrast(true);
+    GameSettings::SetBattleSpeed(2);
+    bool pinged = false;
+    device.client->HandleClientRequest(ServerCommand::PING_SERVER, ping(1),
+                                       [&](const Object&) { pinged = true; });
+    ASSERT_TRUE(device.waitFor([&] { return pinged; }));
+  }
+  resetGameState();
+  {
+    Device device(folder.path);
+    login(device, server);
+    EXPECT_EQ(GameSettings::MusicVolume(), 30);
+    EXPECT_EQ(GameSettings::EffectsVolume(), 70);
+    EXPECT_FALSE(GameSettings::Hint());
+    EXPECT_TRUE(GameSettings::HighContrast());
+    EXPECT_EQ(GameSettings::BattleSpeed(), 2);
+    EXPECT_EQ(UserInfo::UserConfig->getInt("mute", -1), 0) << "the mute flag is kept beside";
+  }
+  resetGameState();
+  {
+    Device other;
+    login(other, server);
+    EXPECT_EQ(GameSettings::MusicVolume(), GameSettings::kMaxVolume);
+    EXPECT_EQ(GameSettings::BattleSpeed(), 1);
   }
 }
 

@@ -118,6 +118,13 @@ void buildBattleAtlas(AtlasBuilder& a) {
     a.add(n, SpriteArt::tile(b, F::Normal));
     a.add(n + "_1", SpriteArt::tile(b, F::Dimmed));
     a.add(n + "_2", SpriteArt::tile(b, F::Highlighted));
+    // The hint after idle: the glow that travels along the hinted link.
+    a.add("hint_" + n, SpriteArt::hintGlow(SpriteArt::branchColor(b)));
+    // The high-contrast palette of the settings: the same symbols on flat, far-apart colours.
+    a.add("hc_" + n, SpriteArt::tile(b, F::Normal, true));
+    a.add("hc_" + n + "_1", SpriteArt::tile(b, F::Dimmed, true));
+    a.add("hc_" + n + "_2", SpriteArt::tile(b, F::Highlighted, true));
+    a.add("hc_hint_" + n, SpriteArt::hintGlow(SpriteArt::branchColor(b, true)));
   }
   const std::pair<const char*, std::uint32_t> praise[] = {{"text_7-9", 0x80DEEA},
                                                           {"text_10-12", 0xA5D6A7},
@@ -228,6 +235,7 @@ void buildMainAtlas(AtlasBuilder& a, const Canvas& home, const Canvas& roster) {
   }
   a.add("sound", InterfaceArt::roundButton(140, hexColor(0x039BE5), Icon::Sound));
   a.add("mute", InterfaceArt::roundButton(140, hexColor(0x78909C), Icon::Mute));
+  a.add("settings", InterfaceArt::roundButton(140, hexColor(0x5C6BC0), Icon::Settings));
   a.add("bgTabBar", InterfaceArt::tabBar(1536, 200));
   a.setBorder("bgTabBar", 48, 48, 24, 12);
   a.add("bgTopBar", InterfaceArt::topBar(1536, 170));

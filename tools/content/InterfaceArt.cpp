@@ -255,6 +255,26 @@ void InterfaceArt::icon(Canvas& c, Icon icon, double cx, double cy, double size)
         }
       }
       break;
+    case Icon::Settings: {
+      // A gear: eight teeth round a wheel with a hole.
+      cairo_new_path(cr);
+      const int teeth = 8;
+      for (int i = 0; i < teeth * 4; ++i) {
+        const double a = 2 * M_PI * (i - 0.5) / (teeth * 4);
+        const double r = (i % 4 == 1 || i % 4 == 2) ? s * 0.46 : s * 0.34;
+        const double x = cx + r * std::cos(a), y = cy + r * std::sin(a);
+        if (i == 0)
+          cairo_move_to(cr, x, y);
+        else
+          cairo_line_to(cr, x, y);
+      }
+      cairo_close_path(cr);
+      cairo_new_sub_path(cr);
+      cairo_arc_negative(cr, cx, cy, s * 0.14, 2 * M_PI, 0);
+      fillVertical(c, cy - s * 0.46, cy + s * 0.46, hexColor(0xECEFF1), hexColor(0x90A4AE), true);
+      stroke(c, hexColor(0x263238), s * 0.06);
+      break;
+    }
     case Icon::Gem: {
       // A cut gem: crown facets above, a point below.
       Color g = hexColor(0xE040FB);

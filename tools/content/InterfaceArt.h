@@ -35,7 +35,8 @@ class InterfaceArt {
     Replay,
     Next,
     Close,
-    Check
+    Check,
+    Settings
   };
 
   // A raised plate: drop shadow, dark outline, lit body with a lower lip, a gloss on top.

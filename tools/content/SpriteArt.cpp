@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "tools/content/InterfaceArt.h"
@@ -22,6 +23,11 @@ constexpr std::array<std::uint32_t, 9> kBranchRgb = {
     0xFB8C00,  // 6 orange: plus
     0x00ACC1,  // 7 cyan: ring
     0xEC407A,  // 8 pink: heart
+};
+
+// The high-contrast palette: saturated colours kept apart in hue and in lightness.
+constexpr std::array<std::uint32_t, 9> kBranchRgbHighContrast = {
+    0x808080, 0xFF1744, 0x2962FF, 0x00C853, 0xFFEA00, 0xAA00FF, 0xFF6D00, 0x00E5FF, 0xF8BBD0,
 };
 
 // Petal colours of the meadow's flowers.
@@ -49,9 +55,10 @@ void radialGlow(Canvas& c, double cx, double cy, double r, Color inner, Color ou
 
 }  // namespace
 
-Color SpriteArt::branchColor(int branch) {
+Color SpriteArt::branchColor(int branch, bool highContrast) {
   if (branch < 1 || branch > 8) branch = 0;
-  return hexColor(kBranchRgb[static_cast<size_t>(branch)]);
+  return hexColor(
+      (highContrast ? kBranchRgbHighContrast : kBranchRgb)[static_cast<size_t>(branch)]);
 }
 
 void SpriteArt::symbol(Canvas& c, int branch, double cx, double cy, double r, Color ink) {
@@ -115,9 +122,26 @@ void SpriteArt::symbol(Canvas& c, int branch, double cx, double cy, double r, Co
   }
 }
 
-Canvas SpriteArt::tile(int branch, TileForm form) {
+Canvas SpriteArt::tile(int branch, TileForm form, bool highContrast) {
   Canvas c(120, 104);
   double cx = 60, cy = 52, r = 58;
+  if (highContrast) {
+    Color base = branchColor(branch, true);
+    if (form == TileForm::Dimmed) base = mix(base, hexColor(0x202020), 0.65f);
+    // Flat colour inside a black rim (white when highlighted); the symbol black ringed in white.
+    c.polygon(cx, cy, r - 2, 6);
+    c.setColor(base);
+    cairo_fill_preserve(c.cr());
+    c.setColor(form == TileForm::Highlighted ? Color::white() : Color::black());
+    cairo_set_line_width(c.cr(), form == TileForm::Highlighted ? 8 : 5);
+    cairo_stroke(c.cr());
+    const float ink = form == TileForm::Dimmed ? 0.6f : 1.0f;
+    for (double d : {-3.0, 3.0})
+      for (double e : {-3.0, 3.0})
+        symbol(c, branch, cx + d, cy + e, 27, Color{1, 1, 1, ink});
+    symbol(c, branch, cx, cy, 27, Color{0, 0, 0, ink});
+    return c;
+  }
   Color base = branchColor(branch);
   if (form == TileForm::Dimmed) base = mix(base, hexColor(0x303030), 0.6f);
   if (form == TileForm::Highlighted) base = mix(base, Color::white(), 0.25f);
@@ -237,6 +261,30 @@ Canvas SpriteArt::ring(int size, Color color, double width) {
   c.setColor(color);
   cairo_set_line_width(c.cr(), width);
   cairo_arc(c.cr(), size / 2.0, size / 2.0, size / 2.0 - width, 0, 2 * M_PI);
+  cairo_stroke(c.cr());
+  return c;
+}
+
+Canvas SpriteArt::hintGlow(Color color) {
+  Canvas c(150, 130);
+  const double cx = 75, cy = 65;
+  const Color light = mix(color, Color::white(), 0.35f);
+  // The wash inside the tile's outline.
+  c.polygon(cx, cy, 56, 6);
+  c.setColor(Color{1, 1, 1, 0.38f});
+  cairo_fill(c.cr());
+  // Wide faint strokes under narrow bright ones: a halo that fades outwards.
+  const std::pair<double, float> strokes[] = {{28, 0.16f}, {18, 0.28f}, {10, 0.5f}, {5, 0.95f}};
+  for (const auto& [width, alpha] : strokes) {
+    c.polygon(cx, cy, 60, 6);
+    c.setColor(Color{light.r, light.g, light.b, alpha});
+    cairo_set_line_width(c.cr(), width);
+    cairo_set_line_join(c.cr(), CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(c.cr());
+  }
+  c.polygon(cx, cy, 60, 6);
+  c.setColor(Color{1, 1, 1, 0.9f});
+  cairo_set_line_width(c.cr(), 2);
   cairo_stroke(c.cr());
   return c;
 }

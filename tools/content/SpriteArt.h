@@ -13,9 +13,11 @@ class SpriteArt {
  public:
   enum class TileForm { Normal, Dimmed, Highlighted };
 
-  static Color branchColor(int branch);
+  static Color branchColor(int branch, bool highContrast = false);
   // Tile of a colour: a hexagon with the colour's own symbol, so colours read without hue.
-  static Canvas tile(int branch, TileForm form);
+  // `highContrast`: the settings' palette, flat far-apart colours with a black rim and a black
+  // symbol ringed in white (the same symbol as the normal tile).
+  static Canvas tile(int branch, TileForm form, bool highContrast = false);
   static void symbol(Canvas& c, int branch, double cx, double cy, double r, Color ink);
   static Canvas digit(std::string_view prefix, char ch);
   static Canvas word(std::string_view text, Color fill, int height);
@@ -25,6 +27,9 @@ class SpriteArt {
   static Canvas orb(int size, Color color);
   static Canvas burst(int size, Color color, int rays);
   static Canvas ring(int size, Color color, double width);
+  // The hint's glow over a tile (150 x 130, a tile's 120 x 104 with room to shine): a soft
+  // hexagonal halo in the colour, with a faint wash inside that leaves the symbol readable.
+  static Canvas hintGlow(Color color);
   static Canvas smoke(int size, Color color, int seed);
   static Canvas wall(int side);
   static Canvas cover(bool ice, int frame);

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/assets/ResourceFolder.h"
@@ -308,6 +311,101 @@ TEST_F(AudioSystemTest, SourcesOutlivingTheBackEndFallSilent) {
   music.play();
   music.setVolume(0.2f);
   music.stop();  // and the destructor: nothing may reach the dead back end
+}
+
+}  // namespace
+
+namespace {
+
+using AudioPauseTest = AudioFiles;
+
+// A paused engine pauses the sound with it: a silent voice neither ends nor ages.
+TEST_F(AudioPauseTest, SilentVoicesHoldWhileTheEnginePauses) {
+  qv::Engine engine;
+  qv::AudioSystem audio(false);
+  audio.attach(engine);
+  ASSERT_TRUE(audio.clips().add("piece_Buzz", dir_ / "piece_Buzz.wav"));
+  qv::AudioSource effects(audio.backend());
+  effects.playOneShot(audio.clips().find("piece_Buzz"));
+  engine.runFrames(1, 0.1);
+  engine.setPaused(true);
+  EXPECT_TRUE(audio.backend().paused());
+  engine.runFrames(20, 0.1);
+  EXPECT_TRUE(effects.isPlaying()) << "a paused effect is still under way";
+  engine.setPaused(false);
+  EXPECT_FALSE(audio.backend().paused());
+  engine.runFrames(1, 0.1);
+  EXPECT_TRUE(effects.isPlaying());
+  engine.runFrames(1, 0.1);
+  EXPECT_FALSE(effects.isPlaying()) << "and ends after the rest of its 0.25 s";
+  audio.detach();
+}
+
+// The device through SDL's disk driver, which writes the mixed samples to a file in real time
+// (hence about a second of wall time): music is heard, then silence while the engine is paused
+// (a sound started meanwhile waits too), then the music again.
+TEST_F(AudioPauseTest, TheDeviceFallsSilentWhilePausedAndPlaysOnAfter) {
+  const fs::path recording = dir_ / "audio.raw";
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  ScopedEnv file("SDL_DISKAUDIOFILE", recording.c_str());
+  qv::Engine engine;
+  qv::AudioSystem audio(true);
+  if (audio.backend().isSilent()) GTEST_SKIP() << "SDL's disk driver did not open";
+  audio.attach(engine);
+  ASSERT_TRUE(audio.clips().add("GamePlay", dir_ / "GamePlay.wav"));
+  ASSERT_TRUE(audio.clips().add("piece_Buzz", dir_ / "piece_Buzz.wav"));
+  qv::AudioSource music(audio.backend());
+  music.setClip(audio.clips().find("GamePlay"));
+  music.setLoop(true);
+  music.play();
+  auto recorded = [&] {
+    std::error_code ec;
+    const auto size = fs::file_size(recording, ec);
+    return ec ? std::uintmax_t(0) : size - size % 4;
+  };
+  // The peak of the 16-bit samples written between two points of the recording.
+  auto peak = [&](std::uintmax_t from, std::uintmax_t to) {
+    std::ifstream in(recording, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(from));
+    std::vector<char> bytes(static_cast<size_t>(to - from));
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    int out = 0;
+    for (size_t i = 0; i + 1 < size_t(in.gcount()); i += 2)
+      out = std::max(out,
+                     std::abs(int(static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) |
+                                                       static_cast<uint8_t>(bytes[i + 1]) << 8))));
+    return out;
+  };
+  auto wall = [&](double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      engine.runFrame(1.0 / 60);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  };
+  wall(0.1);
+  std::uintmax_t from = recorded();
+  wall(0.25);
+  EXPECT_GT(peak(from, recorded()), 1000) << "the music plays";
+
+  engine.setPaused(true);
+  qv::AudioSource effects(audio.backend());
+  effects.playOneShot(audio.clips().find("piece_Buzz"));
+  wall(0.1);  // what the device had mixed before the pause plays out
+  from = recorded();
+  wall(0.3);
+  const std::uintmax_t pausedTo = recorded();
+  EXPECT_GT(pausedTo - from, 4000u) << "the device kept writing";
+  EXPECT_EQ(peak(from, pausedTo), 0) << "nothing sounds while paused";
+  EXPECT_TRUE(music.isPlaying()) << "the music is held, not stopped";
+  EXPECT_TRUE(effects.isPlaying());
+
+  engine.setPaused(false);
+  wall(0.1);
+  from = recorded();
+  wall(0.25);
+  EXPECT_GT(peak(from, recorded()), 1000) << "the music goes on";
+  audio.detach();
 }
 
 }  // namespace

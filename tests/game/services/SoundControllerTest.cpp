@@ -163,6 +163,45 @@ TEST_F(SoundControllerTest, ChangeSoundStateWritesMuteIntoTheUserConfiguration) 
   EXPECT_EQ(UserInfo::UserConfig->getInt("mute", -1), 1);
 }
 
+// The settings' sliders scale the music and the effects apart; out-of-range or missing values
+// read as the nearest allowed or the full volume; a muted game stays silent whatever they say
+// and comes back at their levels; a new track plays at the music's level.
+TEST_F(SoundControllerTest, VolumesFollowTheSettingsSlidersUnderTheMuteSwitch) {
+  struct Case {
+    const char* config;
+    float music, effects;  // fractions of MAX_VOL
+  };
+  const Case cases[] = {
+      {"{}", 1, 1},
+      {R"({"music_volume":50,"effects_volume":20})", 0.5f, 0.2f},
+      {R"({"music_volume":0,"effects_volume":100})", 0, 1},
+      {R"({"music_volume":250,"effects_volume":-4})", 1, 0},
+      {R"({"music_volume":"50"})", 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.config);
+    UserInfo::UserConfig = Object::fromJson(c.config).value();
+    sound->InitSound();
+    EXPECT_FLOAT_EQ(musicVolume(), SoundController::MAX_VOL * c.music);
+    EXPECT_FLOAT_EQ(sound->soundEffect->volume(), SoundController::MAX_VOL * c.effects);
+  }
+  UserInfo::UserConfig = Object::fromJson(R"({"music_volume":40,"effects_volume":60})").value();
+  sound->InitSound();
+  sound->ChangeSoundState();
+  run(0.4);
+  EXPECT_EQ(musicVolume(), 0.0f);
+  EXPECT_EQ(sound->soundEffect->volume(), 0.0f);
+  sound->ApplyVolumes();  // a slider moved while muted
+  EXPECT_EQ(sound->soundEffect->volume(), 0.0f) << "muted stays muted";
+  sound->ChangeSoundState();
+  EXPECT_FLOAT_EQ(musicVolume(), SoundController::MAX_VOL * 0.4f);
+  EXPECT_FLOAT_EQ(sound->soundEffect->volume(), SoundController::MAX_VOL * 0.6f);
+  sound->PlaySoundMusic("GamePlay");
+  run(1.0);
+  EXPECT_EQ(musicClip(), "GamePlay");
+  EXPECT_FLOAT_EQ(musicVolume(), SoundController::MAX_VOL * 0.4f);
+}
+
 // A 16-bit mono PCM WAV file of `frames` silent frames at 8000 Hz.
 void writeWav(const std::filesystem::path& file, std::uint32_t frames) {
   std::filesystem::create_directories(file.parent_path());
