@@ -13,6 +13,8 @@
 
 #include "protocol/FrameDecoder.h"
 #include "protocol/Message.h"
+#include "server/Arena.h"
+#include "server/ArenaRules.h"
 #include "server/GameRules.h"
 #include "server/HttpContentServer.h"
 #include "server/ServerLog.h"
@@ -67,6 +69,10 @@ struct ServerApp::Impl {
   std::unique_ptr<HttpContentServer> http;
   std::unique_ptr<Store> store;
   std::unique_ptr<GameRules> rules;
+  // The arena lives on the I/O thread; its rules run in store turns.
+  std::unique_ptr<ArenaRules> arenaRules;
+  std::unique_ptr<Arena> arena;
+  asio::steady_timer arenaTick{io};
   proto::Limits limits;
   std::vector<SharedBytes> configFrames;
   std::unordered_map<std::int32_t, ConnectionPtr> connections;  // I/O thread
@@ -158,6 +164,7 @@ struct ServerApp::Impl {
     c->socket.shutdown(tcp::socket::shutdown_both, ignored);
     c->socket.close(ignored);
     connections.erase(c->sfsId);
+    if (c->loggedIn && arena && !stopped) arena->onDisconnect(c->sfsId, c->userId);
     if (c->loggedIn || c->loginPending) {
       std::int32_t id = c->sfsId;
       asio::post(storeIo, [this, id] { forget(id); });
@@ -229,6 +236,16 @@ struct ServerApp::Impl {
     } else {
       asio::post(io, [then = std::move(then)] { then(false); });
     }
+  }
+
+  // Arena work in the store turn: `work` in a savepoint of the open transaction, `then` back on
+  // the I/O thread after the commit.
+  void storeTurn(const std::string& what, std::function<bool()> work,
+                 std::function<void(bool)> then) {
+    asio::post(storeIo, [this, what, work = std::move(work), then = std::move(then)]() mutable {
+      const bool ok = inBatch(what, work);
+      whenCommitted([ok, then = std::move(then)](bool committed) { then(ok && committed); });
+    });
   }
 
   void storeLogin(std::int32_t sfsId, const std::string& nameHash, const std::string& logName,
@@ -375,8 +392,9 @@ struct ServerApp::Impl {
     if (auto* ext = std::get_if<proto::ExtensionRequest>(&message.value())) {
       return onCommand(c, *ext);
     }
-    if (std::holds_alternative<proto::PrivateMessageSend>(message.value())) {
-      return sendError(c, "private messages go to an arena opponent, and there is no match");
+    if (auto* pm = std::get_if<proto::PrivateMessageSend>(&message.value())) {
+      if (!c->loggedIn) return sendError(c, "private message refused: log in first");
+      return arena->onPrivateMessage(c->sfsId, c->userId, *pm);
     }
     if (std::holds_alternative<proto::Logout>(message.value())) {
       c->closeAfterWrite = true;
@@ -441,12 +459,18 @@ struct ServerApp::Impl {
         enqueueWrite(c, frame);
     }
     outcome.profile.putInt("sfs_id", c->sfsId);
+    const std::int32_t elo = outcome.profile.getInt("elo");
     send(c, proto::ExtensionResponse{"LoginOk", std::move(outcome.profile)});
+    arena->onLogin(c->sfsId, c->userId, elo);
   }
 
   void onCommand(const ConnectionPtr& c, const proto::ExtensionRequest& request) {
     if (!c->loggedIn && !c->loginPending) return sendError(c, request.cmd + ": log in first");
     if (request.cmd == "PingServer") return onPing(c, request.params);
+    if (Arena::isArenaCommand(request.cmd) && arena->open()) {
+      if (!c->loggedIn) return sendError(c, request.cmd + ": log in first");
+      return arena->onCommand(c->sfsId, c->userId, request.cmd, request.params);
+    }
     asio::post(storeIo, [this, id = c->sfsId, cmd = request.cmd, params = request.params] {
       storeCommand(id, cmd, params);
     });
@@ -475,12 +499,45 @@ struct ServerApp::Impl {
     });
   }
 
+  void openArena() {
+    arenaRules = std::make_unique<ArenaRules>(*store, settings.arena);
+    Arena::Hooks hooks;
+    hooks.send = [this](std::int32_t sfsId, const proto::Message& message) {
+      if (ConnectionPtr c = find(sfsId)) send(c, message);
+    };
+    hooks.refuse = [this](std::int32_t sfsId, const std::string& reason) {
+      if (ConnectionPtr c = find(sfsId)) sendError(c, reason);
+    };
+    hooks.storeTurn = [this](const std::string& what, std::function<bool()> work,
+                             std::function<void(bool)> then) {
+      storeTurn(what, std::move(work), std::move(then));
+    };
+    arena = std::make_unique<Arena>(settings.arena, ArenaRules::monsters(*store), arenaRules.get(),
+                                    clock, std::move(hooks));
+    if (!arena->open()) {
+      ServerLog::warning(
+          "server: fewer than five monster records with a colour; the arena is "
+          "closed");
+    }
+    tickArena();
+  }
+
+  void tickArena() {
+    arenaTick.expires_after(std::chrono::milliseconds(settings.arena.tickMs));
+    arenaTick.async_wait([this](boost::system::error_code ec) {
+      if (ec || stopped) return;
+      arena->tick();
+      tickArena();
+    });
+  }
+
   void shutdown() {
     if (stopped) return;
     stopped = true;
     boost::system::error_code ignored;
     acceptor.close(ignored);
     acceptRetry.cancel();
+    arenaTick.cancel();
     if (http) http->close();
     auto all = connections;
     for (auto& [id, c] : all)
@@ -516,6 +573,7 @@ std::string ServerApp::open() {
   } catch (const StoreError& e) {
     return std::string("cannot read the configuration records: ") + e.what();
   }
+  m.openArena();
   for (const auto& [cmd, params] : m.rules->configAnswers()) {
     SharedBytes frame = m.encode(proto::ExtensionResponse{cmd, params});
     if (!frame) return "the " + cmd + " answer does not fit in one frame";

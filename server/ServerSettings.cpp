@@ -34,7 +34,7 @@ std::string serverUsage() {
          "  --config FILE    JSON settings: host, port, http_port, content, db, zone, editors,\n"
          "                   requests_per_second, request_burst, max_frame_bytes,\n"
          "                   max_connections, max_user_config_bytes, login_timeout_s,\n"
-         "                   http_idle_s, ping_delay_ms, ping_silent\n"
+         "                   http_idle_s, ping_delay_ms, ping_silent, arena_* (README)\n"
          "  --content DIR    content directory served over HTTP and seeded into the store\n"
          "  --db PATH        SQLite database file (created on first start)\n"
          "  --host H         address to listen on (default 127.0.0.1)\n"
@@ -83,7 +83,10 @@ std::string applySettingsJson(const std::string& text, ServerSettings& s) {
       } else if (key == "ping_silent") {
         s.pingSilent = value.get<bool>();
       } else {
-        return "unknown setting \"" + key + "\"";
+        bool known = false;
+        std::string error = applyArenaSetting(key, value, s.arena, known);
+        if (!known) return "unknown setting \"" + key + "\"";
+        if (!error.empty()) return error;
       }
     }
   } catch (const nlohmann::json::exception& e) {
@@ -92,7 +95,7 @@ std::string applySettingsJson(const std::string& text, ServerSettings& s) {
   if (s.requestsPerSecond <= 0 || s.requestBurst < 1) return "request rate settings must be > 0";
   if (s.maxFrameBytes < 64) return "max_frame_bytes is too small";
   if (s.loginTimeoutSeconds < 1 || s.httpIdleSeconds < 1) return "timeouts must be at least 1 s";
-  return "";
+  return checkArenaSettings(s.arena);
 }
 
 SettingsParse parseServerSettings(int argc, const char* const* argv) {

@@ -1,0 +1,369 @@
+#include "server/Arena.h"
+
+#include <sys/random.h>
+
+#include <random>
+#include <utility>
+
+#include "protocol/ArenaProtocol.h"
+#include "server/ArenaRules.h"
+#include "server/ReportReferee.h"
+#include "server/ServerLog.h"
+
+namespace qv::server {
+namespace arena = proto::arena;
+namespace {
+
+std::uint64_t entropySeed() {
+  std::uint64_t seed = 0;
+  if (getrandom(&seed, sizeof seed, 0) == static_cast<ssize_t>(sizeof seed)) return seed;
+  std::random_device device;  // the same source by another door
+  return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+}
+
+std::string matchName(const ArenaMatch& m) {
+  return "arena match " + std::to_string(m.id());
+}
+
+proto::Object refusal(const std::string& why) {
+  proto::Object o;
+  o.putInt(arena::kStatus, 0).putString(arena::kError, why);
+  return o;
+}
+
+}  // namespace
+
+Arena::Arena(const ArenaSettings& settings, std::vector<ArenaMonster> monsters, ArenaRules* rules,
+             Clock clock, Hooks hooks, SeedSource seeds, RefereeMaker referees)
+    : settings_(settings),
+      monsters_(std::move(monsters)),
+      rules_(rules),
+      clock_(std::move(clock)),
+      hooks_(std::move(hooks)),
+      seeds_(seeds ? std::move(seeds) : SeedSource(entropySeed)),
+      referees_(referees ? std::move(referees)
+                         : RefereeMaker([] { return std::make_unique<ReportReferee>(); })),
+      queue_(settings) {}
+
+Arena::~Arena() = default;
+
+bool Arena::isArenaCommand(const std::string& cmd) {
+  return cmd == arena::kSearchArena || cmd == arena::kGetMoreTypeBoard ||
+         cmd == arena::kUpdateAfterArenaGame;
+}
+
+Arena::MatchPtr Arena::matchOf(std::int64_t userId) const {
+  auto it = byUser_.find(userId);
+  return it == byUser_.end() ? nullptr : it->second;
+}
+
+void Arena::answer(std::int32_t sfsId, const std::string& cmd, proto::Object params) {
+  hooks_.send(sfsId, proto::ExtensionResponse{cmd, std::move(params)});
+}
+
+// --- connections ---------------------------------------------------------------------------
+
+void Arena::onLogin(std::int32_t sfsId, std::int64_t userId, std::int32_t elo) {
+  ratings_[userId] = elo;
+  // A search belongs to the connection that made it.
+  queue_.removeUser(userId);
+  if (MatchPtr m = matchOf(userId)) {
+    const int side = m->sideOf(userId);
+    ArenaMatch::Player& me = m->player(side);
+    ArenaMatch::Player& opponent = m->player(1 - side);
+    if (me.sfsId != sfsId) me.pastSfsIds.push_back(me.sfsId);
+    me.sfsId = sfsId;
+    me.present = true;
+    ServerLog::info(matchName(*m) + ": profile " + std::to_string(userId) +
+                    " is back on sfs_id=" + std::to_string(sfsId) + " after " +
+                    std::to_string(m->steps().size()) + " steps");
+    hooks_.send(sfsId, proto::ExtensionResponse{arena::kMatchArena, m->matchPush(side, true)});
+    if (opponent.present) {
+      proto::Object back;
+      back.putInt(arena::kSfsId, sfsId);
+      hooks_.send(opponent.sfsId, proto::ExtensionResponse{arena::kArenaOpponentBack, back});
+    }
+    return;
+  }
+  // A match that ended while the player was away: the result was not heard yet.
+  auto ended = ended_.find(userId);
+  if (ended != ended_.end()) {
+    ArenaMatch& m = *ended->second.match;
+    ArenaMatch::Player& me = m.player(m.sideOf(userId));
+    if (!me.delivered) {
+      me.delivered = true;
+      hooks_.send(sfsId, proto::ExtensionResponse{arena::kArenaMatchEnd, me.answer});
+    }
+  }
+}
+
+void Arena::onDisconnect(std::int32_t sfsId, std::int64_t userId) {
+  queue_.removeConnection(userId, sfsId);
+  MatchPtr m = matchOf(userId);
+  if (!m) return;
+  const int side = m->sideOf(userId);
+  ArenaMatch::Player& me = m->player(side);
+  // A connection replaced by a newer login has already handed the match over.
+  if (me.sfsId != sfsId || !me.present) return;
+  me.present = false;
+  me.leftAt = clock_();
+  ServerLog::info(matchName(*m) + ": profile " + std::to_string(userId) +
+                  " (sfs_id=" + std::to_string(sfsId) + ") lost its connection; waiting " +
+                  std::to_string(settings_.graceSeconds) + " s");
+  const ArenaMatch::Player& opponent = m->player(1 - side);
+  if (opponent.present && m->state != ArenaMatch::State::Ended) {
+    proto::Object left;
+    left.putInt(arena::kSfsId, sfsId).putInt(arena::kGraceSeconds, settings_.graceSeconds);
+    hooks_.send(opponent.sfsId, proto::ExtensionResponse{arena::kArenaOpponentLeft, left});
+  }
+}
+
+// --- commands ------------------------------------------------------------------------------
+
+void Arena::onCommand(std::int32_t sfsId, std::int64_t userId, const std::string& cmd,
+                      const proto::Object& params) {
+  if (cmd == arena::kSearchArena) return search(sfsId, userId);
+  if (cmd == arena::kGetMoreTypeBoard) return moreColours(sfsId, userId);
+  if (cmd == arena::kUpdateAfterArenaGame) return report(sfsId, userId, params);
+}
+
+void Arena::search(std::int32_t sfsId, std::int64_t userId) {
+  if (!open()) {
+    return answer(sfsId, arena::kSearchArena,
+                  refusal("SearchArena: the arena needs at least five monster records"));
+  }
+  if (matchOf(userId)) {
+    return answer(sfsId, arena::kSearchArena,
+                  refusal("SearchArena: you are playing an arena match already"));
+  }
+  const bool queued = queue_.add({sfsId, userId, ratings_[userId], clock_()});
+  proto::Object ok;
+  ok.putInt(arena::kStatus, 1).putBool(arena::kQueued, queued);
+  answer(sfsId, arena::kSearchArena, std::move(ok));
+  for (const ArenaQueue::Pair& pair : queue_.matchOne(userId, clock_()))
+    start(pair);
+}
+
+void Arena::moreColours(std::int32_t sfsId, std::int64_t userId) {
+  MatchPtr m = matchOf(userId);
+  if (!m) {
+    return answer(sfsId, arena::kGetMoreTypeBoard,
+                  refusal("GetMoreTypeBoard: you are not playing an arena match"));
+  }
+  std::string colours = m->deal(m->sideOf(userId), settings_.moreColours);
+  if (colours.empty()) {
+    return answer(sfsId, arena::kGetMoreTypeBoard,
+                  refusal("GetMoreTypeBoard: this match has dealt its limit of " +
+                          std::to_string(settings_.maxColours) + " colours"));
+  }
+  proto::Object o;
+  o.putInt(arena::kStatus, 1).putString(arena::kBoardGameArena, std::move(colours));
+  answer(sfsId, arena::kGetMoreTypeBoard, std::move(o));
+}
+
+void Arena::report(std::int32_t sfsId, std::int64_t userId, const proto::Object& params) {
+  const char* cmd = arena::kUpdateAfterArenaGame;
+  auto playerDie = params.tryGetBool(arena::kPlayerDie);
+  auto opponentDie = params.tryGetBool(arena::kOpponentDie);
+  if (!playerDie || !opponentDie) {
+    return hooks_.refuse(
+        sfsId, std::string(cmd) + ": keys \"player_die\" and \"opponent_die\" must be bools");
+  }
+  if (!params.tryGetInt(arena::kNode) || !params.tryGetIntArray(arena::kListMonsters)) {
+    return hooks_.refuse(sfsId, std::string(cmd) +
+                                    ": key \"node\" must be an int and \"listMonsters\" an "
+                                    "int array");
+  }
+  const ArenaClaim claim{*playerDie, *opponentDie};
+  if (MatchPtr m = matchOf(userId)) {
+    ArenaMatch::Player& me = m->player(m->sideOf(userId));
+    if (!me.claim) {
+      me.claim = claim;
+    } else if (!(*me.claim == claim)) {
+      ServerLog::warning(matchName(*m) + ": profile " + std::to_string(userId) +
+                         " changed its report; the first one stands");
+    }
+    me.waiting = true;
+    if (m->state != ArenaMatch::State::Running) return;  // answered once the result is stored
+    if (m->firstReportAt == 0) m->firstReportAt = clock_();
+    if (std::optional<ArenaOutcome> outcome = m->outcome()) settle(m, *outcome, {});
+    return;
+  }
+  auto ended = ended_.find(userId);
+  if (ended != ended_.end()) {
+    ArenaMatch& m = *ended->second.match;
+    ArenaMatch::Player& me = m.player(m.sideOf(userId));
+    me.delivered = true;
+    return answer(sfsId, cmd, me.answer);  // a repeat: the first answer
+  }
+  proto::Object none = refusal("UpdateAfterArenaGame: there is no arena match to report");
+  none.putInt(arena::kStatusGame, 0).putObjectArray(arena::kListExpGain, {});
+  answer(sfsId, cmd, std::move(none));
+}
+
+// --- the relay -----------------------------------------------------------------------------
+
+void Arena::onPrivateMessage(std::int32_t sfsId, std::int64_t userId,
+                             const proto::PrivateMessageSend& message) {
+  const std::string to = " (to sfs_id=" + std::to_string(message.toUserId) + ")";
+  MatchPtr m = matchOf(userId);
+  if (!m || m->state != ArenaMatch::State::Running) {
+    return hooks_.refuse(sfsId, "private message refused" + to +
+                                    ": private messages go only to your opponent in a running "
+                                    "arena match");
+  }
+  const int side = m->sideOf(userId);
+  if (m->player(side).sfsId != sfsId) {
+    return hooks_.refuse(
+        sfsId, "private message refused" + to + ": this connection no longer plays the match");
+  }
+  const ArenaMatch::Player& opponent = m->player(1 - side);
+  bool addressed = message.toUserId == opponent.sfsId;
+  for (std::int32_t past : opponent.pastSfsIds)
+    addressed = addressed || message.toUserId == past;
+  if (!addressed) {
+    return hooks_.refuse(
+        sfsId, "private message refused" + to + ": not your opponent in " + matchName(*m));
+  }
+  auto step = ArenaStep::fromMessage(message.message, message.data);
+  if (!step) return hooks_.refuse(sfsId, "private message refused: " + step.error().message);
+  std::string why = m->step(side, *step);
+  if (!why.empty()) {
+    return hooks_.refuse(sfsId,
+                         std::string("private message refused: ") + step->text() + ": " + why);
+  }
+  // Moves made while the opponent is away reach it with the match when it comes back.
+  if (opponent.present) {
+    hooks_.send(opponent.sfsId, proto::PrivateMessage{sfsId, step->text(), step->data()});
+  }
+}
+
+// --- matches -------------------------------------------------------------------------------
+
+void Arena::start(const ArenaQueue::Pair& pair) {
+  std::array<ArenaMatch::Player, 2> players;
+  players[0].userId = pair.first.userId;
+  players[0].sfsId = pair.first.sfsId;
+  players[1].userId = pair.second.userId;
+  players[1].sfsId = pair.second.sfsId;
+  const std::int64_t id = nextMatchId_++;
+  auto m = std::make_shared<ArenaMatch>(id, seeds_(), monsters_, std::move(players), clock_(),
+                                        settings_, referees_());
+  matches_[id] = m;
+  byUser_[pair.first.userId] = m;
+  byUser_[pair.second.userId] = m;
+  ServerLog::info(matchName(*m) + ": profile " + std::to_string(pair.first.userId) + " (elo " +
+                  std::to_string(pair.first.elo) + ") against profile " +
+                  std::to_string(pair.second.userId) + " (elo " + std::to_string(pair.second.elo) +
+                  ")");
+  for (int side = 0; side < 2; ++side) {
+    hooks_.send(m->player(side).sfsId,
+                proto::ExtensionResponse{arena::kMatchArena, m->matchPush(side, false)});
+  }
+}
+
+void Arena::tick() {
+  const std::int64_t now = clock_();
+  for (const ArenaQueue::Pair& pair : queue_.match(now))
+    start(pair);
+  std::vector<MatchPtr> all;
+  all.reserve(matches_.size());
+  for (const auto& [id, m] : matches_)
+    all.push_back(m);
+  for (const MatchPtr& m : all)
+    checkDeadlines(m, now);
+  for (auto it = ended_.begin(); it != ended_.end();) {
+    it = it->second.until <= now ? ended_.erase(it) : std::next(it);
+  }
+}
+
+void Arena::checkDeadlines(const MatchPtr& m, std::int64_t now) {
+  if (m->state != ArenaMatch::State::Running) return;
+  // A result known but not stored (its store turn failed) is paid again.
+  if (std::optional<ArenaOutcome> outcome = m->outcome()) return settle(m, *outcome, {});
+  const ArenaMatch::Player& p0 = m->player(0);
+  const ArenaMatch::Player& p1 = m->player(1);
+  auto gone = [&](const ArenaMatch::Player& p) {
+    return !p.present && now - p.leftAt >= settings_.graceSeconds;
+  };
+  if (!p0.present && !p1.present) {
+    if (gone(p0) && gone(p1)) {
+      settle(m, ArenaOutcome::NoContest, {arena::kReasonLeft, arena::kReasonLeft});
+    }
+    return;
+  }
+  if (gone(p0))
+    return settle(m, ArenaOutcome::Side1Won, {arena::kReasonLeft, arena::kReasonOpponentLeft});
+  if (gone(p1))
+    return settle(m, ArenaOutcome::Side0Won, {arena::kReasonOpponentLeft, arena::kReasonLeft});
+  if (!p0.present || !p1.present) return;  // within the grace period
+  const bool reportMissing =
+      m->firstReportAt != 0 && now - m->firstReportAt >= settings_.reportWaitSeconds;
+  if (reportMissing || now - m->startedAt() >= settings_.matchMaxSeconds) {
+    settle(m, ArenaOutcome::NoContest, {arena::kReasonNoContest, arena::kReasonNoContest});
+  }
+}
+
+void Arena::settle(const MatchPtr& m, ArenaOutcome outcome, std::array<std::string, 2> reasons) {
+  m->state = ArenaMatch::State::Settling;
+  ArenaSettlement s;
+  s.matchId = m->id();
+  s.userIds = {m->player(0).userId, m->player(1).userId};
+  s.team = m->teamIds();
+  s.outcome = outcome;
+  auto answers = std::make_shared<std::array<proto::Object, 2>>();
+  ArenaRules* rules = rules_;
+  hooks_.storeTurn(
+      arena::kUpdateAfterArenaGame,
+      [rules, s, answers] {
+        *answers = rules->settle(s);
+        return true;
+      },
+      [this, m, answers, reasons](bool committed) { settled(m, committed, *answers, reasons); });
+}
+
+void Arena::settled(const MatchPtr& m, bool committed, const std::array<proto::Object, 2>& answers,
+                    const std::array<std::string, 2>& reasons) {
+  if (!committed) {
+    // Nothing was kept: the next report or tick settles again.
+    m->state = ArenaMatch::State::Running;
+    for (int side = 0; side < 2; ++side) {
+      ArenaMatch::Player& p = m->player(side);
+      if (p.waiting && p.present) {
+        hooks_.refuse(p.sfsId, std::string(arena::kUpdateAfterArenaGame) +
+                                   ": the server could not save this; please try again");
+      }
+      p.waiting = false;
+    }
+    return;
+  }
+  m->state = ArenaMatch::State::Ended;
+  const std::int64_t now = clock_();
+  std::string summary;
+  for (int side = 0; side < 2; ++side) {
+    ArenaMatch::Player& p = m->player(side);
+    p.answer = answers[static_cast<std::size_t>(side)];
+    if (!reasons[static_cast<std::size_t>(side)].empty()) {
+      p.answer.putString(arena::kReason, reasons[static_cast<std::size_t>(side)]);
+    }
+    ratings_[p.userId] = p.answer.getInt(arena::kElo, ratings_[p.userId]);
+    summary += " profile " + std::to_string(p.userId) + " status_game " +
+               std::to_string(p.answer.getInt(arena::kStatusGame)) + " elo " +
+               std::to_string(p.answer.getInt(arena::kElo));
+    if (p.present && p.waiting) {
+      answer(p.sfsId, arena::kUpdateAfterArenaGame, p.answer);
+      p.delivered = true;
+    } else if (p.present) {
+      hooks_.send(p.sfsId, proto::ExtensionResponse{arena::kArenaMatchEnd, p.answer});
+      p.delivered = true;
+    }
+    p.waiting = false;
+    byUser_.erase(p.userId);
+    ended_[p.userId] = Ended{m, now + settings_.keepAnswersSeconds};
+  }
+  matches_.erase(m->id());
+  ServerLog::info(matchName(*m) + " ended after " + std::to_string(m->steps().size()) +
+                  " steps:" + summary);
+}
+
+}  // namespace qv::server
