@@ -2,6 +2,11 @@
 // seconds (optionally with a mix of game commands). Prints logins per second, the ping round trip
 // (p50/p99/max) and the server's memory per connection. Figures only; nothing here fails on time.
 //
+// --arena --pairs N: 2N clients log in and search the arena, the server pairs them, and both
+// players of every pair draw 10 steps a second (press, eight drags, cancelled release), relayed
+// by the server to the opponent. Prints the relay latency (send to receipt at the opponent),
+// the messages lost or out of order, and the same message rate of plain pings beside it.
+//
 // By default the server runs in a child process (so its memory is its own) on a temporary
 // database; --port targets a running server instead (--pid PID adds its memory figures).
 #include <arpa/inet.h>
@@ -23,8 +28,10 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "protocol/ArenaProtocol.h"
 #include "protocol/FrameDecoder.h"
 #include "protocol/Message.h"
 #include "server/ServerApp.h"
@@ -45,6 +52,8 @@ struct Options {
   bool relogin = false;
   int port = 0;  // 0: start a server in a child process
   int pid = 0;
+  bool arena = false;
+  int pairs = 5000;
 };
 
 void usage() {
@@ -61,7 +70,11 @@ void usage() {
       "  --relogin        afterwards, every client reconnects and logs in again (existing\n"
       "                   profiles)\n"
       "  --port P         use the server already listening on 127.0.0.1:P\n"
-      "  --pid PID        that server's process, for the memory figures\n");
+      "  --pid PID        that server's process, for the memory figures\n"
+      "  --arena          arena relay: pairs of players each drawing 10 steps a second,\n"
+      "                   then pings at the same rate (the child server checks no turns,\n"
+      "                   since both players of a pair draw at once)\n"
+      "  --pairs N        arena pairs (default 5000; 2N clients)\n");
 }
 
 long rssKb(int pid) {
@@ -96,8 +109,14 @@ void writeContent(const std::filesystem::path& dir) {
   std::ofstream(dir / "configs" / "bossconfig")
       << R"([{"id":1,"name":"A","hp":300,"skill_id":"1","damage":10,"diff":1,"branch":1},)"
          R"({"id":2,"name":"B","hp":300,"skill_id":"1","damage":10,"diff":1,"branch":2}])";
-  std::ofstream(dir / "configs" / "monsterconfig")
-      << R"([{"id":1,"name":"M","hp":100,"skill_id":"","damage":10,"branch":1}])";
+  // Six monsters of six colours: the arena fields five.
+  std::ofstream monsters(dir / "configs" / "monsterconfig");
+  monsters << "[";
+  for (int id = 1; id <= 6; ++id) {
+    monsters << (id > 1 ? "," : "") << R"({"id":)" << id
+             << R"(,"name":"M","hp":100,"skill_id":"","damage":10,"branch":)" << id << "}";
+  }
+  monsters << "]";
   std::ofstream(dir / "configs" / "skillconfig")
       << R"([{"skill_id":1,"detail":"d","config":"{}"}])";
   std::ofstream(dir / "configs" / "gameconfig")
@@ -116,6 +135,14 @@ struct Client {
   std::string pendingCmd;
   Clock::time_point cmdSent;
   int mixStep = 0;
+  // Arena: this client's server id, its opponent (client index), the steps it sent (with their
+  // send times, oldest first, until the opponent has them) and the steps it received.
+  std::int32_t sfsId = 0;
+  int opponent = -1;
+  bool searching = false;
+  long stepsSent = 0;
+  long stepsGot = 0;
+  std::deque<Clock::time_point> stepTimes;
   std::vector<std::uint8_t> out;  // bytes the socket did not take yet
 };
 
@@ -124,6 +151,21 @@ double percentile(std::vector<double>& v, double p) {
   std::size_t k = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
   std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
   return v[k];
+}
+
+// The k-th step a player draws: a press, eight drags and a cancelled release, over the board.
+struct StepSpec {
+  const char* text;
+  int x = 0, y = 0;
+  bool up = false;
+};
+StepSpec stepSpec(long k) {
+  const int phase = static_cast<int>(k % 10);
+  const int x = static_cast<int>((k * 7) % 9);
+  const int y = static_cast<int>(k % (x % 2 == 0 ? 6 : 5));
+  if (phase == 0) return {qv::proto::arena::kSendArenaDataStart, x, y, false};
+  if (phase == 9) return {qv::proto::arena::kSendArenaDataUp, 0, 0, true};
+  return {qv::proto::arena::kSendArenaDataDrag, x, y, false};
 }
 
 class Load {
@@ -214,6 +256,65 @@ class Load {
       poll(10);
   }
 
+  // Every client searches the arena; returns the seconds until all were paired.
+  double matchAll() {
+    auto start = Clock::now();
+    for (std::size_t i = 0; i < clients_.size(); ++i) {
+      bySfs_[clients_[i].sfsId] = static_cast<int>(i);
+      clients_[i].searching = true;
+      send(clients_[i], qv::proto::ExtensionRequest{qv::proto::arena::kSearchArena, Object()});
+    }
+    auto limit = start + std::chrono::seconds(60);
+    while (matched_ < static_cast<int>(clients_.size()) && Clock::now() < limit && !failed_)
+      poll(10);
+    if (matched_ < static_cast<int>(clients_.size())) {
+      std::printf("only %d of %zu clients were paired\n", matched_, clients_.size());
+      return -1;
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  }
+
+  // Every client draws a step every `interval`, spread evenly, for `duration`.
+  void relayPhase() {
+    auto start = Clock::now();
+    auto end = start + std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::duration<double>(o_.duration));
+    auto interval =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o_.interval));
+    std::deque<std::pair<Clock::time_point, int>> due;
+    for (int i = 0; i < o_.clients; ++i)
+      due.emplace_back(start + interval * i / o_.clients, i);
+    while (Clock::now() < end && !failed_) {
+      auto now = Clock::now();
+      while (!due.empty() && due.front().first <= now) {
+        auto [when, i] = due.front();
+        due.pop_front();
+        drawStep(clients_[i]);
+        due.emplace_back(when + interval, i);
+      }
+      auto wait = due.empty() ? std::chrono::milliseconds(10)
+                              : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    due.front().first - Clock::now());
+      poll(static_cast<int>(std::clamp<long>(wait.count(), 0, 10)));
+    }
+    relaySeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    auto drain = Clock::now() + std::chrono::seconds(1);
+    while (Clock::now() < drain)
+      poll(10);
+  }
+  long stepsSent() const {
+    long n = 0;
+    for (const Client& c : clients_)
+      n += c.stepsSent;
+    return n;
+  }
+  long stepsReceived() const {
+    long n = 0;
+    for (const Client& c : clients_)
+      n += c.stepsGot;
+    return n;
+  }
+
   // Closes every connection, keeping the user names for the next login.
   void disconnectAll() {
     for (Client& c : clients_) {
@@ -225,12 +326,50 @@ class Load {
     }
   }
 
-  std::vector<double> pingMs, cmdMs;
+  std::vector<double> pingMs, cmdMs, relayMs;
+  long outOfOrder = 0;
+  double relaySeconds = 0;
   long lostPings = 0;
   long errors = 0;
   bool failed_ = false;
 
  private:
+  void drawStep(Client& c) {
+    const StepSpec step = stepSpec(c.stepsSent++);
+    Object data;
+    if (step.up) {
+      data.putBool(qv::proto::arena::kBoolActionHex, false);
+    } else {
+      data.putInt(qv::proto::arena::kHexGridX, step.x).putInt(qv::proto::arena::kHexGridY, step.y);
+    }
+    c.stepTimes.push_back(Clock::now());
+    send(c, qv::proto::PrivateMessageSend{clients_[static_cast<std::size_t>(c.opponent)].sfsId,
+                                          step.text, data});
+  }
+
+  // A relayed step: it must be the next one its sender drew, in order.
+  void received(Client& c, const qv::proto::PrivateMessage& pm, Clock::time_point now) {
+    auto from = bySfs_.find(pm.senderId);
+    if (from == bySfs_.end() || from->second != c.opponent) {
+      ++outOfOrder;
+      return;
+    }
+    Client& sender = clients_[static_cast<std::size_t>(from->second)];
+    const StepSpec want = stepSpec(c.stepsGot++);
+    const bool same = pm.message == want.text &&
+                      (want.up ? pm.data.getBool(qv::proto::arena::kBoolActionHex, true) == false
+                               : pm.data.getInt(qv::proto::arena::kHexGridX, -1) == want.x &&
+                                     pm.data.getInt(qv::proto::arena::kHexGridY, -1) == want.y);
+    if (!same) ++outOfOrder;
+    if (sender.stepTimes.empty()) {
+      ++outOfOrder;
+      return;
+    }
+    relayMs.push_back(
+        std::chrono::duration<double, std::milli>(now - sender.stepTimes.front()).count());
+    sender.stepTimes.pop_front();
+  }
+
   void tick(Client& c) {
     if (c.pingOutstanding) ++lostPings;
     Object p;
@@ -294,6 +433,14 @@ class Load {
       while (auto payload = c.decoder.next()) {
         auto message = qv::proto::decodeMessage(*payload);
         if (!message) continue;
+        if (auto* result = std::get_if<qv::proto::LoginResult>(&*message)) {
+          c.sfsId = result->userId;
+          continue;
+        }
+        if (auto* pm = std::get_if<qv::proto::PrivateMessage>(&*message)) {
+          received(c, *pm, Clock::now());
+          continue;
+        }
         if (std::holds_alternative<qv::proto::ServerError>(*message)) {
           if (errors++ < 3) {
             std::printf("server error: %s\n",
@@ -310,6 +457,13 @@ class Load {
         } else if (ext->cmd == "PingServer" && c.pingOutstanding) {
           c.pingOutstanding = false;
           pingMs.push_back(std::chrono::duration<double, std::milli>(now - c.pingSent).count());
+        } else if (ext->cmd == qv::proto::arena::kMatchArena && c.searching) {
+          c.searching = false;
+          auto opponent = bySfs_.find(ext->params.getInt(qv::proto::arena::kSfsId));
+          if (opponent != bySfs_.end()) {
+            c.opponent = opponent->second;
+            ++matched_;
+          }
         } else if (ext->cmd == c.pendingCmd) {
           c.pendingCmd.clear();
           cmdMs.push_back(std::chrono::duration<double, std::milli>(now - c.cmdSent).count());
@@ -323,8 +477,48 @@ class Load {
   Options o_;
   std::uint16_t port_;
   std::vector<Client> clients_;
+  std::unordered_map<std::int32_t, int> bySfs_;  // server id -> client index
+  int matched_ = 0;
   int epoll_;
 };
+
+// The arena's phases after the logins: pairing, the relay, then pings at the same rate.
+int arenaPhases(Load& load, const Options& o) {
+  const double pairing = load.matchAll();
+  if (pairing < 0) return 1;
+  std::printf("pairing: %d pairs matched in %.3f s\n", o.pairs, pairing);
+  load.relayPhase();
+  const long sent = load.stepsSent();
+  const long got = load.stepsReceived();
+  const double rate = static_cast<double>(got) / std::max(0.001, load.relaySeconds);
+  const double relayP99 = percentile(load.relayMs, 0.99);
+  std::printf(
+      "relay: %ld steps sent, %ld relayed (%.0f a second), %ld lost, %ld out of order, "
+      "%ld server errors\n",
+      sent, got, rate, sent - got, load.outOfOrder, load.errors);
+  std::printf(
+      "relay latency (send to the opponent's receipt): p50 %.3f ms, p99 %.3f ms, "
+      "max %.3f ms\n",
+      percentile(load.relayMs, 0.5), relayP99,
+      load.relayMs.empty() ? 0.0 : *std::max_element(load.relayMs.begin(), load.relayMs.end()));
+  const long errorsBefore = load.errors;
+  load.pingPhase();
+  const double pingP99 = percentile(load.pingMs, 0.99);
+  std::printf(
+      "pings at the same rate: %zu answered (%.0f a second), %ld unanswered at the next "
+      "tick, %ld server errors\n",
+      load.pingMs.size(), static_cast<double>(load.pingMs.size()) / o.duration, load.lostPings,
+      load.errors - errorsBefore);
+  std::printf("ping round trip: p50 %.3f ms, p99 %.3f ms\n", percentile(load.pingMs, 0.5), pingP99);
+  std::printf("relay p99 / ping p99 = %.2f\n", pingP99 > 0 ? relayP99 / pingP99 : 0.0);
+  const bool met = o.pairs >= 5000 && rate >= 0.99 * 100000 && relayP99 < 5.0 && sent == got &&
+                   load.outOfOrder == 0;
+  std::printf(
+      "goal: 5000 pairs (100000 relayed messages a second) on one server core, relay p99 "
+      "< 5 ms, none lost or out of order: %s\n",
+      met ? "met" : "not met");
+  return 0;
+}
 
 }  // namespace
 
@@ -351,10 +545,18 @@ int main(int argc, char** argv) {
       o.port = std::atoi(value());
     } else if (a == "--pid") {
       o.pid = std::atoi(value());
+    } else if (a == "--arena") {
+      o.arena = true;
+    } else if (a == "--pairs") {
+      o.pairs = std::max(1, std::atoi(value()));
     } else {
       usage();
       return a == "--help" ? 0 : 2;
     }
+  }
+  if (o.arena) {
+    o.clients = 2 * o.pairs;
+    o.interval = 0.1;  // 10 steps (then 10 pings) a second per client
   }
   raiseFileLimit(2 * o.clients + 64);
 
@@ -371,6 +573,8 @@ int main(int argc, char** argv) {
       close(ports[0]);
       qv::server::ServerLog::setQuiet(true);
       qv::server::ServerSettings s;
+      // Both players of a pair draw at once: turns are not what this measures.
+      if (o.arena) s.arena.checkTurns = false;
       s.port = 0;
       s.httpPort = 0;
       s.contentDir = (temp / "content").string();
@@ -396,9 +600,15 @@ int main(int argc, char** argv) {
     close(ports[0]);
   }
 
-  std::printf("server_load: %d clients, ping every %.1f s for %.1f s%s%s\n", o.clients, o.interval,
-              o.duration, o.mix ? ", with a command mix" : "",
-              o.getConfig ? ", logins ask for the configuration" : "");
+  if (o.arena) {
+    std::printf(
+        "server_load --arena: %d pairs (%d clients), 10 steps a second per player for %.1f s\n",
+        o.pairs, o.clients, o.duration);
+  } else {
+    std::printf("server_load: %d clients, ping every %.1f s for %.1f s%s%s\n", o.clients,
+                o.interval, o.duration, o.mix ? ", with a command mix" : "",
+                o.getConfig ? ", logins ask for the configuration" : "");
+  }
   usleep(200 * 1000);
   long rss0 = serverPid ? rssKb(serverPid) : -1;
   Load load(o, port);
@@ -428,25 +638,29 @@ int main(int argc, char** argv) {
             "(target < 20 KB; includes the store's page cache growth)\n",
             double(rss1 - rss0) / o.clients, double(rss2 - rss0) / o.clients);
       }
-      load.pingPhase();
-      std::printf("pings: %zu answered, %ld unanswered at the next tick, %ld server errors\n",
-                  load.pingMs.size(), load.lostPings, load.errors);
-      std::printf(
-          "ping round trip: p50 %.3f ms, p99 %.3f ms, max %.3f ms (target p99 < 5 ms "
-          "at 5000 clients)\n",
-          percentile(load.pingMs, 0.5), percentile(load.pingMs, 0.99),
-          load.pingMs.empty() ? 0.0 : *std::max_element(load.pingMs.begin(), load.pingMs.end()));
-      if (o.mix) {
-        std::printf("commands: %zu answered, round trip p50 %.3f ms, p99 %.3f ms\n",
-                    load.cmdMs.size(), percentile(load.cmdMs, 0.5), percentile(load.cmdMs, 0.99));
-      }
-      if (o.relogin) {
-        load.disconnectAll();
-        usleep(300 * 1000);
-        double again = load.connectAll() ? load.loginAll() : -1;
-        if (again > 0) {
-          std::printf("logins again: %d existing profiles in %.3f s = %.0f logins/s\n", o.clients,
-                      again, o.clients / again);
+      if (o.arena) {
+        rc = arenaPhases(load, o);
+      } else {
+        load.pingPhase();
+        std::printf("pings: %zu answered, %ld unanswered at the next tick, %ld server errors\n",
+                    load.pingMs.size(), load.lostPings, load.errors);
+        std::printf(
+            "ping round trip: p50 %.3f ms, p99 %.3f ms, max %.3f ms (target p99 < 5 ms "
+            "at 5000 clients)\n",
+            percentile(load.pingMs, 0.5), percentile(load.pingMs, 0.99),
+            load.pingMs.empty() ? 0.0 : *std::max_element(load.pingMs.begin(), load.pingMs.end()));
+        if (o.mix) {
+          std::printf("commands: %zu answered, round trip p50 %.3f ms, p99 %.3f ms\n",
+                      load.cmdMs.size(), percentile(load.cmdMs, 0.5), percentile(load.cmdMs, 0.99));
+        }
+        if (o.relogin) {
+          load.disconnectAll();
+          usleep(300 * 1000);
+          double again = load.connectAll() ? load.loginAll() : -1;
+          if (again > 0) {
+            std::printf("logins again: %d existing profiles in %.3f s = %.0f logins/s\n", o.clients,
+                        again, o.clients / again);
+          }
         }
       }
     }
