@@ -21,6 +21,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/sample/SampleScene.h"
+#include "game/arena/ArenaScene.h"
 #include "game/battle/BattleScene.h"
 #include "game/board/BoardTestScene.h"
 #include "game/screens/HomeScene.h"
@@ -113,6 +114,8 @@ int main(int argc, char** argv) {
   });
   // The campaign battle opened from the node popup (or --battle N after the login).
   BattleScene::Register(scenes);
+  // The arena's scene, opened when the server pushes a match.
+  ArenaScene::Register(scenes);
   if (options.battle > 0) {
     const int node = options.battle;
     SceneController::OpenAfterLogin = [node] { return BattleScene::OpenNode(node); };

@@ -18,6 +18,7 @@
 #include "game/shared/DataSkill.h"
 #include "game/shared/Enums.h"
 #include "game/shared/GameStatic.h"
+#include "protocol/Object.h"
 
 namespace qv {
 class GameObject;
@@ -108,9 +109,10 @@ class GameLogicBasic : public qv::Singleton<GameLogicBasic>, public ISkillBasic 
   virtual void checkHeroAttack(bool arenaOpponent);
   virtual void CheckShowEffectWarning() {}
   virtual int32_t getCurrentBossIndex() { return 0; }
-  virtual void OnReceiveDataStart(const std::string&) {}
-  virtual void OnReceiveDataDrag(const std::string&) {}
-  virtual void OnReceiveDataUp(const std::string&) {}
+  // The opponent's arena steps, with the private message's object.
+  virtual void OnReceiveDataStart(const qv::proto::Object&) {}
+  virtual void OnReceiveDataDrag(const qv::proto::Object&) {}
+  virtual void OnReceiveDataUp(const qv::proto::Object&) {}
   virtual void sendServerMouseDown(HexaController*) {}
   virtual void sendServerMouseDrag(HexaController*) {}
   virtual void sendServerMouseUp(bool) {}

@@ -10,6 +10,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/screens/ArenaController.h"
 #include "game/screens/CampaignController.h"
 #include "game/screens/HomeArt.h"
 #include "game/screens/MainViewController.h"
@@ -86,6 +87,9 @@ void HomeController::start() {
   MonstersController* roster =
       mainViewController ? mainViewController->monstersController : nullptr;
   if (roster) roster->InitLayout(dockCampaign, vectorScale);
+  if (ArenaController* arena = mainViewController ? mainViewController->arenaController : nullptr) {
+    arena->InitLayout(dockCampaign, vectorScale.x, vectorScale.y, vectorScale.z);
+  }
   switch (SceneController::EnumTabMenuHome) {
     case TabMenuHome::Campaign:
       OnShowCampaign();

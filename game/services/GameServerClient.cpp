@@ -13,6 +13,7 @@
 #include "engine/platform/Platform.h"
 #include "game/services/AnalyticsController.h"
 #include "game/services/DataPopUp.h"
+#include "game/services/Dialog.h"
 #include "game/services/PopUpController.h"
 #include "game/services/SceneController.h"
 #include "game/services/ServerCommand.h"
@@ -21,6 +22,7 @@
 #include "game/shared/ArenaGameStatic.h"
 #include "game/shared/GameConstant.h"
 #include "game/shared/GameUtilities.h"
+#include "protocol/ArenaProtocol.h"
 
 namespace {
 
@@ -235,16 +237,10 @@ void GameServerClient::OnExtensionResponse(const qv::net::ExtensionResponseEvent
     timerPing = 0;
     ShowConnectionWeak(false);
     IsReconnect = true;
-  } else if (cmd == ServerCommand::MATCH_ARENA_SUCCESS) {
-    ArenaGameStatic::OpponentSFSId = response.getInt(ServerKey::SFSId);
-    ArenaGameStatic::ArenaListMonster = response.getIntArray(ServerKey::ARENA_LIST_MONSTER);
-    ArenaGameStatic::BoardGameArena = response.getString(ServerKey::BOARD_GAME_ARENA);
-    ArenaGameStatic::SfsIdTurn = response.getInt(ServerKey::SFS_ID_TURN);
-    if (auto* scenes = SceneController::Instance()) {
-      scenes->LoadScene("ArenaScene");
-    } else {
-      (void)qv::SceneManager::current().loadScene("ArenaScene");
-    }
+  } else if (cmd == ServerCommand::MATCH_ARENA_SUCCESS ||
+             cmd == ServerCommand::ARENA_OPPONENT_LEFT ||
+             cmd == ServerCommand::ARENA_OPPONENT_BACK || cmd == ServerCommand::ARENA_MATCH_END) {
+    OnArenaPush(cmd, response);
   } else if (auto config = kConfigs.find(cmd); config != kConfigs.end()) {
     auto list = response.tryGetObjectArray(config->second.first);
     if (!list) {
@@ -272,6 +268,93 @@ void GameServerClient::OnExtensionResponse(const qv::net::ExtensionResponseEvent
   }
 }
 
+DataPopUp GameServerClient::OpponentLeftPopup(int graceSeconds) {
+  DataPopUp data;
+  data.Title = Dialog::ARENA_OPPONENT_LEFT_TITLE;
+  std::string info = Dialog::ARENA_OPPONENT_LEFT_INFO;
+  const std::size_t at = info.find("%d");
+  if (at != std::string::npos) info.replace(at, 2, std::to_string(graceSeconds));
+  data.Info = info;
+  data.ButtonText = Dialog::OK;
+  data.Callback = [] { hidePopUp(); };
+  return data;
+}
+
+DataPopUp GameServerClient::MatchEndPopup(const KvObject& end) {
+  const std::string reason = end.getString(ServerKey::REASON);
+  DataPopUp data;
+  if (reason == qv::proto::arena::kReasonOpponentLeft) {
+    data.Title = Dialog::ARENA_WON_BY_LEAVE_TITLE;
+    data.Info = Dialog::ARENA_WON_BY_LEAVE_INFO;
+  } else if (reason == qv::proto::arena::kReasonLeft) {
+    data.Title = Dialog::ARENA_LOST_BY_LEAVE_TITLE;
+    data.Info = Dialog::ARENA_LOST_BY_LEAVE_INFO;
+  } else {
+    data.Title = Dialog::ARENA_NO_RESULT_TITLE;
+    data.Info = Dialog::ARENA_NO_RESULT_INFO;
+  }
+  data.ButtonText = Dialog::OK;
+  data.CanClose = false;
+  data.Callback = [] {
+    hidePopUp();
+    if (auto* scenes = SceneController::Instance()) scenes->LoadScene(GameConstant::SCENE_HOME);
+  };
+  return data;
+}
+
+// The arena's pushes. The match fills ArenaGameStatic and opens the arena scene (again, after a
+// re-login into a running match); the opponent's connection and a match the server ended are
+// told through the alert popup, so a board never just stops.
+void GameServerClient::OnArenaPush(const std::string& cmd, const KvObject& response) {
+  if (cmd == ServerCommand::MATCH_ARENA_SUCCESS) {
+    ArenaGameStatic::StoreMatch(response);
+    qv::Log::info(
+        "MatchArena opponent " + std::to_string(ArenaGameStatic::OpponentSFSId) + " turn " +
+        std::to_string(ArenaGameStatic::SfsIdTurn) + " seed " +
+        std::to_string(ArenaGameStatic::MatchSeed) +
+        (ArenaGameStatic::IsResume
+             ? " resumed after " + std::to_string(ArenaGameStatic::ResumeSteps.size()) + " steps"
+             : std::string()));
+    if (opponentLeftShown_) {
+      opponentLeftShown_ = false;
+      hidePopUp();
+    }
+    if (auto* scenes = SceneController::Instance()) {
+      scenes->LoadScene(GameConstant::SCENE_ARENA);
+    } else {
+      (void)qv::SceneManager::current().loadScene(GameConstant::SCENE_ARENA);
+    }
+  } else if (cmd == ServerCommand::ARENA_OPPONENT_LEFT) {
+    if (response.getInt(ServerKey::SFSId) != ArenaGameStatic::OpponentSFSId) return;
+    ArenaGameStatic::OpponentAway = true;
+    qv::Log::warning("arena: the opponent lost the connection");
+    showAlert(OpponentLeftPopup(response.getInt(ServerKey::GRACE_SECONDS)));
+    opponentLeftShown_ = true;
+  } else if (cmd == ServerCommand::ARENA_OPPONENT_BACK) {
+    ArenaGameStatic::OpponentBack(response.getInt(ServerKey::SFSId));
+    qv::Log::info("arena: the opponent is back as " +
+                  std::to_string(ArenaGameStatic::OpponentSFSId));
+    if (opponentLeftShown_) {
+      opponentLeftShown_ = false;
+      hidePopUp();
+    }
+  } else if (cmd == ServerCommand::ARENA_MATCH_END) {
+    // What the rewards popup would have done: each monster's experience as the server counted.
+    if (UserInfo::ListMonster) {
+      for (const KvObject& gain : response.getObjectArray(ServerKey::LIST_EXP_GAIN)) {
+        auto it = UserInfo::ListMonster->find(gain.getInt(ServerKey::ID));
+        if (it == UserInfo::ListMonster->end() || !it->second) continue;
+        it->second->SetExp(gain.getLong(ServerKey::BEFORE_EXP) + gain.getInt(ServerKey::EXP_GAIN));
+      }
+    }
+    qv::Log::info("arena: the server ended the match (" + response.getString(ServerKey::REASON) +
+                  ")");
+    opponentLeftShown_ = false;
+    ArenaGameStatic::OpponentSFSId = 0;
+    showAlert(MatchEndPopup(response));
+  }
+}
+
 void GameServerClient::OnPrivateMessage(const qv::net::PrivateMessageEvent& event) {
   if (event.message.empty() || event.senderId != ArenaGameStatic::OpponentSFSId) return;
   if (event.message != ServerCommand::SEND_ARENA_DATA_START &&
@@ -291,6 +374,19 @@ void GameServerClient::HandleClientRequest(const std::string& cmd, const KvObjec
 void GameServerClient::HandleSendPrivateMessage(const std::string& cmd, std::int32_t recipientId,
                                                 const KvObject& param) {
   if (IsConnected()) sfs_->privateMessage(recipientId, cmd, param);
+}
+
+void GameServerClient::GetMoreTypeBoard(std::function<void(std::vector<int32_t>)> onColours) {
+  HandleClientRequest(ServerCommand::GET_MORE_TYPE_BOARD, KvObject(),
+                      [onColours = std::move(onColours)](const KvObject& answer) {
+                        auto colours = answer.tryGetString(ServerKey::BOARD_GAME_ARENA);
+                        if (answer.getInt(ServerKey::STATUS_SERVICE, 1) == 0 || !colours) {
+                          qv::Log::error("GetMoreTypeBoard refused: " +
+                                         answer.getString("error", "no colours in the answer"));
+                          return;
+                        }
+                        if (onColours) onColours(ArenaGameStatic::ParseListType(*colours));
+                      });
 }
 
 void GameServerClient::UpdateUserConfig() {

@@ -50,6 +50,9 @@ class GameServerClient : public qv::Singleton<GameServerClient> {
                                 const qv::proto::Object& param);
   // Sends the profile's user configuration, answer ignored.
   void UpdateUserConfig();
+  // Asks for more colours of the arena match's sequence ("GetMoreTypeBoard"); `onColours` gets
+  // them parsed, in order. A refusal is logged and `onColours` does not run.
+  void GetMoreTypeBoard(std::function<void(std::vector<int32_t>)> onColours);
 
   bool IsConnected() const;
   // The library client (replaced on every re-initialisation); null before ConnectServer.
@@ -97,6 +100,10 @@ class GameServerClient : public qv::Singleton<GameServerClient> {
 
   // The popup every connection failure shows; `retry` is its button.
   static DataPopUp ConnectionPopup(std::function<void()> retry);
+  // The popups of the arena's pushes: the opponent's connection lost (the match waits
+  // `graceSeconds` for it), and a match the server ended ("ArenaMatchEnd"; its button goes home).
+  static DataPopUp OpponentLeftPopup(int graceSeconds);
+  static DataPopUp MatchEndPopup(const qv::proto::Object& end);
 
  protected:
   void awake() override;
@@ -113,6 +120,7 @@ class GameServerClient : public qv::Singleton<GameServerClient> {
   void RetryWithNewClient();
   void RetryWithSameClient();
   void ShowConnectionWeak(bool show);
+  void OnArenaPush(const std::string& cmd, const qv::proto::Object& response);
   static qv::Routine PingLoop(GameServerClient* self);
 
   std::unique_ptr<qv::net::NetClient> sfs_;
@@ -120,4 +128,6 @@ class GameServerClient : public qv::Singleton<GameServerClient> {
   std::vector<std::unique_ptr<qv::net::NetClient>> retired_;
   qv::RoutineHandle pingRoutine_;
   bool pingStarted_ = false;
+  // The opponent-left popup is up (hidden again when the opponent comes back).
+  bool opponentLeftShown_ = false;
 };

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "protocol/ArenaProtocol.h"
+
 // Names of the game-server commands; answers come back under the name of their request.
 class ServerCommand {
  public:
@@ -26,6 +28,10 @@ class ServerCommand {
   static inline const std::string SEND_ARENA_DATA_FINAL = "SendArenaDataFinal";  // unused
   static inline const std::string UPDATE_AFTER_ARENA_GAME = "UpdateAfterArenaGame";
   static inline const std::string GET_MORE_TYPE_BOARD = "GetMoreTypeBoard";
+  // Pushes of the arena: the opponent's connection lost and back, a match the server ended.
+  static inline const std::string ARENA_OPPONENT_LEFT = qv::proto::arena::kArenaOpponentLeft;
+  static inline const std::string ARENA_OPPONENT_BACK = qv::proto::arena::kArenaOpponentBack;
+  static inline const std::string ARENA_MATCH_END = qv::proto::arena::kArenaMatchEnd;
   static inline const std::string UPGRADE_USER_MONSTER = "UpgradeUserMonster";
   static inline const std::string TRANSMISSION_EXP_TO_MONSTER = "TransmissionExpToMonster";
   static inline const std::string UPDATE_USER_CONFIG = "UpdateUserConfig";

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "protocol/ArenaProtocol.h"
+
 // Parameter keys of the game-server commands and answers. "divice_model" and "divice_name" are
 // spelled as the server expects them.
 class ServerKey {
@@ -69,4 +71,10 @@ class ServerKey {
   static inline const std::string BOOL_ACTION_HEX = "bool_action_hex";
   static inline const std::string TYPE = "type";
   static inline const std::string MUTE = "mute";
+  // The arena's own additions (protocol/ArenaProtocol.h says what each carries).
+  static inline const std::string MATCH_SEED = qv::proto::arena::kMatchSeed;
+  static inline const std::string ARENA_RESUME = qv::proto::arena::kArenaResume;
+  static inline const std::string ARENA_STEPS = qv::proto::arena::kArenaSteps;
+  static inline const std::string GRACE_SECONDS = qv::proto::arena::kGraceSeconds;
+  static inline const std::string REASON = qv::proto::arena::kReason;
 };

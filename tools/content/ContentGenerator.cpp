@@ -174,11 +174,13 @@ Canvas halfSize(const Canvas& full) {
   return half;
 }
 
-void buildMainAtlas(AtlasBuilder& a, const Canvas& home, const Canvas& roster) {
+void buildMainAtlas(AtlasBuilder& a, const Canvas& home, const Canvas& roster,
+                    const Canvas& arena) {
   // The backgrounds also as atlas sprites at half size: the screens stretch them to the design
   // screen and look pictures up in the atlas.
   a.add("bgHome", halfSize(home));
   a.add("bgMonsters", halfSize(roster));
+  a.add("bgArena", halfSize(arena));
   addDigits(a);
   addBattleInterface(a);
   // Map: node plates by status (present / past / future), the locked-chapter badge.
@@ -240,6 +242,12 @@ void buildMainAtlas(AtlasBuilder& a, const Canvas& home, const Canvas& roster) {
   a.add("button_close", InterfaceArt::roundButton(110, hexColor(0xE53935), Icon::Close));
   a.add("button_ok", InterfaceArt::button(300, 130, hexColor(0x43A047), Icon::None, "OK"));
   a.add("button_edit", InterfaceArt::button(120, 80, hexColor(0x757575), Icon::None, "EDIT"));
+  // Arena tab: search, ranking, and the plate of the rating (the digits go right of the cup).
+  a.add("button_search_arena",
+        InterfaceArt::button(600, 220, hexColor(0xD84315), Icon::Arena, "SEARCH"));
+  a.add("button_top_arena",
+        InterfaceArt::button(440, 160, hexColor(0x6A1B9A), Icon::Trophy, "TOP"));
+  a.add("plateRating", InterfaceArt::counterPlate(640, 150, Icon::Trophy));
   // Roster: the six button states (transfer, to-requirement, upgrade; each on and off).
   for (bool on : {true, false}) {
     std::string off = on ? "" : "Off";
@@ -397,8 +405,9 @@ Status ContentGenerator::run() {
     atlases.push_back(std::move(parts));
     Canvas home = InterfaceArt::homeBackground(1536, 2248);
     Canvas roster = InterfaceArt::rosterBackground(1536, 1400);
+    Canvas arenaTab = InterfaceArt::arenaBackground(1536, 1400);
     auto ui = std::make_unique<AtlasBuilder>("MainSpriteAtlas");
-    buildMainAtlas(*ui, home, roster);
+    buildMainAtlas(*ui, home, roster, arenaTab);
     if (auto s = atlasBytes(*ui, &main, nullptr); !s) return s;
     atlases.push_back(std::move(ui));
     main.addText("FocusBoss", AssetType::Template, dump(TemplateLibrary::focusBoss()));
@@ -410,6 +419,7 @@ Status ContentGenerator::run() {
     addTexture(main, "MapPage2", SpriteArt::mapPage(2, 1536, 1000));
     addTexture(main, "bgHome", std::move(home));
     addTexture(main, "bgMonsters", std::move(roster));
+    addTexture(main, "bgArena", std::move(arenaTab));
   }
   {
     BundleWriter& mats =

@@ -33,7 +33,8 @@ class InterfaceArt {
     Replay,
     Next,
     Close,
-    Check
+    Check,
+    Trophy
   };
 
   // A raised plate: drop shadow, dark outline, lit body with a lower lip, a gloss on top.
@@ -65,6 +66,8 @@ class InterfaceArt {
   // Painted backgrounds.
   static Canvas homeBackground(int width, int height);
   static Canvas rosterBackground(int width, int height);
+  // The arena tab: a round sand floor in tiered stone stands under a dusk sky, two banners.
+  static Canvas arenaBackground(int width, int height);
   // Behind the battle's figures: sky, mountains and the ground they stand on (feet at about 80 %
   // of the height). Style 1: day over a meadow; 2: dusk over snowy rocks.
   static Canvas battleBackdrop(int width, int height, int style);
