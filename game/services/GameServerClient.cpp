@@ -49,6 +49,15 @@ void hideLoading() {
   if (auto* scenes = SceneController::Instance()) scenes->HideLoading();
 }
 
+// Through the scene loader (its loading screen and bundle) when there is one.
+void loadScene(const std::string& name) {
+  if (auto* scenes = SceneController::Instance()) {
+    scenes->LoadScene(name);
+  } else {
+    (void)qv::SceneManager::current().loadScene(name);
+  }
+}
+
 std::string withoutQuotes(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), '\''), text.end());
   return text;
@@ -297,7 +306,7 @@ DataPopUp GameServerClient::MatchEndPopup(const KvObject& end) {
   data.CanClose = false;
   data.Callback = [] {
     hidePopUp();
-    if (auto* scenes = SceneController::Instance()) scenes->LoadScene(GameConstant::SCENE_HOME);
+    loadScene(GameConstant::SCENE_HOME);
   };
   return data;
 }
@@ -319,11 +328,7 @@ void GameServerClient::OnArenaPush(const std::string& cmd, const KvObject& respo
       opponentLeftShown_ = false;
       hidePopUp();
     }
-    if (auto* scenes = SceneController::Instance()) {
-      scenes->LoadScene(GameConstant::SCENE_ARENA);
-    } else {
-      (void)qv::SceneManager::current().loadScene(GameConstant::SCENE_ARENA);
-    }
+    loadScene(GameConstant::SCENE_ARENA);
   } else if (cmd == ServerCommand::ARENA_OPPONENT_LEFT) {
     if (response.getInt(ServerKey::SFSId) != ArenaGameStatic::OpponentSFSId) return;
     ArenaGameStatic::OpponentAway = true;
