@@ -41,8 +41,9 @@ Arena::Arena(const ArenaSettings& settings, std::vector<ArenaMonster> monsters, 
       clock_(std::move(clock)),
       hooks_(std::move(hooks)),
       seeds_(seeds ? std::move(seeds) : SeedSource(entropySeed)),
-      referees_(referees ? std::move(referees)
-                         : RefereeMaker([] { return std::make_unique<ReportReferee>(); })),
+      referees_(referees ? std::move(referees) : RefereeMaker([](const ArenaMatch&) {
+        return std::make_unique<ReportReferee>();
+      })),
       queue_(settings) {}
 
 Arena::~Arena() = default;
@@ -205,33 +206,26 @@ void Arena::report(std::int32_t sfsId, std::int64_t userId, const proto::Object&
 
 void Arena::onPrivateMessage(std::int32_t sfsId, std::int64_t userId,
                              const proto::PrivateMessageSend& message) {
-  const std::string to = " (to sfs_id=" + std::to_string(message.toUserId) + ")";
+  // Built only for a refusal: the relay's own path stays free of text work.
+  auto refuse = [&](const std::string& why) {
+    hooks_.refuse(sfsId, "private message refused (to sfs_id=" + std::to_string(message.toUserId) +
+                             "): " + why);
+  };
   MatchPtr m = matchOf(userId);
   if (!m || m->state != ArenaMatch::State::Running) {
-    return hooks_.refuse(sfsId, "private message refused" + to +
-                                    ": private messages go only to your opponent in a running "
-                                    "arena match");
+    return refuse("private messages go only to your opponent in a running arena match");
   }
   const int side = m->sideOf(userId);
-  if (m->player(side).sfsId != sfsId) {
-    return hooks_.refuse(
-        sfsId, "private message refused" + to + ": this connection no longer plays the match");
-  }
+  if (m->player(side).sfsId != sfsId) return refuse("this connection no longer plays the match");
   const ArenaMatch::Player& opponent = m->player(1 - side);
   bool addressed = message.toUserId == opponent.sfsId;
   for (std::int32_t past : opponent.pastSfsIds)
     addressed = addressed || message.toUserId == past;
-  if (!addressed) {
-    return hooks_.refuse(
-        sfsId, "private message refused" + to + ": not your opponent in " + matchName(*m));
-  }
+  if (!addressed) return refuse("not your opponent in " + matchName(*m));
   auto step = ArenaStep::fromMessage(message.message, message.data);
-  if (!step) return hooks_.refuse(sfsId, "private message refused: " + step.error().message);
+  if (!step) return refuse(step.error().message);
   std::string why = m->step(side, *step);
-  if (!why.empty()) {
-    return hooks_.refuse(sfsId,
-                         std::string("private message refused: ") + step->text() + ": " + why);
-  }
+  if (!why.empty()) return refuse(std::string(step->text()) + ": " + why);
   // Moves made while the opponent is away reach it with the match when it comes back.
   if (opponent.present) {
     hooks_.send(opponent.sfsId, proto::PrivateMessage{sfsId, step->text(), step->data()});
@@ -248,7 +242,7 @@ void Arena::start(const ArenaQueue::Pair& pair) {
   players[1].sfsId = pair.second.sfsId;
   const std::int64_t id = nextMatchId_++;
   auto m = std::make_shared<ArenaMatch>(id, seeds_(), monsters_, std::move(players), clock_(),
-                                        settings_, referees_());
+                                        settings_, referees_);
   matches_[id] = m;
   byUser_[pair.first.userId] = m;
   byUser_[pair.second.userId] = m;
@@ -277,6 +271,15 @@ void Arena::tick() {
   }
 }
 
+ArenaOutcome Arena::forfeit(int stayed, const std::optional<ArenaClaim>& claim) {
+  const ArenaOutcome stayedWins = stayed == 0 ? ArenaOutcome::Side0Won : ArenaOutcome::Side1Won;
+  const ArenaOutcome awayWins = stayed == 0 ? ArenaOutcome::Side1Won : ArenaOutcome::Side0Won;
+  // The one who stayed wins, unless its own report, made before, said otherwise: a report
+  // against its sender's interest is believed.
+  if (claim && claim->playerDie) return claim->opponentDie ? ArenaOutcome::Draw : awayWins;
+  return stayedWins;
+}
+
 void Arena::checkDeadlines(const MatchPtr& m, std::int64_t now) {
   if (m->state != ArenaMatch::State::Running) return;
   // A result known but not stored (its store turn failed) is paid again.
@@ -292,10 +295,14 @@ void Arena::checkDeadlines(const MatchPtr& m, std::int64_t now) {
     }
     return;
   }
-  if (gone(p0))
-    return settle(m, ArenaOutcome::Side1Won, {arena::kReasonLeft, arena::kReasonOpponentLeft});
-  if (gone(p1))
-    return settle(m, ArenaOutcome::Side0Won, {arena::kReasonOpponentLeft, arena::kReasonLeft});
+  for (int away = 0; away < 2; ++away) {
+    if (!gone(m->player(away))) continue;
+    const int stayed = 1 - away;
+    std::array<std::string, 2> reasons;
+    reasons[static_cast<std::size_t>(away)] = arena::kReasonLeft;
+    reasons[static_cast<std::size_t>(stayed)] = arena::kReasonOpponentLeft;
+    return settle(m, forfeit(stayed, m->player(stayed).claim), reasons);
+  }
   if (!p0.present || !p1.present) return;  // within the grace period
   const bool reportMissing =
       m->firstReportAt != 0 && now - m->firstReportAt >= settings_.reportWaitSeconds;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -40,7 +41,7 @@ class Arena {
   // commit failed (nothing of it is kept).
   using StoreTurn = std::function<void(const std::string& what, std::function<bool()> work,
                                        std::function<void(bool committed)> then)>;
-  using RefereeMaker = std::function<std::unique_ptr<ArenaReferee>()>;
+  using RefereeMaker = ArenaMatch::RefereeMaker;
 
   struct Hooks {
     std::function<void(std::int32_t sfsId, const proto::Message& message)> send;
@@ -88,6 +89,8 @@ class Arena {
   void settled(const MatchPtr& match, bool committed, const std::array<proto::Object, 2>& answers,
                const std::array<std::string, 2>& reasons);
   void checkDeadlines(const MatchPtr& match, std::int64_t now);
+  // The result when the other side did not come back in time.
+  static ArenaOutcome forfeit(int stayed, const std::optional<ArenaClaim>& claim);
   MatchPtr matchOf(std::int64_t userId) const;
 
   const ArenaSettings& settings_;

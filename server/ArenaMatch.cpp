@@ -47,15 +47,13 @@ bool ArenaMatch::pickTeam(std::uint64_t seed, const std::vector<ArenaMonster>& m
 
 ArenaMatch::ArenaMatch(std::int64_t id, std::uint64_t seed,
                        const std::vector<ArenaMonster>& monsters, std::array<Player, 2> players,
-                       std::int64_t now, const ArenaSettings& settings,
-                       std::unique_ptr<ArenaReferee> referee)
+                       std::int64_t now, const ArenaSettings& settings, const RefereeMaker& referee)
     : settings_(settings),
       id_(id),
       seed_(seed),
       startedAt_(now),
       players_(std::move(players)),
-      colourStream_(seed),
-      referee_(std::move(referee)) {
+      colourStream_(seed) {
   std::vector<ArenaMonster> team;
   pickTeam(seed, monsters, team, firstSide_);
   turnSide_ = firstSide_;
@@ -65,6 +63,7 @@ ArenaMatch::ArenaMatch(std::int64_t id, std::uint64_t seed,
     colours.insert(m.branch);
   }
   colours_.assign(colours.begin(), colours.end());
+  referee_ = referee(*this);
 }
 
 int ArenaMatch::sideOf(std::int64_t userId) const {

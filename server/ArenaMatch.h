@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,10 +48,13 @@ class ArenaMatch {
     ArenaStep step;
   };
 
+  // Makes the match's referee once the match knows its seed, team and first mover.
+  using RefereeMaker = std::function<std::unique_ptr<ArenaReferee>(const ArenaMatch&)>;
+
   // The team and the first mover come from the seed; `players` in the order of the queue.
   ArenaMatch(std::int64_t id, std::uint64_t seed, const std::vector<ArenaMonster>& monsters,
              std::array<Player, 2> players, std::int64_t now, const ArenaSettings& settings,
-             std::unique_ptr<ArenaReferee> referee);
+             const RefereeMaker& referee);
 
   // The team of a seed: five monsters in a seeded order, of as many colours as there are (one
   // of each colour first); the colours of the board are the team's. Also the side that moves
@@ -74,6 +78,8 @@ class ArenaMatch {
   State state = State::Running;
   std::int64_t firstReportAt = 0;  // 0: nobody has reported yet
 
+  // The colour at `index` of the match's one sequence (the board's refills draw from it).
+  std::int32_t colourAt(std::int32_t index);
   // The next `count` colours of the sequence at `side`'s place in it, joined by "_"; fewer
   // (maybe none) once the player has had `maxColours`.
   std::string deal(int side, std::int32_t count);
@@ -92,7 +98,6 @@ class ArenaMatch {
   std::optional<ArenaOutcome> outcome() const { return referee_->outcome(claims()); }
 
  private:
-  std::int32_t colourAt(std::int32_t index);
   std::string joined(std::int32_t from, std::int32_t to);
 
   const ArenaSettings& settings_;

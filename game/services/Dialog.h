@@ -30,12 +30,11 @@ class Dialog {
   static inline const std::string ARENA_OPPONENT_LEFT_INFO =
       "Your opponent lost the connection.\nThe match waits %d s for them to come back;\nif they "
       "do not, you win.";
-  static inline const std::string ARENA_WON_BY_LEAVE_TITLE = "You win!";
-  static inline const std::string ARENA_WON_BY_LEAVE_INFO =
+  static inline const std::string ARENA_WON_TITLE = "You win!";
+  static inline const std::string ARENA_LOST_TITLE = "Match lost";
+  static inline const std::string ARENA_OPPONENT_GONE_INFO =
       "Your opponent did not come back in time.";
-  static inline const std::string ARENA_LOST_BY_LEAVE_TITLE = "Match lost";
-  static inline const std::string ARENA_LOST_BY_LEAVE_INFO =
-      "You were away too long: the match went to your opponent.";
+  static inline const std::string ARENA_YOU_WERE_AWAY_INFO = "The match ended while you were away.";
   static inline const std::string ARENA_NO_RESULT_TITLE = "Match ended";
   static inline const std::string ARENA_NO_RESULT_INFO = "The match ended with no result.";
   static inline const std::string OK = "OK";

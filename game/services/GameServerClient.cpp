@@ -291,16 +291,15 @@ DataPopUp GameServerClient::OpponentLeftPopup(int graceSeconds) {
 
 DataPopUp GameServerClient::MatchEndPopup(const KvObject& end) {
   const std::string reason = end.getString(ServerKey::REASON);
+  const bool won = end.getInt(ServerKey::STATUS_GAME) == 1;
   DataPopUp data;
-  if (reason == qv::proto::arena::kReasonOpponentLeft) {
-    data.Title = Dialog::ARENA_WON_BY_LEAVE_TITLE;
-    data.Info = Dialog::ARENA_WON_BY_LEAVE_INFO;
-  } else if (reason == qv::proto::arena::kReasonLeft) {
-    data.Title = Dialog::ARENA_LOST_BY_LEAVE_TITLE;
-    data.Info = Dialog::ARENA_LOST_BY_LEAVE_INFO;
-  } else {
+  if (reason == qv::proto::arena::kReasonNoContest) {
     data.Title = Dialog::ARENA_NO_RESULT_TITLE;
     data.Info = Dialog::ARENA_NO_RESULT_INFO;
+  } else {
+    data.Title = won ? Dialog::ARENA_WON_TITLE : Dialog::ARENA_LOST_TITLE;
+    data.Info = reason == qv::proto::arena::kReasonOpponentLeft ? Dialog::ARENA_OPPONENT_GONE_INFO
+                                                                : Dialog::ARENA_YOU_WERE_AWAY_INFO;
   }
   data.ButtonText = Dialog::OK;
   data.CanClose = false;

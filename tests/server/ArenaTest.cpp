@@ -527,6 +527,33 @@ TEST_F(ArenaTest, PastTheGracePeriodThePlayerWhoStayedWins) {
   EXPECT_FALSE(b->push(arena::kMatchArena, 100));
 }
 
+TEST_F(ArenaTest, AForfeitBelievesTheReportOfTheOneWhoStayedWhenItAdmitsTheLoss) {
+  // One reported losing, then the other's connection went before its own report: the one who
+  // is gone won, as the report said; the grace period only ends the wait.
+  auto a = player("dev-a");
+  auto b = player("dev-b");
+  pair(*a, *b);
+  ASSERT_TRUE(
+      a->client.sendCommand(arena::kUpdateAfterArenaGame, ArenaPlayer::reportParams(true, false)));
+  ASSERT_TRUE(a->client.request(arena::kGetMoreTypeBoard, Object()));
+  b->client.close();
+  ASSERT_TRUE(a->push(arena::kArenaOpponentLeft));
+  server.advance(30);
+  auto answer = a->push(arena::kUpdateAfterArenaGame);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->getInt(arena::kStatusGame), 0);
+  EXPECT_EQ(answer->getString(arena::kReason), arena::kReasonOpponentLeft);
+  EXPECT_EQ(user(*b, "elo"), 1016);
+  const std::string name = b->name;
+  b = std::make_unique<ArenaPlayer>();
+  b->name = name;
+  ASSERT_TRUE(b->login(server.port()));
+  auto heard = b->push(arena::kArenaMatchEnd);
+  ASSERT_TRUE(heard);
+  EXPECT_EQ(heard->getInt(arena::kStatusGame), 1);
+  EXPECT_EQ(heard->getString(arena::kReason), arena::kReasonLeft);
+}
+
 TEST_F(ArenaTest, APlayerWhoLogsInFromAnotherConnectionTakesTheMatchAlong) {
   auto a = player("dev-a");
   auto b = player("dev-b");

@@ -47,6 +47,9 @@ class ArenaClientTest : public ::testing::Test {
     server.files().write("configs/monsterconfig", server::test::kArenaMonsters);
     ASSERT_TRUE(server.start());
     ArenaScene::Register(device.engine().scenes());
+    // The weak-connection indicator belongs to the long-lived objects, as in the start scene:
+    // the arena's scene loads replace everything else.
+    device.engine().scenes().dontDestroyOnLoad(device.indicator);
     device.client->ConnectServer("127.0.0.1", server.port(), "Quorvent", false);
     ASSERT_TRUE(device.waitFor([&] { return device.loggedIn(); })) << "no LoginOk";
     opponent = joined("opponent");
