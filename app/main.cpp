@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/AutoPlay.h"
+#include "app/EditorAutoPlay.h"
 #include "app/GameComponents.h"
 #include "engine/app/AppOptions.h"
 #include "engine/app/AppRunner.h"
@@ -18,13 +19,16 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/sample/SampleScene.h"
 #include "game/arena/ArenaScene.h"
 #include "game/battle/BattleScene.h"
 #include "game/board/BoardTestScene.h"
+#include "game/editor/EditorHelper.h"
 #include "game/screens/HomeScene.h"
+#include "game/services/GameServerClient.h"
 #include "game/services/InitScene.h"
 #include "game/services/MainGameController.h"
 #include "game/services/SceneController.h"
@@ -64,6 +68,45 @@ AutoPlay* startAutoPlay(qv::AppRunner& app, std::string& pendingPicture) {
     }
     // Off screen the virtual clock outruns the network: give a waiting bot real time.
     AutoPlay* bot = AutoPlay::Instance();
+    EditorAutoPlay* editorBot = EditorAutoPlay::Instance();
+    if (offScreen &&
+        ((bot && bot->WaitingOnNetwork()) || (editorBot && editorBot->WaitingOnNetwork())))
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  return bot;
+}
+
+// --autoplay --editor: the editor bot instead (opens the node editor, saves a change, pictures
+// the form); same report and pictures folder.
+EditorAutoPlay* startEditorAutoPlay(qv::AppRunner& app, std::string& pendingPicture) {
+  const std::string& shot = app.options().screenshot;
+  EditorAutoPlay::Settings settings;
+  if (!shot.empty()) {
+    const std::filesystem::path dir = std::filesystem::path(shot).parent_path();
+    const std::filesystem::path report = dir / "autoplay.txt";
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+    std::ofstream(report, std::ios::trunc).flush();
+    settings.report = [report](const std::string& line) {
+      std::ofstream(report, std::ios::app) << line << "\n";
+    };
+    settings.screenshot = [&pendingPicture, dir](const std::string& name) {
+      pendingPicture = (dir / name).string();
+    };
+  }
+  settings.onFinished = [&app](bool) { app.engine().quit(); };
+  EditorAutoPlay* bot = EditorAutoPlay::Create(std::move(settings));
+  const bool offScreen = app.mode() != qv::AppRunner::Mode::Windowed;
+  app.engine().addFrameHook(qv::FramePhase::EndOfFrame, [&app, &pendingPicture, offScreen] {
+    if (!pendingPicture.empty()) {
+      std::string why;
+      if (app.saveScreenshot(pendingPicture, &why))
+        qv::Log::info("autoplay: picture " + pendingPicture);
+      else
+        qv::Log::warning("autoplay: picture " + pendingPicture + " not written: " + why);
+      pendingPicture.clear();
+    }
+    EditorAutoPlay* bot = EditorAutoPlay::Instance();
     if (offScreen && bot && bot->WaitingOnNetwork())
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });
@@ -83,14 +126,28 @@ int main(int argc, char** argv) {
     std::printf("%s", qv::AppOptions::usage().c_str());
     return 0;
   }
+  // The folder keeps the device's identifier: without it every start would be a new player.
+  const std::filesystem::path dataFolder = qv::DataFolder::resolve(options.dataDir);
+  if (std::string why; !qv::DataFolder::prepare(dataFolder, &why)) {
+    std::fprintf(stderr, "quorvent: cannot use %s as the data folder: %s%s\n",
+                 dataFolder.string().c_str(), why.c_str(),
+                 options.dataDir.empty() ? "" : " (--data-dir wants a folder)");
+    return 1;
+  }
+  if (options.loginName) {
+    qv::Platform platform(dataFolder.string());
+    std::printf("%s\n", GameServerClient::LoginName(platform).c_str());
+    return 0;
+  }
   qv::AppRunner app(options);
   if (!app.init(&error)) {
     std::fprintf(stderr, "quorvent: %s\n", error.c_str());
     return 1;
   }
-  qv::Platform platform(options.dataDir);
-  // Headless and null runs never open an audio device.
-  qv::AudioSystem audio(app.mode() == qv::AppRunner::Mode::Windowed);
+  qv::Platform platform(dataFolder.string());
+  // Headless and null runs open no audio device unless --audio asks for one (SDL_AUDIODRIVER
+  // picks it; "disk" writes the samples to a file).
+  qv::AudioSystem audio(app.mode() == qv::AppRunner::Mode::Windowed || options.audio);
   audio.attach(app.engine());
 
   // Templates and scene descriptions from the content name these components and this art.
@@ -123,6 +180,7 @@ int main(int argc, char** argv) {
   InitScene::Settings init;
   init.urlPath = options.url;
   init.showEditor = options.editor;
+  init.buildEditor = [] { EditorHelper::Create(); };
   InitScene::Register(scenes, init);
   std::string scene = options.scene.empty() ? std::string("InitScene") : options.scene;
   if (!scenes.hasScene(scene)) {
@@ -131,7 +189,9 @@ int main(int argc, char** argv) {
   }
   scenes.loadScene(scene);
   std::string pendingPicture;
-  AutoPlay* bot = options.autoplay ? startAutoPlay(app, pendingPicture) : nullptr;
+  const bool editorBot = options.autoplay && options.editor;
+  AutoPlay* bot = options.autoplay && !editorBot ? startAutoPlay(app, pendingPicture) : nullptr;
+  EditorAutoPlay* editorPlay = editorBot ? startEditorAutoPlay(app, pendingPicture) : nullptr;
   const auto runStart = std::chrono::steady_clock::now();
   if (app.mode() != qv::AppRunner::Mode::Windowed) {
     // Off screen the virtual clock runs frames as fast as they come; while start-up waits on the
@@ -147,6 +207,11 @@ int main(int argc, char** argv) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   int rc = app.run();
+  if (editorPlay) {
+    editorPlay = EditorAutoPlay::Instance();
+    if (editorPlay && !editorPlay->Finished()) editorPlay->Fail("the run ended first");
+    if (!editorPlay || editorPlay->Failed()) rc = 1;
+  }
   if (bot) {
     bot = AutoPlay::Instance();
     if (bot && !bot->Finished()) {

@@ -121,6 +121,11 @@ Object objectFromJsonRecord(const std::string& jsonText) {
 
 GameRules::GameRules(Store& store, Clock clock, std::size_t maxUserConfigBytes)
     : store_(store), clock_(std::move(clock)), maxUserConfigBytes_(maxUserConfigBytes) {
+  reloadConfig();
+}
+
+void GameRules::reloadConfig() {
+  configAnswers_.clear();
   records_ = GameRecords::build(store_.configRecords("mapconfig"), store_.gameData());
   const std::pair<const char*, std::pair<const char*, const char*>> kinds[] = {
       {"mapconfig", {"GetConfigMap", "lcm"}},
@@ -136,6 +141,24 @@ GameRules::GameRules(Store& store, Clock clock, std::size_t maxUserConfigBytes)
     params.putObjectArray(answer.second, std::move(list));
     configAnswers_.emplace_back(answer.first, std::move(params));
   }
+}
+
+std::vector<std::pair<std::string, proto::Object>> GameRules::configAnswersFirst(
+    const std::string& kind) const {
+  static const std::pair<const char*, const char*> kAnswerOf[] = {
+      {"mapconfig", "GetConfigMap"},
+      {"bossconfig", "GetConfigBoss"},
+      {"skillconfig", "GetConfigSkill"},
+      {"monsterconfig", "GetConfigMonster"}};
+  std::string first;
+  for (const auto& [k, cmd] : kAnswerOf)
+    if (kind == k) first = cmd;
+  std::vector<std::pair<std::string, proto::Object>> out;
+  for (const auto& answer : configAnswers_)
+    if (answer.first == first) out.push_back(answer);
+  for (const auto& answer : configAnswers_)
+    if (answer.first != first) out.push_back(answer);
+  return out;
 }
 
 void GameRules::regeneratePower(UserRow& user, std::int64_t now) {
@@ -202,10 +225,20 @@ CommandOutcome GameRules::handle(std::int64_t userId, const std::string& cmd,
   if (cmd == "SearchArena" || cmd == "UpdateAfterArenaGame" || cmd == "GetMoreTypeBoard") {
     return refuse(cmd + ": the arena is not open on this server yet");
   }
-  if (cmd == "UpdateConfigNode" || cmd == "UpdateConfigBoss" || cmd == "UpdateConfigSkill") {
-    return refuse(cmd + ": editing the configuration is not available on this server yet");
-  }
+  if (EditorRules::isEditorCommand(cmd)) return editorCommand(user, cmd, params);
   return bad("unknown command \"" + cmd + "\"");
+}
+
+CommandOutcome GameRules::editorCommand(const UserRow& user, const std::string& cmd,
+                                        const proto::Object& params) {
+  EditOutcome edit = editors_.handle(store_, user.nameHash, cmd, params);
+  if (!edit.error.empty()) return refuse(edit.error);
+  // The answers that follow the commit carry the new records.
+  reloadConfig();
+  CommandOutcome out;
+  out.answer.putInt("stts", 1);
+  out.configChanged = edit.changedKind;
+  return out;
 }
 
 CommandOutcome GameRules::updatePowerByTimer(UserRow& user) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "protocol/Object.h"
+#include "server/EditorRules.h"
 #include "server/GameRecords.h"
 #include "server/Store.h"
 
@@ -20,6 +21,9 @@ struct CommandOutcome {
   // The answer under the command's name (a refusal carries "stts" 0 and an "error" text).
   proto::Object answer;
   bool refused = false;
+  // An editor's save changed the records of this kind ("mapconfig", ...): the configuration
+  // answers are rebuilt and every logged-in client gets them again.
+  std::string configChanged;
 };
 
 struct LoginOutcome {
@@ -49,7 +53,15 @@ class GameRules {
   const std::vector<std::pair<std::string, proto::Object>>& configAnswers() const {
     return configAnswers_;
   }
+  // The same with the answer of one kind of records ("mapconfig", ...) first: a client's
+  // one-shot handler that runs on the next answer then sees that kind already replaced.
+  std::vector<std::pair<std::string, proto::Object>> configAnswersFirst(
+      const std::string& kind) const;
   const GameRecords& records() const { return records_; }
+  // Who may run the editor's saves (nobody by default).
+  void setEditors(EditorRules editors) { editors_ = std::move(editors); }
+  // Rebuilds the records and the configuration answers from the store.
+  void reloadConfig();
 
   // Brings power up to date with the server's clock: one point per 300 s below the cap.
   static void regeneratePower(UserRow& user, std::int64_t now);
@@ -63,10 +75,13 @@ class GameRules {
   CommandOutcome upgradeUserMonster(UserRow& user, const proto::Object& params);
   CommandOutcome transmissionExpToMonster(UserRow& user, const proto::Object& params);
   CommandOutcome updateUserConfig(UserRow& user, const proto::Object& params);
+  CommandOutcome editorCommand(const UserRow& user, const std::string& cmd,
+                               const proto::Object& params);
 
   Store& store_;
   Clock clock_;
   std::size_t maxUserConfigBytes_;
+  EditorRules editors_;
   GameRecords records_;
   std::vector<std::pair<std::string, proto::Object>> configAnswers_;
 };

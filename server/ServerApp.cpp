@@ -15,6 +15,8 @@
 #include "protocol/Message.h"
 #include "server/Arena.h"
 #include "server/ArenaRules.h"
+#include "server/ContentImport.h"
+#include "server/DatabaseLock.h"
 #include "server/GameRules.h"
 #include "server/HttpContentServer.h"
 #include "server/ServerLog.h"
@@ -67,6 +69,7 @@ struct ServerApp::Impl {
   tcp::acceptor acceptor{io};
   asio::steady_timer acceptRetry{io};
   std::unique_ptr<HttpContentServer> http;
+  std::unique_ptr<DatabaseLock> lock;
   std::unique_ptr<Store> store;
   std::unique_ptr<GameRules> rules;
   // The arena lives on the I/O thread; its rules run in store turns.
@@ -284,7 +287,19 @@ struct ServerApp::Impl {
       *outcome = rules->handle(userId, cmd, params);
       return outcome->badRequest.empty();
     });
-    whenCommitted([this, sfsId, cmd, outcome, saved](bool committed) {
+    // An editor's save: every logged-in client gets the new records, the changed kind first.
+    std::shared_ptr<std::vector<std::pair<std::string, proto::Object>>> refreshed;
+    if (saved && !outcome->configChanged.empty()) {
+      refreshed = std::make_shared<std::vector<std::pair<std::string, proto::Object>>>(
+          rules->configAnswersFirst(outcome->configChanged));
+    }
+    whenCommitted([this, sfsId, cmd, outcome, saved, refreshed](bool committed) {
+      if (refreshed && !committed) {
+        // The save is undone: the rules go back to what the store holds.
+        asio::post(storeIo, [this] { rules->reloadConfig(); });
+      } else if (refreshed) {
+        broadcastConfig(*refreshed);
+      }
       ConnectionPtr c = find(sfsId);
       if (!c) return;
       if (!saved || !committed) {
@@ -297,6 +312,26 @@ struct ServerApp::Impl {
       }
       send(c, proto::ExtensionResponse{cmd, std::move(outcome->answer)});
     });
+  }
+
+  // I/O thread: the configuration answers of a login from now on, and to everyone logged in.
+  void broadcastConfig(const std::vector<std::pair<std::string, proto::Object>>& answers) {
+    std::vector<SharedBytes> frames;
+    for (const auto& [cmd, params] : answers) {
+      SharedBytes frame = encode(proto::ExtensionResponse{cmd, params});
+      if (!frame) return;  // logged by encode; the clients keep the records they have
+      frames.push_back(std::move(frame));
+    }
+    // Logins keep the usual order (map, boss, skill, monster).
+    configFrames.clear();
+    for (const char* cmd : {"GetConfigMap", "GetConfigBoss", "GetConfigSkill", "GetConfigMonster"})
+      for (std::size_t i = 0; i < answers.size(); ++i)
+        if (answers[i].first == cmd) configFrames.push_back(frames[i]);
+    for (auto& [id, c] : connections) {
+      if (!c->loggedIn || c->closed) continue;
+      for (const SharedBytes& frame : frames)
+        enqueueWrite(c, frame);
+    }
   }
 
   // --- reading -------------------------------------------------------------------------------
@@ -566,13 +601,19 @@ ServerApp::~ServerApp() {
 std::string ServerApp::open() {
   Impl& m = *impl_;
   std::string error;
-  m.store = Store::open(m.settings.dbPath, m.settings.contentDir, error);
+  m.lock = DatabaseLock::acquire(m.settings.dbPath, error);
+  if (!m.lock) return error;
+  std::optional<ContentConfig> content = ContentImport::read(m.settings.contentDir, error);
+  if (!content) return error;
+  m.store = Store::open(m.settings.dbPath, error);
   if (!m.store) return error;
   try {
+    ContentImport::import(*m.store, *content, m.settings.reimportConfig, m.clock());
     m.rules = std::make_unique<GameRules>(*m.store, m.clock, m.settings.maxUserConfigBytes);
   } catch (const StoreError& e) {
     return std::string("cannot read the configuration records: ") + e.what();
   }
+  m.rules->setEditors(EditorRules(m.settings.editors));
   m.openArena();
   for (const auto& [cmd, params] : m.rules->configAnswers()) {
     SharedBytes frame = m.encode(proto::ExtensionResponse{cmd, params});

@@ -31,16 +31,25 @@ std::vector<std::string> splitList(const std::string& text) {
 std::string serverUsage() {
   return "usage: quorvent-server [--config FILE] [--content DIR] [--db PATH] [--host H]\n"
          "                       [--port N] [--http-port N] [--editors NAME,NAME] [--zone NAME]\n"
+         "                       [--reimport-config]\n"
+         "       quorvent-server --hash-name NAME\n"
+         "       quorvent-server [--config FILE] [--db PATH] --export-config DIR\n"
          "  --config FILE    JSON settings: host, port, http_port, content, db, zone, editors,\n"
          "                   requests_per_second, request_burst, max_frame_bytes,\n"
          "                   max_connections, max_user_config_bytes, login_timeout_s,\n"
          "                   http_idle_s, ping_delay_ms, ping_silent, arena_* (README)\n"
-         "  --content DIR    content directory served over HTTP and seeded into the store\n"
+         "  --content DIR    content directory served over HTTP; its configs are imported into "
+         "the\n"
+         "                   store when they change (records an editor changed are kept)\n"
          "  --db PATH        SQLite database file (created on first start)\n"
          "  --host H         address to listen on (default 127.0.0.1)\n"
          "  --port N         game port (0 picks a free one; default 9933)\n"
          "  --http-port N    content port (0 picks a free one; default 8080)\n"
-         "  --editors LIST   comma-separated user names allowed to edit the configuration\n"
+         "  --editors LIST   comma-separated accounts allowed to edit the configuration: user\n"
+         "                   names or their hashes as --hash-name prints them\n"
+         "  --reimport-config  import the content's configs again, replacing edited records\n"
+         "  --hash-name NAME print the stored form (SHA-256) of a user name and exit\n"
+         "  --export-config DIR  write the store's configuration records as data files to DIR\n"
          "  --zone NAME      the zone clients log in to (default Quorvent)\n"
          "The first line of output is: listening game=PORT http=PORT\n";
 }
@@ -125,6 +134,10 @@ SettingsParse parseServerSettings(int argc, const char* const* argv) {
   }
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& flag = args[i];
+    if (flag == "--reimport-config") {
+      s.reimportConfig = true;
+      continue;
+    }
     if (i + 1 >= args.size()) {
       out.error = "unknown flag or missing value: " + flag;
       return out;
@@ -146,6 +159,10 @@ SettingsParse parseServerSettings(int argc, const char* const* argv) {
       s.editors = splitList(value);
     } else if (flag == "--zone") {
       s.zone = value;
+    } else if (flag == "--hash-name") {
+      out.hashName = value;
+    } else if (flag == "--export-config") {
+      out.exportConfigDir = value;
     } else {
       out.error = "unknown flag " + flag;
     }

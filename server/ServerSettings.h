@@ -18,7 +18,6 @@ struct ServerSettings {
   std::string contentDir = "content";
   std::string dbPath = "data/quorvent.db";
   std::string zone = "Quorvent";
-  std::vector<std::string> editors;  // user names allowed to edit the configuration
 
   // Per-connection token bucket for requests.
   double requestsPerSecond = 50.0;
@@ -30,6 +29,12 @@ struct ServerSettings {
   std::size_t maxHttpHeaderBytes = 8192;
   int loginTimeoutSeconds = 30;  // a game connection must log in within this
   int httpIdleSeconds = 30;      // an HTTP connection waiting for a request is closed after this
+
+  // Content and editing: the accounts allowed to edit the configuration (user names, or the
+  // 64-digit hashes that `--hash-name` prints), and whether this start replaces the records an
+  // editor changed with the content's own (`--reimport-config`).
+  std::vector<std::string> editors;
+  bool reimportConfig = false;
 
   // Test settings: make the ping answer late or never.
   int pingDelayMs = 0;
@@ -43,6 +48,10 @@ struct SettingsParse {
   std::optional<ServerSettings> settings;  // empty on error or --help
   bool help = false;
   std::string error;
+  // One-off operator actions instead of serving: print the stored form of a user name, or
+  // write the store's configuration records as data files into a folder.
+  std::optional<std::string> hashName;
+  std::optional<std::string> exportConfigDir;
 };
 
 // Reads --config FILE first (if given), then applies the other flags on top.

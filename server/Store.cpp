@@ -2,10 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "server/ServerLog.h"
 
@@ -53,14 +51,6 @@ std::int32_t clampInt(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-std::optional<std::string> readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 constexpr const char* kUserColumns =
     "id, name_hash, node, elo, gold, gem, power, power_since, level, exp_storage, user_config, "
     "battle_node, battle_state, bosses_died, battle_storage_gain, battle_answer";
@@ -97,8 +87,7 @@ Store::~Store() {
   sqlite3_close(db_);
 }
 
-std::unique_ptr<Store> Store::open(const std::string& path, const std::string& contentDir,
-                                   std::string& error) {
+std::unique_ptr<Store> Store::open(const std::string& path, std::string& error) {
   std::error_code ec;
   auto parent = std::filesystem::path(path).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
@@ -115,7 +104,7 @@ std::unique_ptr<Store> Store::open(const std::string& path, const std::string& c
     store->exec("PRAGMA journal_mode=WAL");
     store->exec("PRAGMA synchronous=FULL");
     store->exec("PRAGMA foreign_keys=ON");
-    store->migrate(contentDir);
+    store->migrate();
   } catch (const StoreError& e) {
     error = "database " + path + ": " + e.what();
     return nullptr;
@@ -148,7 +137,7 @@ int Store::schemaVersion() {
   return q.step() ? static_cast<int>(q.integer(0)) : 0;
 }
 
-void Store::migrate(const std::string& contentDir) {
+void Store::migrate() {
   int version = schemaVersion();
   if (version > kSchemaVersion) {
     throw StoreError("schema version " + std::to_string(version) +
@@ -175,8 +164,16 @@ void Store::migrate(const std::string& contentDir) {
           "CREATE TABLE config_records ("
           " kind TEXT NOT NULL, position INTEGER NOT NULL, record TEXT NOT NULL,"
           " PRIMARY KEY (kind, position));"
-          "CREATE TABLE game_data (id INTEGER PRIMARY KEY CHECK (id = 1), data TEXT NOT NULL);");
-      seed(contentDir);
+          "CREATE TABLE game_data (id INTEGER PRIMARY KEY CHECK (id = 1), data TEXT NOT NULL);"
+          "INSERT INTO game_data (id, data) VALUES (1, '{}');");
+    }
+    if (version < 2) {
+      // Records an editor changed are kept across content imports; the content's hash tells
+      // whether the content changed since the last import.
+      exec(
+          "ALTER TABLE config_records ADD COLUMN edited INTEGER NOT NULL DEFAULT 0;"
+          "CREATE TABLE content_state (id INTEGER PRIMARY KEY CHECK (id = 1),"
+          " hash TEXT NOT NULL, imported_at INTEGER NOT NULL);");
     }
     exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
     exec("COMMIT");
@@ -184,49 +181,6 @@ void Store::migrate(const std::string& contentDir) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
   }
-}
-
-void Store::seed(const std::string& contentDir) {
-  namespace fs = std::filesystem;
-  fs::path configs = fs::path(contentDir) / "configs";
-  for (const char* kind : kConfigKinds) {
-    auto text = readFile(configs / kind);
-    if (!text) {
-      ServerLog::warning(std::string("server: no ") + kind + " in " + configs.string() +
-                         "; starting with no records of that kind");
-      continue;
-    }
-    nlohmann::json list = nlohmann::json::parse(*text, nullptr, false);
-    if (!list.is_array()) {
-      ServerLog::warning(std::string("server: ") + kind + " is not a JSON list; no records seeded");
-      continue;
-    }
-    std::int64_t position = 0;
-    for (const auto& record : list) {
-      if (!record.is_object()) {
-        ServerLog::warning(std::string("server: ") + kind +
-                           ": skipping an element that is no object");
-        continue;
-      }
-      Query q(db_, statement("INSERT INTO config_records (kind, position, record) VALUES (?,?,?)"));
-      q.bind(1, std::string(kind)).bind(2, position++).bind(3, record.dump());
-      q.step();
-    }
-  }
-  std::string data = "{}";
-  if (auto text = readFile(configs / "gameconfig")) {
-    nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
-    if (doc.is_object() && doc.contains("game_data") && doc["game_data"].is_object()) {
-      data = doc["game_data"].dump();
-    } else {
-      ServerLog::warning("server: gameconfig has no \"game_data\" object; no upgrade table");
-    }
-  } else {
-    ServerLog::warning("server: no gameconfig in " + configs.string() + "; no upgrade table");
-  }
-  Query q(db_, statement("INSERT INTO game_data (id, data) VALUES (1, ?)"));
-  q.bind(1, data);
-  q.step();
 }
 
 std::vector<std::string> Store::configRecords(const std::string& kind) {
@@ -241,6 +195,59 @@ std::vector<std::string> Store::configRecords(const std::string& kind) {
 std::string Store::gameData() {
   Query q(db_, statement("SELECT data FROM game_data WHERE id = 1"));
   return q.step() ? q.text(0) : std::string("{}");
+}
+
+std::vector<ConfigRow> Store::configRows(const std::string& kind) {
+  Query q(db_,
+          statement("SELECT record, edited FROM config_records WHERE kind = ? ORDER BY position"));
+  q.bind(1, kind);
+  std::vector<ConfigRow> out;
+  while (q.step())
+    out.push_back({q.text(0), q.integer(1) != 0});
+  return out;
+}
+
+void Store::replaceConfigRows(const std::string& kind, const std::vector<ConfigRow>& rows) {
+  {
+    Query q(db_, statement("DELETE FROM config_records WHERE kind = ?"));
+    q.bind(1, kind);
+    q.step();
+  }
+  std::int64_t position = 0;
+  for (const ConfigRow& row : rows) {
+    Query q(db_, statement("INSERT INTO config_records (kind, position, record, edited) "
+                           "VALUES (?,?,?,?)"));
+    q.bind(1, kind).bind(2, position++).bind(3, row.record).bind(4, row.edited ? 1 : 0);
+    q.step();
+  }
+}
+
+void Store::updateEditedRecord(const std::string& kind, std::int64_t position,
+                               const std::string& record) {
+  Query q(db_, statement("UPDATE config_records SET record = ?, edited = 1 "
+                         "WHERE kind = ? AND position = ?"));
+  q.bind(1, record).bind(2, kind).bind(3, position);
+  q.step();
+}
+
+void Store::setGameData(const std::string& data) {
+  Query q(db_, statement("INSERT INTO game_data (id, data) VALUES (1, ?) "
+                         "ON CONFLICT (id) DO UPDATE SET data = excluded.data"));
+  q.bind(1, data);
+  q.step();
+}
+
+std::string Store::contentHash() {
+  Query q(db_, statement("SELECT hash FROM content_state WHERE id = 1"));
+  return q.step() ? q.text(0) : std::string();
+}
+
+void Store::setContentHash(const std::string& hash, std::int64_t importedAt) {
+  Query q(db_, statement("INSERT INTO content_state (id, hash, imported_at) VALUES (1, ?, ?) "
+                         "ON CONFLICT (id) DO UPDATE SET hash = excluded.hash, "
+                         "imported_at = excluded.imported_at"));
+  q.bind(1, hash).bind(2, importedAt);
+  q.step();
 }
 
 std::optional<UserRow> Store::findUser(const std::string& nameHash) {

@@ -53,16 +53,22 @@ inline constexpr std::int32_t kBattleClosed = 2;
 inline constexpr const char* kConfigKinds[] = {"mapconfig", "bossconfig", "monsterconfig",
                                                "skillconfig"};
 
+// One stored configuration record: its JSON text and whether an editor changed it since the
+// content was last imported (such records survive a content import).
+struct ConfigRow {
+  std::string record;
+  bool edited = false;
+};
+
 // The server's SQLite file: profiles, monsters and the configuration records. WAL with
 // synchronous=FULL, so a committed change survives a crash of the process or the machine.
 class Store {
  public:
-  static constexpr int kSchemaVersion = 1;
+  static constexpr int kSchemaVersion = 2;
 
-  // Opens (creating and migrating as needed). On a new database the records are seeded from
-  // contentDir's data files. Returns nullptr with `error` set when the file cannot be used.
-  static std::unique_ptr<Store> open(const std::string& path, const std::string& contentDir,
-                                     std::string& error);
+  // Opens (creating and migrating as needed). The configuration records come from the content
+  // import (ContentImport). Returns nullptr with `error` set when the file cannot be used.
+  static std::unique_ptr<Store> open(const std::string& path, std::string& error);
   ~Store();
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
@@ -70,6 +76,18 @@ class Store {
   int schemaVersion();
   std::vector<std::string> configRecords(const std::string& kind);
   std::string gameData();
+
+  // Configuration records with their edited marks, in list order.
+  std::vector<ConfigRow> configRows(const std::string& kind);
+  // Replaces every record of a kind, in this order.
+  void replaceConfigRows(const std::string& kind, const std::vector<ConfigRow>& rows);
+  // Rewrites the record at a list position (0-based) and marks it edited.
+  void updateEditedRecord(const std::string& kind, std::int64_t position,
+                          const std::string& record);
+  void setGameData(const std::string& data);
+  // The hash of the content the records were last imported from ("" before any import).
+  std::string contentHash();
+  void setContentHash(const std::string& hash, std::int64_t importedAt);
 
   std::optional<UserRow> findUser(const std::string& nameHash);
   std::optional<UserRow> user(std::int64_t id);
@@ -95,8 +113,7 @@ class Store {
   explicit Store(sqlite3* db);
   void exec(const char* sql);
   sqlite3_stmt* statement(const char* sql);
-  void migrate(const std::string& contentDir);
-  void seed(const std::string& contentDir);
+  void migrate();
 
   sqlite3* db_;
   std::map<const char*, sqlite3_stmt*> statements_;

@@ -38,10 +38,14 @@ bool AppOptions::parse(int argc, const char* const* argv, AppOptions& out, std::
       o.nullRenderer = true;
     } else if (arg == "--software") {
       o.softwareRenderer = true;
+    } else if (arg == "--audio") {
+      o.audio = true;
     } else if (arg == "--autoplay") {
       o.autoplay = true;
     } else if (arg == "--editor") {
       o.editor = true;
+    } else if (arg == "--login-name") {
+      o.loginName = true;
     } else if (arg == "--size") {
       if (!value(v)) return false;
       auto x = v.find_first_of("xX");
@@ -87,10 +91,14 @@ bool AppOptions::parse(int argc, const char* const* argv, AppOptions& out, std::
 
 std::string AppOptions::usage() {
   return "usage: quorvent [options]\n"
-         "  --headless          no window, no audio device: software renderer off screen and a\n"
-         "                      virtual clock (runs 600 frames unless --frames says otherwise)\n"
+         "  --headless          no window, no audio device (unless --audio): software renderer\n"
+         "                      off screen and a virtual clock (runs 600 frames unless --frames\n"
+         "                      says otherwise)\n"
          "  --null-renderer     like --headless but draws nothing (logic only)\n"
          "  --software          in a window, use SDL's software renderer\n"
+         "  --audio             open the audio device even with --headless or --null-renderer\n"
+         "                      (SDL_AUDIODRIVER picks the driver: SDL_AUDIODRIVER=disk\n"
+         "                      SDL_DISKAUDIOFILE=FILE writes the samples to FILE)\n"
          "  --size WxH          output size in pixels (default 540x960, portrait)\n"
          "  --frames N          stop after N frames\n"
          "  --screenshot PATH   write the last frame as PNG when the run ends\n"
@@ -99,6 +107,8 @@ std::string AppOptions::usage() {
          "  --url URL           the content server's base address\n"
          "  --autoplay          the bot plays\n"
          "  --editor            show the node editor's entry points (edit buttons on the map)\n"
+         "  --login-name        print the user name this device logs in with, and exit (an\n"
+         "                      operator names it in the server's --editors)\n"
          "  --battle N          after start-up (download, login) open the battle of campaign\n"
          "                      node N instead of the home screen\n"
          "  --help              this text\n";

@@ -84,7 +84,8 @@ BundleResult BundleCache::load(std::string_view name, std::string_view version) 
   if (!bytes) return BundleResult::failure(bytes.error());
   auto bundle = verify(name, version, std::move(*bytes), path);
   if (!bundle) {
-    Log::error(bundle.error());
+    // Deleted, so a fetch downloads it again: a warning, not yet a failure.
+    Log::warning(bundle.error() + "; removed from the cache");
     std::error_code ec;
     fs::remove(path, ec);
   }

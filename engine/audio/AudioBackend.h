@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,6 +15,8 @@ namespace qv {
 class AudioBackend {
  public:
   static constexpr int kNoVoice = -1;
+  // Larger sound files are refused (SDL reads memory by int-sized lengths).
+  static constexpr std::size_t kMaxClipBytes = 256u << 20;
 
   virtual ~AudioBackend() = default;
 
@@ -22,9 +26,12 @@ class AudioBackend {
 
   virtual bool isSilent() const = 0;
   // WAV or OGG. Null with a message in `error` when the file is missing or not a sound.
-  virtual std::shared_ptr<AudioClip> load(const std::string& name,
-                                          const std::filesystem::path& file,
-                                          std::string* error) = 0;
+  std::shared_ptr<AudioClip> load(const std::string& name, const std::filesystem::path& file,
+                                  std::string* error);
+  // The same from bytes in memory (a resource or bundle entry); `origin` names them in messages.
+  virtual std::shared_ptr<AudioClip> loadBytes(const std::string& name, const std::uint8_t* data,
+                                               std::size_t size, const std::string& origin,
+                                               std::string* error) = 0;
   // Volume 0..1. Returns a voice, or kNoVoice when nothing could play.
   virtual int play(const AudioClip& clip, bool loop, float volume) = 0;
   virtual void stop(int voice) = 0;

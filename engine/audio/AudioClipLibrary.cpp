@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/assets/ResourceFolder.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/core/Log.h"
 
@@ -37,6 +38,36 @@ int AudioClipLibrary::addFolder(const fs::path& folder) {
   for (const auto& f : files)
     loaded += add(f.stem().string(), f) ? 1 : 0;
   return loaded;
+}
+
+int AudioClipLibrary::addResources(const ResourceFolder& folder, std::string_view path) {
+  int loaded = 0;
+  for (const std::string& resource : folder.list(path, AssetType::AudioClip)) {
+    auto asset = folder.load(resource, AssetType::AudioClip);
+    if (!asset) {
+      Log::error("audio: " + asset.error());
+      continue;
+    }
+    const std::string name = resource.substr(resource.rfind('/') + 1);
+    std::string error;
+    auto clip = backend_.loadBytes(name, asset->bytes.data(), asset->bytes.size(),
+                                   folder.root() + "/" + resource, &error);
+    if (!clip) {
+      Log::error("audio: " + error);
+      continue;
+    }
+    clips_[name] = std::move(clip);
+    ++loaded;
+  }
+  return loaded;
+}
+
+std::vector<std::shared_ptr<AudioClip>> AudioClipLibrary::all() const {
+  std::vector<std::shared_ptr<AudioClip>> out;
+  out.reserve(clips_.size());
+  for (const auto& [name, clip] : clips_)
+    out.push_back(clip);
+  return out;
 }
 
 std::shared_ptr<AudioClip> AudioClipLibrary::find(const std::string& name) const {

@@ -2,11 +2,11 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/audio/SilentAudioBackend.h"
 #include "engine/core/Log.h"
 
 namespace qv {
@@ -15,22 +15,34 @@ namespace {
 
 constexpr int kChannels = 32;
 
+// ALSA writes every failed probe of a missing sound card straight to stderr (a dozen "ALSA lib
+// ..." lines). SDL loads libasound itself when it tries the ALSA driver; loading it first (the
+// same library, so the same global handler) lets us drop those lines: the reason the device did
+// not open still reaches our log through SDL's error text.
+void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+void quietAlsa() {
+  static const bool done = [] {
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!alsa) return true;  // no ALSA here: nothing will print
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set) set(&ignoreAlsaMessage);
+    // Kept loaded for the run: the handler lives in the library's state.
+    return true;
+  }();
+  (void)done;
+}
+
 int mixVolume(float volume) {
   return static_cast<int>(std::lround(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME));
 }
 
 }  // namespace
 
-std::unique_ptr<AudioBackend> AudioBackend::create(bool wantDevice) {
-  if (wantDevice) {
-    std::string error;
-    if (auto mixer = MixerAudioBackend::open(&error)) return mixer;
-    Log::warning("audio: no device (" + error + "), playing silently");
-  }
-  return std::make_unique<SilentAudioBackend>();
-}
-
 std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open(std::string* error) {
+  quietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     if (error) *error = SDL_GetError();
     return nullptr;
@@ -62,12 +74,15 @@ MixerAudioBackend::~MixerAudioBackend() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-std::shared_ptr<AudioClip> MixerAudioBackend::load(const std::string& name,
-                                                   const std::filesystem::path& file,
-                                                   std::string* error) {
-  Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+std::shared_ptr<AudioClip> MixerAudioBackend::loadBytes(const std::string& name,
+                                                        const std::uint8_t* data, std::size_t size,
+                                                        const std::string& origin,
+                                                        std::string* error) {
+  SDL_RWops* in =
+      size <= kMaxClipBytes ? SDL_RWFromConstMem(data, static_cast<int>(size)) : nullptr;
+  Mix_Chunk* chunk = in ? Mix_LoadWAV_RW(in, 1) : nullptr;
   if (!chunk) {
-    if (error) *error = "cannot load sound " + file.string() + ": " + Mix_GetError();
+    if (error) *error = "cannot load sound " + origin + ": " + Mix_GetError();
     return nullptr;
   }
   int freq = 0, channels = 0;

@@ -15,8 +15,9 @@ class MixerAudioBackend : public AudioBackend {
   ~MixerAudioBackend() override;
 
   bool isSilent() const override { return false; }
-  std::shared_ptr<AudioClip> load(const std::string& name, const std::filesystem::path& file,
-                                  std::string* error) override;
+  std::shared_ptr<AudioClip> loadBytes(const std::string& name, const std::uint8_t* data,
+                                       std::size_t size, const std::string& origin,
+                                       std::string* error) override;
   int play(const AudioClip& clip, bool loop, float volume) override;
   void stop(int voice) override;
   bool isPlaying(int voice) const override;

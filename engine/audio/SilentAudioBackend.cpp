@@ -3,26 +3,24 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <fstream>
 
 namespace qv {
 
-std::shared_ptr<AudioClip> SilentAudioBackend::load(const std::string& name,
-                                                    const std::filesystem::path& file,
-                                                    std::string* error) {
-  std::ifstream in(file, std::ios::binary);
-  char magic[4] = {};
-  if (!in || !in.read(magic, 4)) {
-    if (error) *error = "cannot read sound " + file.string();
+std::shared_ptr<AudioClip> SilentAudioBackend::loadBytes(const std::string& name,
+                                                         const std::uint8_t* data, std::size_t size,
+                                                         const std::string& origin,
+                                                         std::string* error) {
+  if (size < 4 || size > kMaxClipBytes) {
+    if (error) *error = "not a WAV or OGG sound: " + origin;
     return nullptr;
   }
-  std::string kind(magic, 4);
+  std::string kind(reinterpret_cast<const char*>(data), 4);
   if (kind == "RIFF") {
     SDL_AudioSpec spec;
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    if (!SDL_LoadWAV(file.c_str(), &spec, &buf, &len)) {
-      if (error) *error = "bad WAV " + file.string() + ": " + SDL_GetError();
+    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1, &spec, &buf, &len)) {
+      if (error) *error = "bad WAV " + origin + ": " + SDL_GetError();
       return nullptr;
     }
     SDL_FreeWAV(buf);
@@ -31,7 +29,7 @@ std::shared_ptr<AudioClip> SilentAudioBackend::load(const std::string& name,
     return std::make_shared<AudioClip>(name, seconds);
   }
   if (kind == "OggS") return std::make_shared<AudioClip>(name, 0.f);  // length unknown here
-  if (error) *error = "not a WAV or OGG sound: " + file.string();
+  if (error) *error = "not a WAV or OGG sound: " + origin;
   return nullptr;
 }
 

@@ -12,8 +12,9 @@ namespace qv {
 class SilentAudioBackend : public AudioBackend {
  public:
   bool isSilent() const override { return true; }
-  std::shared_ptr<AudioClip> load(const std::string& name, const std::filesystem::path& file,
-                                  std::string* error) override;
+  std::shared_ptr<AudioClip> loadBytes(const std::string& name, const std::uint8_t* data,
+                                       std::size_t size, const std::string& origin,
+                                       std::string* error) override;
   int play(const AudioClip& clip, bool loop, float volume) override;
   void stop(int voice) override;
   bool isPlaying(int voice) const override;

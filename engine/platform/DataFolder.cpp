@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "engine/core/Log.h"
 
@@ -35,12 +36,30 @@ std::string DataFolder::fromArgs(int argc, const char* const* argv) {
 }
 
 bool DataFolder::ensure(const fs::path& folder) {
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec || !fs::is_directory(folder, ec)) {
-    Log::error("cannot create data folder " + folder.string() + ": " + ec.message());
+  std::string why;
+  if (prepare(folder, &why)) return true;
+  Log::error("data folder " + folder.string() + ": " + why);
+  return false;
+}
+
+bool DataFolder::prepare(const fs::path& folder, std::string* why) {
+  auto fail = [why](std::string text) {
+    if (why) *why = std::move(text);
     return false;
+  };
+  std::error_code ec;
+  if (fs::exists(folder, ec) && !fs::is_directory(folder, ec)) return fail("not a folder");
+  fs::create_directories(folder, ec);
+  if (ec) return fail("cannot be created (" + ec.message() + ")");
+  if (!fs::is_directory(folder, ec)) return fail("not a folder");
+  // Settings are written atomically next to their final name: the folder must take new files.
+  const fs::path probe = folder / ".write-check";
+  {
+    std::ofstream out(probe, std::ios::trunc);
+    out << "ok";
+    if (!out.flush()) return fail("files cannot be written in it");
   }
+  fs::remove(probe, ec);
   return true;
 }
 

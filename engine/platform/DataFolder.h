@@ -16,6 +16,10 @@ class DataFolder {
   static std::string fromArgs(int argc, const char* const* argv);
   // Creates the folder when missing. False (and logged) when it cannot be created.
   static bool ensure(const std::filesystem::path& folder);
+  // Creates the folder when missing and checks that files can be written in it. False with the
+  // reason in `why` when it is a file, cannot be created or is read-only: a device whose
+  // identifier cannot be kept would be a new player on every start.
+  static bool prepare(const std::filesystem::path& folder, std::string* why);
 };
 
 }  // namespace qv

@@ -113,6 +113,9 @@ void InputField::onKeyDown(int key, unsigned mods) {
     case SDLK_ESCAPE:
       deactivateInputField();
       return;
+    case SDLK_TAB:
+      onTab_.invoke(shift);
+      return;
     case SDLK_a:
       if (ctrl) buffer_.selectAll();
       break;

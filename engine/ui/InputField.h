@@ -38,6 +38,8 @@ class InputField : public Component, public ISelectHandler, public IPointerDownH
 
   UiEvent<const std::string&>& onValueChanged() { return onValueChanged_; }
   UiEvent<const std::string&>& onEndEdit() { return onEndEdit_; }
+  // Tab (true with Shift) while focused: a form moves focus to its next (previous) field.
+  UiEvent<bool>& onTab() { return onTab_; }
 
   void onSelect() override;
   void onDeselect() override;
@@ -62,6 +64,7 @@ class InputField : public Component, public ISelectHandler, public IPointerDownH
   bool focused_ = false;
   UiEvent<const std::string&> onValueChanged_;
   UiEvent<const std::string&> onEndEdit_;
+  UiEvent<bool> onTab_;
 };
 
 }  // namespace qv

@@ -284,7 +284,7 @@ void HeroController::SpecialSkill() {
 
 void HeroController::launchProjectile(qv::Transform* from, int32_t lv, bool skill) {
   const std::string name = getNamePrefabProject(lv);
-  if (skill) qv::Log::error("nameSkill " + name);
+  if (skill) qv::Log::info("nameSkill " + name);
   BoardPool* pool = BoardPool::Current();
   qv::GameObject* projectile = pool ? pool->GetObjectFromPool(name) : nullptr;
   const qv::Vec3 point = GetVector3TargetProject();

@@ -228,7 +228,7 @@ void GameLogicBasic::setupBoardStartGame() {
 }
 
 void GameLogicBasic::SetAllowAction(bool allow) {
-  qv::Log::error("SetAllowAction " + BoardText::Bool(allow));
+  qv::Log::info("SetAllowAction " + BoardText::Bool(allow));
   AllowAction = allow;
 }
 

@@ -1,9 +1,9 @@
 #include "game/effects/NumberImage.h"
 
-#include <cassert>
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/ui/Image.h"
@@ -25,12 +25,18 @@ void NumberImage::ShowNumber(int32_t number, TypeAlign, const qv::SpriteAtlas* a
                              const std::string& prefix, const std::string&) {
   if (prefix == "icon") distance = -10;
   hideAllSprite();
-  const std::string text = std::to_string(number);
+  const std::string full = std::to_string(number);
+  const std::string text = NumberSprite::Fit(full, NumberSprite::UsableSlots(rawImages));
+  if (text != full && !warnedTooLong_) {
+    warnedTooLong_ = true;
+    qv::Log::warning("NumberImage " + gameObject()->name() + ": \"" + full +
+                     "\" is longer than its " +
+                     std::to_string(NumberSprite::UsableSlots(rawImages)) +
+                     " digit slots; shown as \"" + text + "\"");
+  }
   const std::string spritePrefix = NumberSprite::SpritePrefix(prefix);
   std::vector<NumberSprite::RowSlot> row;
   for (size_t i = 0; i < text.size(); ++i) {
-    assert(i < rawImages.size() && rawImages[i]);
-    if (i >= rawImages.size() || !rawImages[i]) break;
     qv::Image* slot = rawImages[i];
     slot->gameObject()->setActive(true);
     slot->color = prefix == "change" ? kHitPointColour : qv::Color::white();

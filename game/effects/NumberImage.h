@@ -20,8 +20,12 @@ class NumberImage : public qv::Component {
   std::vector<qv::Image*> rawImages;
   float distance = 5;
 
-  // Shows number (the sign is not drawn by this widget). Every number is centred.
+  // Shows number (the sign is not drawn by this widget). Every number is centred. A number
+  // longer than the slots shows as the largest one that fits (NumberSprite::Fit).
   void ShowNumber(int32_t number, TypeAlign typeAlign, const qv::SpriteAtlas* atlas,
                   const std::string& prefix, const std::string& sign);
   void hideAllSprite();
+
+ private:
+  bool warnedTooLong_ = false;
 };

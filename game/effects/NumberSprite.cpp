@@ -1,9 +1,10 @@
 #include "game/effects/NumberSprite.h"
 
-#include <cassert>
+#include <cctype>
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/render/SpriteRenderer.h"
@@ -15,6 +16,15 @@ constexpr qv::Color kHitPointColour{1.0f, 1.0f, 107.0f / 255.0f, 1.0f};
 
 std::string NumberSprite::SpritePrefix(const std::string& prefix) {
   return prefix == "change" ? "blue" : prefix;
+}
+
+std::string NumberSprite::Fit(const std::string& text, std::size_t slots) {
+  if (text.size() <= slots) return text;
+  std::size_t lead = 0;  // the sign and minus before the first digit
+  while (lead < text.size() && !std::isdigit(static_cast<unsigned char>(text[lead])))
+    ++lead;
+  if (lead >= slots) return std::string(slots, '9');
+  return text.substr(0, lead) + std::string(slots - lead, '9');
 }
 
 void NumberSprite::LayOutRow(const std::vector<RowSlot>& row, float distance,
@@ -48,13 +58,17 @@ void NumberSprite::ShowNumber(int32_t number, TypeAlign, const qv::SpriteAtlas* 
                               const std::string& prefix, const std::string& sign) {
   if (prefix == "icon") distance = -0.1f;
   hideAllSprite();
-  const std::string text = sign + std::to_string(number);
+  const std::string full = sign + std::to_string(number);
+  const std::string text = Fit(full, UsableSlots(spriteRenderers));
+  if (text != full && !warnedTooLong_) {
+    warnedTooLong_ = true;
+    qv::Log::warning("NumberSprite " + gameObject()->name() + ": \"" + full +
+                     "\" is longer than its " + std::to_string(UsableSlots(spriteRenderers)) +
+                     " digit slots; shown as \"" + text + "\"");
+  }
   const std::string spritePrefix = SpritePrefix(prefix);
   std::vector<NumberSprite::RowSlot> row;
   for (size_t i = 0; i < text.size(); ++i) {
-    // The slot list's length is the longest text the widget can show.
-    assert(i < spriteRenderers.size() && spriteRenderers[i]);
-    if (i >= spriteRenderers.size() || !spriteRenderers[i]) break;
     qv::SpriteRenderer* slot = spriteRenderers[i];
     slot->gameObject()->setActive(true);
     slot->color = prefix == "change" ? kHitPointColour : qv::Color::white();

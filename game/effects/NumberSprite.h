@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,6 +29,20 @@ class NumberSprite : public qv::Component {
 
   // The sprite prefix of a variant ("change" draws the "blue" digits).
   static std::string SpritePrefix(const std::string& prefix);
+  // The text as the display shows it in `slots` characters. A text that fits is kept. A longer
+  // one (a slot list too short for the number, which callers should avoid) becomes the largest
+  // number of the same sign that fits: its sign and minus kept, every digit slot a 9 ("12345" in
+  // four slots shows "9999", "-250" in three "-99"). It never reads as a smaller, unrelated
+  // number, as "1234" or "2345" would; with no room for a digit beside the sign, the sign goes.
+  static std::string Fit(const std::string& text, std::size_t slots);
+  // How many slots can show a character: those before the first missing one.
+  template <class Slot>
+  static std::size_t UsableSlots(const std::vector<Slot*>& slots) {
+    std::size_t n = 0;
+    while (n < slots.size() && slots[n])
+      ++n;
+    return n;
+  }
   // One digit of a row: its transform and its width.
   struct RowSlot {
     qv::Transform* slot;
@@ -36,4 +51,7 @@ class NumberSprite : public qv::Component {
   // Places the digits side by side, distance apart, and centres the row on owner (shared with
   // the interface's NumberImage).
   static void LayOutRow(const std::vector<RowSlot>& row, float distance, qv::Transform& owner);
+
+ private:
+  bool warnedTooLong_ = false;
 };

@@ -142,7 +142,9 @@ class CampaignController : public qv::Singleton<CampaignController>,
   // Node number the popup was last filled for (0: never).
   int32_t popupNodeFilled = 0;
 
-  // Steps the map in the order the spec of each routine gives (also used by tests).
+  // The map's steps, run by the routines above and callable one by one from tests: the scroll
+  // range of the current page, the nodes of every page, scrolling to the present node, turning
+  // the page, the locked-chapter badge, centring a node, and opening a node's popup.
   void setRange();
   void initMap();
   void moveToPresent(bool force);

@@ -5,15 +5,19 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/AssetLibrary.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/net/NetClient.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/SpriteAtlas.h"
+#include "game/effects/ConnectionWeakAnimation.h"
 #include "game/services/AnalyticsController.h"
 #include "game/services/DataPopUp.h"
 #include "game/services/Dialog.h"
+#include "game/services/GameContent.h"
 #include "game/services/PopUpController.h"
 #include "game/services/SceneController.h"
 #include "game/services/ServerCommand.h"
@@ -72,7 +76,14 @@ std::string shortened(const std::string& deviceId) {
 
 GameServerClient* GameServerClient::Create() {
   qv::GameObject* go = qv::GameObject::create("GameServerClient");
-  return go->addComponent<GameServerClient>();
+  auto* client = go->addComponent<GameServerClient>();
+  auto* indicator = ConnectionWeakAnimation::CreateIndicator(
+      &go->transform(), []() -> std::shared_ptr<qv::SpriteAtlas> {
+        const qv::AssetLibrary* library = GameContent::LoadContent();
+        return library ? library->atlas("GamePlayAtlas") : nullptr;
+      });
+  client->transformConnectionWeak = indicator->gameObject();
+  return client;
 }
 
 void GameServerClient::awake() {
@@ -152,6 +163,10 @@ void GameServerClient::InitSmartFox() {
   sfs_->setHandlers(std::move(handlers));
 }
 
+std::string GameServerClient::LoginName(const qv::Platform& platform) {
+  return platform.device().deviceId() + "_" + qv::Application::platformName();
+}
+
 bool GameServerClient::IsConnected() const {
   return sfs_ && sfs_->isConnected();
 }
@@ -182,7 +197,7 @@ void GameServerClient::OnConnection(const qv::net::ConnectionEvent& event) {
   login.putString(ServerKey::DeviceModel, withoutQuotes(platform->device().deviceModel()));
   login.putString(ServerKey::DeviceName, withoutQuotes(platform->device().deviceName()));
   login.putBool(ServerKey::IsGetDataConfig, getDataConfig);
-  sfs_->login(deviceId + suffix, "", zoneName, login);
+  sfs_->login(LoginName(*platform), "", zoneName, login);
 }
 
 void GameServerClient::OnConnectionLost(const qv::net::ConnectionLostEvent& event) {

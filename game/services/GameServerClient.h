@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ObjRef.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Singleton.h"
 #include "engine/net/NetEvent.h"
@@ -15,6 +16,7 @@
 
 namespace qv {
 class GameObject;
+class Platform;
 namespace net {
 class NetClient;
 }
@@ -37,7 +39,9 @@ class GameServerClient : public qv::Singleton<GameServerClient> {
     std::string zone;
   };
 
-  // Makes the client on an object named "GameServerClient" at the active scene's root.
+  // Makes the client on an object named "GameServerClient" at the active scene's root, with
+  // its weak-connection indicator (ConnectionWeakAnimation::CreateIndicator, frames from the
+  // game-play atlas of the run's content).
   static GameServerClient* Create();
 
   void ConnectServer(const std::string& ipServer, int portServer, const std::string& zoneName,
@@ -55,6 +59,8 @@ class GameServerClient : public qv::Singleton<GameServerClient> {
   void GetMoreTypeBoard(std::function<void(std::vector<int32_t>)> onColours);
 
   bool IsConnected() const;
+  // The user name this device logs in with: its identifier, "_" and the platform's name.
+  static std::string LoginName(const qv::Platform& platform);
   // The library client (replaced on every re-initialisation); null before ConnectServer.
   qv::net::NetClient* client() const { return sfs_.get(); }
 
@@ -85,7 +91,7 @@ class GameServerClient : public qv::Singleton<GameServerClient> {
   int countHangToDisconnect = 0;
   int indexPing = 0;
   // The weak-connection indicator (carries a ConnectionWeakAnimation); may be absent.
-  qv::GameObject* transformConnectionWeak = nullptr;
+  qv::ObjRef<qv::GameObject> transformConnectionWeak;
   bool CheckLocal = false;
 
   // Web builds talk through a web socket; this build has no web-socket transport, so it stays

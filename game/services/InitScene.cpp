@@ -85,6 +85,7 @@ void InitScene::Build(qv::Scene& /*scene*/, const Settings& settings) {
   if (!MainGameController::Instance()) {
     MainGameController::Create(settings.http, settings.cache);
     MainGameController::Instance()->ShowEditor = settings.showEditor;
+    if (settings.buildEditor) settings.buildEditor();
   }
   LongLivedServices::Create(settings.http, settings.cache);
   if (!GameServerClient::Instance()) GameServerClient::Create();

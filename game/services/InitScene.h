@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,9 @@ class InitScene {
     std::shared_ptr<qv::BundleCache> cache;
     // Whether the node editor's entry points are offered; players' builds switch them off.
     bool showEditor = true;
+    // Builds the node editor once the start-up controller exists (the app supplies it; the
+    // editor sits above the screens). Empty: no editor.
+    std::function<void()> buildEditor;
   };
 
   // The content server used when no address is given.

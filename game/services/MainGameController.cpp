@@ -193,28 +193,19 @@ qv::Routine MainGameController::LoadingFromServer() {
   if (!request->ok()) {
     qv::Log::error(request->error());
     stage_ = Stage::ConfigFailed;
-    DataPopUp popup;
-    popup.Title = Dialog::CONNECTION_ERROR_TITLE;
-    popup.Info = Dialog::CONNECTION_ERROR_INFO;
-    popup.ColorText = qv::Color::white();
-    popup.ButtonText = "Try again";
-    popup.CanClose = false;
-    popup.Callback = [this] {
-      if (PopUpController* popups = PopUpController::Instance()) popups->HidePopUp();
-      ShowStatus(Dialog::RETRY);
-      startRoutine(LoadingFromServer());
-    };
-    if (PopUpController* popups = PopUpController::Instance()) popups->ShowAlert(popup);
-    AnalyticsController::LogEvent(GameConstant::CONNECTION_HOST_ERROR, {"error", request->error()});
+    ShowLoadFailure(request->error());
     co_return;
   }
 
   // Ordered: bundles are fetched in the file's order.
   auto config = nlohmann::ordered_json::parse(request->text(), nullptr, false);
   const std::string platform = lower(GameUtilities::GetPlatformAssetBundle());
+  // A damaged file (cut short on the way, or edited badly on the server) is a failed load
+  // too: the player gets the same retry instead of a loading screen that never ends.
   auto bad = [this](const std::string& why) {
     qv::Log::error("gameconfig: " + why);
     stage_ = Stage::BadConfig;
+    ShowLoadFailure("gameconfig: " + why);
   };
   if (!config.is_object()) {
     bad("not a JSON object");
@@ -262,6 +253,9 @@ qv::Routine MainGameController::LoadingFromServer() {
                                : nlohmann::json();
 
   stage_ = Stage::Bundles;
+  // Counted afresh on every attempt: a retry after a failed bundle counts only what is still
+  // missing.
+  countNewAsset = 0;
   std::vector<DataAsset> sorted = getNewAssetDownload(version);
   std::stable_sort(sorted.begin(), sorted.end(), [](const DataAsset& a, const DataAsset& b) {
     return !a.HaveCache && b.HaveCache;
@@ -294,12 +288,15 @@ qv::Routine MainGameController::LoadingFromServer() {
       ShowProgress(asset.HaveCache ? 0.0f : fetch->progress());
       co_await qv::NextFrame{};
     }
-    if (fetch->result()) {
-      AddAssetBundle(asset.NameAsset, *fetch->result());
-    } else {
-      // Screens that need it find nothing under its name.
-      qv::Log::warning("bundle " + asset.NameAsset + ": " + fetch->result().error());
+    if (!fetch->result()) {
+      // Unreachable, cut short or not matching its hash: never used and never cached (the
+      // cache checks the bytes before keeping them). The game cannot go on without its art.
+      qv::Log::error("bundle " + asset.NameAsset + " not loaded: " + fetch->result().error());
+      stage_ = Stage::BadBundle;
+      ShowLoadFailure("bundle " + asset.NameAsset + ": " + fetch->result().error());
+      co_return;
     }
+    AddAssetBundle(asset.NameAsset, *fetch->result());
     if (qv::KeyValueStore* store = prefs()) {
       store->setString(GameUtilities::GetPlayerRef(getCacheAsset(asset.NameAsset)),
                        asset.ServerHash);
@@ -315,7 +312,12 @@ qv::Routine MainGameController::LoadingFromServer() {
   for (int f = 0; f < 4; ++f) {
     auto data = http().get(ConstantUrl::UrlPath + kFolderConfig + files[f]);
     co_await awaitRequest(http(), data);
-    if (!data->ok()) qv::Log::warning(std::string(files[f]) + ": " + data->error());
+    if (!data->ok()) {
+      qv::Log::error(std::string("configs/") + files[f] + ": " + data->error());
+      stage_ = Stage::BadDataFile;
+      ShowLoadFailure(std::string("configs/") + files[f] + ": " + data->error());
+      co_return;
+    }
     texts[f] = data->text();
   }
 
@@ -337,8 +339,10 @@ qv::Routine MainGameController::LoadingFromServer() {
   for (int f = 0; f < 4; ++f) {
     auto list = nlohmann::json::parse(texts[f], nullptr, false);
     if (!list.is_array()) {
-      qv::Log::error(std::string("configs/") + files[f] + " is not a JSON list");
+      const std::string why = std::string("configs/") + files[f] + " is not a JSON list";
+      qv::Log::error(why);
       stage_ = Stage::BadDataFile;
+      ShowLoadFailure(why);
       co_return;
     }
     parsers[f](list);
@@ -355,6 +359,28 @@ qv::Routine MainGameController::LoadingFromServer() {
   }
   client->HandleConnectSuccess = [this] { ConnectServerSuccess(); };
   client->ConnectServer(host, port, zone, GetDataConfig);
+}
+
+void MainGameController::ShowLoadFailure(const std::string& error) {
+  DataPopUp popup;
+  popup.Title = Dialog::CONNECTION_ERROR_TITLE;
+  popup.Info = Dialog::CONNECTION_ERROR_INFO;
+  popup.ColorText = qv::Color::white();
+  popup.ButtonText = "Try again";
+  popup.CanClose = false;
+  popup.Callback = [self = qv::ObjRef<MainGameController>(this)] {
+    MainGameController* main = self.get();
+    if (!main) return;
+    if (PopUpController* popups = PopUpController::Instance()) popups->HidePopUp();
+    main->ShowStatus(Dialog::RETRY);
+    main->startRoutine(main->LoadingFromServer());
+  };
+  if (PopUpController* popups = PopUpController::Instance()) {
+    popups->ShowAlert(popup);
+  } else {
+    qv::Log::warning("no alert layer for: " + popup.Title);
+  }
+  AnalyticsController::LogEvent(GameConstant::CONNECTION_HOST_ERROR, {"error", error});
 }
 
 void MainGameController::ConnectServerSuccess() {
@@ -411,11 +437,15 @@ void MainGameController::OnEditNodeCampaign(int32_t node) {
       canvasEditor->child(c)->setActive(false);
   }
   if (EditNode) EditNode(node, 1);
-  if (canvasEditor) canvasEditor->setActive(true);
+  if (ShowEditorGUI) {
+    ShowEditorGUI();
+  } else if (canvasEditor) {
+    canvasEditor->setActive(true);
+  }
 }
 
 void MainGameController::OnApplicationPause(bool pause) {
-  qv::Log::error("OnApplicationPause " + std::string(pause ? "True" : "False"));
+  qv::Log::info("OnApplicationPause " + std::string(pause ? "True" : "False"));
 }
 
 const char* MainGameController::StageName(Stage stage) {
@@ -436,6 +466,8 @@ const char* MainGameController::StageName(Stage stage) {
       return "fetching data files";
     case Stage::BadDataFile:
       return "bad data file";
+    case Stage::BadBundle:
+      return "bad bundle";
     case Stage::Connecting:
       return "connecting";
     case Stage::LoggedIn:

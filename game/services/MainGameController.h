@@ -68,6 +68,8 @@ class MainGameController : public qv::Singleton<MainGameController> {
   // (node, mode); both absent until the editor is built.
   qv::GameObject* canvasEditor = nullptr;
   std::function<void(int32_t, int32_t)> EditNode;
+  // The editor's ShowGUI (its canvas and its camera); absent: the canvas alone is shown.
+  std::function<void()> ShowEditorGUI;
   // The power countdown text for the screens ("04:59", empty at full power).
   std::string TextTimerPower;
 
@@ -103,6 +105,7 @@ class MainGameController : public qv::Singleton<MainGameController> {
     OutOfDate,
     BadConfig,
     Bundles,
+    BadBundle,
     DataFiles,
     BadDataFile,
     Connecting,
@@ -122,6 +125,9 @@ class MainGameController : public qv::Singleton<MainGameController> {
   qv::Routine LoadingFromServer();
   qv::Routine WaitConfigThenStart();
   void StartGame();
+  // The "Connection Error" alert whose "Try again" starts loading over; for every failed or
+  // damaged download (configuration, bundle, data file). `error` goes to analytics.
+  void ShowLoadFailure(const std::string& error);
   void ShowStatus(const std::string& text);
   void ShowProgress(float progress);
   qv::HttpClient& http();

@@ -45,7 +45,7 @@ void PoolManager::InitPool() {
 
   instantiateToPoolWithQuantity(NamePrefabConfig::Hexa, kInitialTiles, false);
   instantiateToPoolWithQuantity(NamePrefabConfig::BlueLightJump, kInitialJumpLights, false);
-  qv::Log::error("gameplayPrefabs " + std::to_string(gameplayPrefabs.size()));
+  qv::Log::info("gameplayPrefabs " + std::to_string(gameplayPrefabs.size()));
 
   MainGameController* main = MainGameController::Instance();
   if (main && main->CurrentListBoss) {

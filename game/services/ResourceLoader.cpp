@@ -45,7 +45,7 @@ void ResourceLoader::LoadAllPrefabGamePlay(
   std::string names;
   for (const auto& t : output)
     names += (names.empty() ? "" : ", ") + t->name();
-  qv::Log::error("output [" + names + "]");
+  qv::Log::info("output [" + names + "]");
 }
 
 void ResourceLoader::LoadPrefab(const std::string& url,
@@ -71,7 +71,7 @@ void ResourceLoader::LoadTexture(const std::string& url, std::shared_ptr<const q
 
 void ResourceLoader::LoadAllSprite(const std::string& url,
                                    std::vector<std::shared_ptr<const qv::Asset>>& output) {
-  qv::Log::error("url " + url);
+  qv::Log::info("url " + url);
   output.clear();
   for (const std::string& path : Folder().list(url, qv::AssetType::Texture))
     if (auto one = loadOne(path, qv::AssetType::Texture)) output.push_back(std::move(one));

@@ -1,6 +1,10 @@
 #include "game/services/SoundController.h"
 
+#include <cassert>
+
+#include "engine/assets/ResourceFolder.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioClipLibrary.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SilentAudioBackend.h"
@@ -8,9 +12,9 @@
 #include "engine/core/Log.h"
 #include "engine/tween/Tweens.h"
 #include "game/services/GameServerClient.h"
+#include "game/services/ResourceLoader.h"
 #include "game/services/ServerKey.h"
 #include "game/services/UserInfo.h"
-#include "game/shared/GameConstant.h"
 
 SoundController::SoundController() = default;
 SoundController::~SoundController() = default;
@@ -18,16 +22,23 @@ SoundController::~SoundController() = default;
 SoundController* SoundController::Create() {
   qv::GameObject* go = qv::GameObject::create("SoundController");
   auto* sound = go->addComponent<SoundController>();
-  if (auto* audio = qv::AudioSystem::current()) {
-    for (const std::string* name :
-         {&GameConstant::SOUND_HOME, &GameConstant::SOUND_GAMEPLAY, &GameConstant::SFX_EAT_HEX,
-          &GameConstant::SFX_ATTACK_BOSS, &GameConstant::SFX_BOSS_ATTACK,
-          &GameConstant::SFX_BOSS_SKILL, &GameConstant::SFX_VICTORY_BOSS,
-          &GameConstant::SFX_DEFEAT_BOSS}) {
-      if (auto clip = audio->clips().find(*name)) sound->listSound.push_back(std::move(clip));
+  sound->LoadClips(ResourceLoader::Folder());
+  return sound;
+}
+
+void SoundController::LoadClips(const qv::ResourceFolder& folder) {
+  assert(clips_ && "LoadClips runs after the controller's creation step");
+  if (clips_->size() == 0) {
+    const int loaded = clips_->addResources(folder, kSoundFolder);
+    if (loaded == 0) {
+      qv::Log::warning("sound: no clips under " + folder.root() + "/" + kSoundFolder +
+                       "; the game plays no sound");
+    } else {
+      qv::Log::info("sound: " + std::to_string(loaded) + " clips from " + folder.root() + "/" +
+                    kSoundFolder);
     }
   }
-  return sound;
+  listSound = clips_->all();
 }
 
 void SoundController::awake() {
@@ -36,9 +47,12 @@ void SoundController::awake() {
   qv::AudioBackend* backend = nullptr;
   if (auto* audio = qv::AudioSystem::current()) {
     backend = &audio->backend();
+    clips_ = &audio->clips();
   } else {
     ownBackend_ = std::make_unique<qv::SilentAudioBackend>();
     backend = ownBackend_.get();
+    ownClips_ = std::make_unique<qv::AudioClipLibrary>(*backend);
+    clips_ = ownClips_.get();
   }
   soundMusic = std::make_unique<qv::AudioSource>(*backend);
   soundMusic->setLoop(true);

@@ -10,16 +10,25 @@
 namespace qv {
 class AudioBackend;
 class AudioClip;
+class AudioClipLibrary;
 class AudioSource;
+class ResourceFolder;
 }  // namespace qv
 
 // One looping music track and any number of one-shot effects, by clip name; the mute choice
 // lives in the user configuration on the game server. Made in the start scene, kept for the run.
 class SoundController : public qv::Singleton<SoundController> {
  public:
-  // Makes the controller at the active scene's root, its clips the game's named ones found in
-  // the app's audio system (null system: a silent controller).
+  // Makes the controller at the active scene's root with the clips the app ships in its
+  // resource folder (`LoadClips` on ResourceLoader's folder). With no audio system (tools,
+  // tests) it plays through a silent back end of its own.
   static SoundController* Create();
+
+  // Fills listSound with every sound under "Sounds" in `folder` ("Sounds/MainHome.wav" is the
+  // clip "MainHome"), each loaded once per run into the audio system's library. A folder
+  // without sounds leaves the game silent, with one warning.
+  void LoadClips(const qv::ResourceFolder& folder);
+  static inline const std::string kSoundFolder = "Sounds";
 
   void InitSound();
   void MuteSound();
@@ -54,5 +63,7 @@ class SoundController : public qv::Singleton<SoundController> {
 
   // Used when the app has no audio system (tools, tests).
   std::unique_ptr<qv::AudioBackend> ownBackend_;
+  std::unique_ptr<qv::AudioClipLibrary> ownClips_;
+  qv::AudioClipLibrary* clips_ = nullptr;
   qv::TweenHandle musicFade_;
 };

@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <functional>
 #include <mutex>
 
 #include "TestClient.h"
@@ -13,47 +14,58 @@ namespace {
 
 using proto::Object;
 
-TEST(StoreSeedTest, MissingDataFilesGiveEmptyRecordsAndAWarning) {
-  std::mutex mutex;
-  std::vector<std::string> warnings;
-  auto previous = ServerLog::setSink([&](ServerLog::Level level, std::string_view text) {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (level == ServerLog::Level::Warning) warnings.emplace_back(text);
-  });
-  TestServer server;
-  std::filesystem::remove(server.files().content() / "configs" / "bossconfig");
-  server.files().write("configs/skillconfig", "{\"not\":\"a list\"}");
-  ASSERT_TRUE(server.start());
-  TestClient client;
-  ASSERT_TRUE(client.connect(server.port()));
-  auto messages = client.login("device-seed_Android", true);
-  ServerLog::setSink(previous);
-  std::size_t bosses = 99, skills = 99, nodes = 0;
-  for (const auto& m : messages) {
-    auto* ext = std::get_if<proto::ExtensionResponse>(&m);
-    if (!ext) continue;
-    if (ext->cmd == "GetConfigBoss") bosses = ext->params.getObjectArray("lcb").size();
-    if (ext->cmd == "GetConfigSkill") skills = ext->params.getObjectArray("lcs").size();
-    if (ext->cmd == "GetConfigMap") nodes = ext->params.getObjectArray("lcm").size();
-  }
-  EXPECT_EQ(bosses, 0u);
-  EXPECT_EQ(skills, 0u);
-  EXPECT_EQ(nodes, 3u);
-  EXPECT_TRUE(findLoginOk(messages));
-  std::lock_guard<std::mutex> lock(mutex);
-  auto mentions = [&](const char* word) {
-    return std::any_of(warnings.begin(), warnings.end(),
-                       [&](const std::string& w) { return w.find(word) != std::string::npos; });
+// A server on missing or broken content would serve an empty campaign for ever: it refuses to
+// start instead, naming the file.
+TEST(StoreSeedTest, MissingOrBrokenDataFilesAreRefusedWithAClearError) {
+  struct Case {
+    const char* what;
+    std::function<void(const TempContent&)> breakIt;
+    const char* mentions;
   };
-  EXPECT_TRUE(mentions("bossconfig"));
-  EXPECT_TRUE(mentions("skillconfig"));
+  const Case cases[] = {
+      {"no bossconfig",
+       [](const TempContent& f) {
+         std::filesystem::remove(f.content() / "configs" / "bossconfig");
+       },
+       "bossconfig"},
+      {"skillconfig not a list",
+       [](const TempContent& f) { f.write("configs/skillconfig", "{\"not\":\"a list\"}"); },
+       "skillconfig is not a JSON list"},
+      {"gameconfig not an object",
+       [](const TempContent& f) { f.write("configs/gameconfig", "[]"); },
+       "gameconfig is not a JSON object"},
+      {"no configs folder",
+       [](const TempContent& f) { std::filesystem::remove_all(f.content() / "configs"); },
+       "no configs/ folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestServer server;
+    c.breakIt(server.files());
+    ServerSettings settings;
+    settings.port = 0;
+    settings.httpPort = 0;
+    settings.contentDir = server.files().content().string();
+    settings.dbPath = server.files().db().string();
+    ServerApp app(settings);
+    std::string error = app.open();
+    EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(server.files().db()));
+  }
 }
 
-TEST(StoreSeedTest, RecordsAreSeededOnceAndServedFromTheStore) {
+TEST(StoreSeedTest, RecordsAreImportedAgainOnlyWhenTheContentChanges) {
   TestServer server;
   ASSERT_TRUE(server.start());
   server.stop();
-  // Later changes to the files do not replace what the store holds.
+  // A start on the same content keeps what the store holds, even a record changed by hand.
+  server.sql(
+      "UPDATE config_records SET record = '{\"node\":1}' WHERE kind = 'mapconfig' AND "
+      "position = 0");
+  ASSERT_TRUE(server.start());
+  server.stop();
+  EXPECT_EQ(server.sqlInt("SELECT COUNT(*) FROM config_records WHERE record = '{\"node\":1}'"), 1);
+  // New content replaces the records that no editor changed.
   server.files().write("configs/mapconfig", "[]");
   ASSERT_TRUE(server.start());
   TestClient client;
@@ -61,7 +73,7 @@ TEST(StoreSeedTest, RecordsAreSeededOnceAndServedFromTheStore) {
   for (const auto& m : client.login("device-seed2_Android", true)) {
     auto* ext = std::get_if<proto::ExtensionResponse>(&m);
     if (ext && ext->cmd == "GetConfigMap") {
-      EXPECT_EQ(ext->params.getObjectArray("lcm").size(), 3u);
+      EXPECT_EQ(ext->params.getObjectArray("lcm").size(), 0u);
     }
   }
 }

@@ -29,6 +29,8 @@ class TempContent {
 // SQL on a database file through a connection of its own.
 void sqlExec(const std::filesystem::path& db, const std::string& statement);
 std::int64_t sqlInt(const std::filesystem::path& db, const std::string& query);
+// The first column of the first row as text ("" when there is none).
+std::string sqlText(const std::filesystem::path& db, const std::string& query);
 
 // The real server in this process, on free ports, with a temporary database and a clock the
 // test moves by hand.
@@ -47,6 +49,7 @@ class TestServer {
   // Runs SQL on the database file through a connection of its own (the server keeps none cached).
   void sql(const std::string& statement) const { sqlExec(files_.db(), statement); }
   std::int64_t sqlInt(const std::string& query) const { return test::sqlInt(files_.db(), query); }
+  std::string sqlText(const std::string& query) const { return test::sqlText(files_.db(), query); }
 
   static constexpr std::int64_t kStartTime = 1'700'000'000;
 

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -23,6 +25,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/Text.h"
+#include "game/effects/ConnectionWeakAnimation.h"
 #include "game/services/AdvertisingController.h"
 #include "game/services/AnalyticsController.h"
 #include "game/services/GameServerClient.h"
@@ -75,13 +78,20 @@ class Install {
     MainGameController::AppVersion.clear();
   }
 
-  bool waitFor(const std::function<bool()>& done, int maxMillis = 15000) {
+  // Frames of `dt` seconds (0: the clock stands still) with real time between them for the
+  // network, until `done` holds; false when it never does within about `maxMillis`.
+  bool waitFor(const std::function<bool()>& done, int maxMillis = 15000, double dt = 0.02) {
     for (int i = 0; i < maxMillis; ++i) {
-      engine_.runFrame(0.02);
+      engine_.runFrame(dt);
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
+  }
+  // Frames of `step` seconds on the virtual clock, `seconds` in all.
+  void advance(double seconds, double step = 0.25) {
+    for (double done = 0; done < seconds - 1e-9; done += step)
+      engine_.runFrame(step);
   }
   bool onHome() {
     return engine_.scenes().activeScene().name() == "HomeScene" && main->stage() == Stage::LoggedIn;
@@ -108,6 +118,22 @@ class Install {
   Platform platform_;
   Engine engine_;
 };
+
+std::string readText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string text(const Text* label) {
+  return label ? std::string(label->text()) : std::string();
+}
+
+// Presses the alert's one button.
+void pressAlertButton(const Install& app) {
+  ASSERT_TRUE(app.alert().callBackClose);
+  auto press = app.alert().callBackClose;
+  press();
+}
 
 // The "Bundle ..." lines start-up logs, one per bundle in fetch order.
 std::vector<std::string> bundleLines(const LogCapture& log) {
@@ -160,7 +186,10 @@ class Startup : public ::testing::Test {
     return asset ? std::string(asset->text()) : std::string("(bad)");
   }
 
-  server::test::TestServer server;
+  // Milliseconds the server holds every ping answer back (a fixture may set it before SetUp).
+  int pingDelayMs_ = 0;
+  server::test::TestServer server{
+      [this](server::ServerSettings& s) { s.pingDelayMs = pingDelayMs_; }};
   TempFolder device;
 };
 
@@ -295,7 +324,10 @@ TEST_F(Startup, AnUnreachableConfigurationOffersTryAgainWhichCarriesOn) {
   ASSERT_TRUE(app.waitForHome());
 }
 
-TEST_F(Startup, ABrokenConfigurationStopsWithTheLoadingScreenUp) {
+TEST_F(Startup, ABrokenConfigurationShowsTheAlertAndTryAgainCarriesOnOnceItIsMended) {
+  publish({{"main", 1}});
+  const auto config = server.files().content() / "configs" / "gameconfig";
+  const std::string good = readText(config);
   const std::string serverEntry = R"("server":{"ip":"127.0.0.1","port":1,"zone":"Quorvent"})";
   const std::string build = R"("version_build":{")" + platformKey() + R"(":"1.0"})";
   const std::string version = R"("version":{"main":{}})";
@@ -304,6 +336,7 @@ TEST_F(Startup, ABrokenConfigurationStopsWithTheLoadingScreenUp) {
     std::string text;
   };
   const Case cases[] = {
+      {"cut short on the way", good.substr(0, good.size() / 2)},
       {"not JSON", "<html>"},
       {"a list", "[1,2]"},
       {"no entry for the platform",
@@ -322,21 +355,140 @@ TEST_F(Startup, ABrokenConfigurationStopsWithTheLoadingScreenUp) {
     ASSERT_TRUE(app.waitFor([&] { return app.main->stage() == Stage::BadConfig; }));
     EXPECT_TRUE(log.contains("gameconfig: "));
     EXPECT_FALSE(log.contains("Bundle "));
+    ASSERT_TRUE(app.alertOpen()) << "a black screen without a word";
+    EXPECT_EQ(text(app.alert().textTitle), "Connection Error");
+    EXPECT_EQ(text(app.alert().textButton), "Try again");
+    auto events = app.events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "connection_host_error"), 1);
+    if (&c != &cases[0]) continue;
+    // Mended on the server, "Try again" goes all the way home.
+    server.files().write("configs/gameconfig", good);
+    pressAlertButton(app);
     EXPECT_FALSE(app.alertOpen());
+    ASSERT_TRUE(app.waitForHome());
   }
 }
 
-TEST_F(Startup, ADataFileThatIsNotAListStopsBeforeConnecting) {
+// A bundle cut short, or whose bytes are not the ones the configuration's hash names, is never
+// registered nor cached: start-up stops at the alert, and "Try again" fetches it whole.
+TEST_F(Startup, ADamagedBundleIsNeverUsedNorCachedAndTryAgainFetchesItWhole) {
+  const std::string path = "AssetBundlesExport/" + GameUtilities::GetPlatformAssetBundle() + "/";
+  publish({{"main", 1}, {"materialandshader", 1}});
+  const std::string good = readText(server.files().content() / (path + "materialandshader"));
+  const std::string configWithRevision1 =
+      readText(server.files().content() / "configs" / "gameconfig");
+  publish({{"main", 1}, {"materialandshader", 2}});
+  const std::string otherBytes = readText(server.files().content() / (path + "materialandshader"));
+  struct Case {
+    const char* what;
+    std::string served;
+  };
+  const Case cases[] = {{"cut short", good.substr(0, good.size() - 40)},
+                        {"another revision's bytes", otherBytes}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetGameState();
+    server.files().write("configs/gameconfig", configWithRevision1);
+    server.files().write(path + "materialandshader", c.served);
+    TempFolder folder;
+    LogCapture log;
+    Install app(folder.path, url());
+    ASSERT_TRUE(app.waitFor([&] { return app.main->stage() == Stage::BadBundle; }));
+    EXPECT_TRUE(log.contains("bundle materialandshader not loaded"));
+    EXPECT_EQ(app.main->GetAssetBundleByKey("materialandshader"), nullptr);
+    BundleCache cache((folder.path / "bundles").string());
+    EXPECT_TRUE(cache.versions("materialandshader").empty()) << "a damaged copy was kept";
+    EXPECT_EQ(cache.versions("main").size(), 1u) << "the good bundle before it stays cached";
+    ASSERT_TRUE(app.alertOpen());
+    EXPECT_EQ(text(app.alert().textTitle), "Connection Error");
+    EXPECT_EQ(text(app.alert().textButton), "Try again");
+    EXPECT_FALSE(GameServerClient::Instance()->IsConnected());
+
+    server.files().write(path + "materialandshader", good);
+    log.clear();
+    pressAlertButton(app);
+    ASSERT_TRUE(app.waitForHome());
+    // Only the mended bundle is fetched again, counted on its own.
+    EXPECT_EQ(bundleLines(log),
+              (std::vector<std::string>{"Bundle materialandshader Downloading: 1/1",
+                                        "Bundle main from the cache"}));
+    EXPECT_EQ(bundleText(app.main, "materialandshader"), "revision 1");
+    EXPECT_EQ(cache.versions("materialandshader").size(), 1u);
+  }
+}
+
+TEST_F(Startup, ADamagedOrMissingDataFileStopsAtTheAlertBeforeConnecting) {
   publish({{"main", 1}});
-  server.files().write("configs/bossconfig", R"({"id":1})");
-  LogCapture log;
+  const auto content = server.files().content() / "configs";
+  const std::string boss = readText(content / "bossconfig");
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    const char* logged;
+    bool mapRead;  // the files are all fetched before any is read
+  };
+  const Case cases[] = {
+      {"not a list", [&] { server.files().write("configs/bossconfig", R"({"id":1})"); },
+       "configs/bossconfig is not a JSON list", true},
+      {"cut short",
+       [&] { server.files().write("configs/bossconfig", boss.substr(0, boss.size() / 2)); },
+       "configs/bossconfig is not a JSON list", true},
+      {"missing", [&] { std::filesystem::remove(content / "bossconfig"); },
+       "configs/bossconfig: ", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetGameState();
+    c.damage();
+    TempFolder folder;
+    LogCapture log;
+    Install app(folder.path, url());
+    ASSERT_TRUE(app.waitFor([&] { return app.main->stage() == Stage::BadDataFile; }));
+    EXPECT_TRUE(log.contains(c.logged));
+    EXPECT_EQ(GameStatic::ConfigMap.has_value(), c.mapRead);  // read before the bad one
+    EXPECT_FALSE(GameStatic::ConfigMonster.has_value());
+    ASSERT_TRUE(app.alertOpen());
+    EXPECT_EQ(text(app.alert().textButton), "Try again");
+    app.waitFor([] { return false; }, 100);
+    EXPECT_FALSE(GameServerClient::Instance()->IsConnected());
+    server.files().write("configs/bossconfig", boss);
+    pressAlertButton(app);
+    ASSERT_TRUE(app.waitForHome());
+  }
+}
+
+// The game server client that start-up makes carries its weak-connection indicator: hidden
+// while pings are answered in time, up on the screen when a tick finds its ping unanswered, and
+// down again after three good ticks, whatever the scene.
+class StartupSlowPings : public Startup {
+ protected:
+  // Long enough that fast-forwarding past a tick (a few milliseconds) always beats the answer.
+  StartupSlowPings() { pingDelayMs_ = 700; }
+};
+
+TEST_F(StartupSlowPings, TheWeakConnectionIndicatorComesUpForAnUnansweredPing) {
+  publish({{"main", 1}});
   Install app(device.path, url());
-  ASSERT_TRUE(app.waitFor([&] { return app.main->stage() == Stage::BadDataFile; }));
-  EXPECT_TRUE(log.contains("configs/bossconfig is not a JSON list"));
-  EXPECT_TRUE(GameStatic::ConfigMap.has_value());  // read before the bad one
-  EXPECT_FALSE(GameStatic::ConfigMonster.has_value());
-  app.waitFor([] { return false; }, 100);
-  EXPECT_FALSE(GameServerClient::Instance()->IsConnected());
+  ASSERT_TRUE(app.waitForHome());
+  GameServerClient* client = GameServerClient::Instance();
+  ASSERT_TRUE(client->transformConnectionWeak) << "start-up made no indicator";
+  GameObject* indicator = client->transformConnectionWeak.get();
+  EXPECT_FALSE(indicator->activeInHierarchy());
+  auto answered = [&] { return client->timerPing == 0; };
+
+  app.advance(GameServerClient::kPingInterval);  // ping 1 sent
+  ASSERT_NE(client->timerPing, 0);
+  app.advance(GameServerClient::kPingInterval);  // the next tick finds it unanswered
+  EXPECT_TRUE(indicator->activeInHierarchy());
+  ASSERT_NE(indicator->getComponent<ConnectionWeakAnimation>(), nullptr);
+  // Good ticks: the late answer, the next tick, its answer. The clock stands still while the
+  // answers are on their way, so no tick passes in between.
+  ASSERT_TRUE(app.waitFor(answered, 5000, 0));
+  app.advance(GameServerClient::kPingInterval);
+  EXPECT_TRUE(indicator->activeInHierarchy());
+  ASSERT_TRUE(app.waitFor(answered, 5000, 0));
+  EXPECT_FALSE(indicator->activeInHierarchy());
+  EXPECT_EQ(app.main->stage(), Stage::LoggedIn);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ TEST(AppOptionsTest, ReadsEveryFlag) {
   std::string error;
   ASSERT_TRUE(parse({"--headless", "--size", "720x1280", "--frames", "3", "--screenshot",
                      "out/s.png", "--scene", "Sample", "--data-dir", "/tmp/dev1", "--url",
-                     "http://127.0.0.1:8080/", "--autoplay", "--editor"},
+                     "http://127.0.0.1:8080/", "--autoplay", "--editor", "--audio"},
                     o, error))
       << error;
   EXPECT_TRUE(o.headless);
@@ -30,6 +30,7 @@ TEST(AppOptionsTest, ReadsEveryFlag) {
   EXPECT_EQ(o.url, "http://127.0.0.1:8080/");
   EXPECT_TRUE(o.autoplay);
   EXPECT_TRUE(o.editor);
+  EXPECT_TRUE(o.audio);
 }
 
 TEST(AppOptionsTest, DefaultsArePortraitAndHeadlessRunsEnd) {
@@ -41,6 +42,7 @@ TEST(AppOptionsTest, DefaultsArePortraitAndHeadlessRunsEnd) {
   EXPECT_EQ(o.frames, -1) << "a window runs until closed";
   EXPECT_FALSE(o.editor) << "players see no edit buttons";
   ASSERT_TRUE(parse({"--headless"}, o, error));
+  EXPECT_FALSE(o.audio) << "headless runs open no audio device unless asked";
   EXPECT_EQ(o.frames, AppOptions::kDefaultHeadlessFrames) << "headless never runs forever";
   ASSERT_TRUE(parse({"--headless", "--frames", "0"}, o, error));
   EXPECT_EQ(o.frames, 0);

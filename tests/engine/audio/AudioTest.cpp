@@ -1,18 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "engine/assets/ResourceFolder.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioClipLibrary.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SilentAudioBackend.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 
 namespace fs = std::filesystem;
 
@@ -72,6 +80,30 @@ TEST_F(SilentAudioTest, LibraryLoadsSoundsByNameAndRefusesOthers) {
   EXPECT_NE(error.find("missing.wav"), std::string::npos);
   EXPECT_FALSE(backend.load("x", dir_ / "notes.txt", &error));
   EXPECT_NE(error.find("not a WAV or OGG"), std::string::npos);
+}
+
+TEST_F(SilentAudioTest, ResourceSoundsLoadByTheirFileNames) {
+  fs::create_directories(dir_ / "Sounds" / "Extra");
+  fs::copy_file(dir_ / "GamePlay.wav", dir_ / "Sounds" / "GamePlay.wav");
+  fs::copy_file(dir_ / "piece_Buzz.wav", dir_ / "Sounds" / "Extra" / "piece_Buzz.wav");
+  fs::copy_file(dir_ / "broken.wav", dir_ / "Sounds" / "broken.wav");
+  qv::SilentAudioBackend backend;
+  qv::AudioClipLibrary library(backend);
+  qv::LogCapture log;
+  EXPECT_EQ(library.addResources(qv::ResourceFolder(dir_.string()), "Sounds"), 2);
+  ASSERT_TRUE(library.find("GamePlay"));
+  EXPECT_NEAR(library.find("GamePlay")->seconds(), 1.0f, 1e-3);
+  EXPECT_TRUE(library.find("piece_Buzz"));  // named by the file, not its folder
+  EXPECT_EQ(log.count(qv::LogLevel::Error), 1) << "the broken file is named and skipped";
+  EXPECT_TRUE(log.contains("broken"));
+  ASSERT_EQ(library.all().size(), 2u);
+  EXPECT_EQ(library.all()[0]->name(), "GamePlay");
+  EXPECT_EQ(library.addResources(qv::ResourceFolder(dir_.string()), "NoSuchFolder"), 0);
+  // Bytes too short to be a sound are refused with a message, not read past their end.
+  const std::uint8_t riff[] = {'R', 'I', 'F'};
+  std::string error;
+  EXPECT_FALSE(backend.loadBytes("x", riff, sizeof riff, "three bytes", &error));
+  EXPECT_NE(error.find("three bytes"), std::string::npos);
 }
 
 TEST_F(SilentAudioTest, MusicLoopsAndEffectsOverlap) {
@@ -164,19 +196,84 @@ TEST_F(MixerAudioTest, DeviceBackEndPlaysAndStops) {
   EXPECT_EQ(kept->chunk(), nullptr);
 }
 
+// Sets an environment variable for the scope, restoring what was there.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) saved_ = old;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (had_) {
+      setenv(name_, saved_.c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string saved_;
+};
+
+// What the process writes to stderr while it lives.
+class StderrCapture {
+ public:
+  StderrCapture() : file_(fs::temp_directory_path() / ("qv_stderr_" + std::to_string(getpid()))) {
+    std::fflush(stderr);
+    saved_ = dup(2);
+    int fd = open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, 2);
+    close(fd);
+  }
+  ~StderrCapture() { restore(); }
+  std::string text() {
+    restore();
+    std::ifstream in(file_);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+ private:
+  void restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, 2);
+    close(saved_);
+    saved_ = -1;
+  }
+  fs::path file_;
+  int saved_ = -1;
+};
+
 TEST(AudioFallbackTest, NoDeviceMeansSilenceNotFailure) {
-  const char* old = std::getenv("SDL_AUDIODRIVER");
-  std::string saved = old ? old : "";
-  setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+  ScopedEnv driver("SDL_AUDIODRIVER", "no_such_driver");
   auto backend = qv::AudioBackend::create(true);
   ASSERT_TRUE(backend);
   EXPECT_TRUE(backend->isSilent());
   EXPECT_TRUE(qv::AudioBackend::create(false)->isSilent());
-  if (old) {
-    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-  } else {
-    unsetenv("SDL_AUDIODRIVER");
+}
+
+// A machine without a sound card: ALSA finds no card. The game plays silently with one warning
+// in its own log, and ALSA's own complaints do not reach the terminal.
+TEST(AudioFallbackTest, AMissingSoundCardGivesOneWarningAndNoAlsaNoise) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "alsa");
+  ScopedEnv device("AUDIODEV", "hw:97,0");  // no machine has card 97
+  qv::LogCapture log;
+  std::string printed;
+  {
+    StderrCapture err;
+    auto backend = qv::AudioBackend::create(true);
+    ASSERT_TRUE(backend);
+    EXPECT_TRUE(backend->isSilent());
+    printed = err.text();
   }
+  EXPECT_EQ(log.count(qv::LogLevel::Warning), 1);
+  EXPECT_TRUE(log.contains("playing silently"));
+  EXPECT_EQ(log.count(qv::LogLevel::Error), 0);
+  EXPECT_EQ(printed.find("ALSA lib"), std::string::npos) << printed;
 }
 
 }  // namespace

@@ -228,3 +228,24 @@ TEST_F(PlatformTest, PrefsAreSavedWhenThePlatformCloses) {
 }
 
 }  // namespace
+
+namespace {
+
+using DataFolderPrepareTest = TempFolder;
+
+TEST_F(DataFolderPrepareTest, MakesMissingFoldersAndRefusesAFileWithTheReason) {
+  std::string why;
+  EXPECT_TRUE(qv::DataFolder::prepare(dir_ / "new" / "device", &why)) << why;
+  EXPECT_TRUE(fs::is_directory(dir_ / "new" / "device"));
+  EXPECT_TRUE(fs::is_empty(dir_ / "new" / "device")) << "the write check leaves nothing behind";
+  EXPECT_TRUE(qv::DataFolder::prepare(dir_, &why)) << "an existing folder is fine";
+
+  writeFile(dir_ / "a-file", "not a folder");
+  EXPECT_FALSE(qv::DataFolder::prepare(dir_ / "a-file", &why));
+  EXPECT_EQ(why, "not a folder");
+  EXPECT_EQ(readFile(dir_ / "a-file"), "not a folder") << "the file is left as it was";
+  EXPECT_FALSE(qv::DataFolder::prepare(dir_ / "a-file" / "below", &why));
+  EXPECT_NE(why.find("cannot be created"), std::string::npos) << why;
+}
+
+}  // namespace

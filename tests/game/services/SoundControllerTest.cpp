@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "engine/assets/ResourceFolder.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
@@ -156,6 +161,56 @@ TEST_F(SoundControllerTest, ChangeSoundStateWritesMuteIntoTheUserConfiguration) 
   sound->ChangeSoundState();
   ASSERT_TRUE(UserInfo::UserConfig);
   EXPECT_EQ(UserInfo::UserConfig->getInt("mute", -1), 1);
+}
+
+// A 16-bit mono PCM WAV file of `frames` silent frames at 8000 Hz.
+void writeWav(const std::filesystem::path& file, std::uint32_t frames) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary);
+  auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out.write("RIFF", 4);
+  u32(36 + frames * 2);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(8000);
+  u32(16000);
+  u16(2);
+  u16(16);
+  out.write("data", 4);
+  u32(frames * 2);
+  for (std::uint32_t i = 0; i < frames; ++i)
+    u16(0);
+}
+
+// The clips come from the resource folder the app ships, by their file names.
+TEST(SoundControllerClipsTest, TheResourceFoldersSoundsAreTheClipsByName) {
+  std::random_device rd;
+  const auto root = std::filesystem::temp_directory_path() /
+                    ("qv_sounds_" + std::to_string(rd()) + std::to_string(rd()));
+  writeWav(root / "Sounds" / "MainHome.wav", 8000);
+  writeWav(root / "Sounds" / "piece_Buzz.wav", 800);
+  std::ofstream(root / "Sounds" / "readme.txt") << "not a sound";
+  qv::Engine engine;
+  SoundController* sound = qv::GameObject::create("Sound")->addComponent<SoundController>();
+  sound->LoadClips(qv::ResourceFolder(root.string()));
+  ASSERT_EQ(sound->listSound.size(), 2u);
+  ASSERT_TRUE(sound->getSoundByName("MainHome"));
+  EXPECT_NEAR(sound->getSoundByName("MainHome")->seconds(), 1.0f, 1e-3);
+  sound->PlaySoundEffect("piece_Buzz");
+  EXPECT_TRUE(sound->soundEffect->isPlaying());
+
+  // A folder without sounds: one warning, and the game goes on without sound.
+  SoundController* silent = qv::GameObject::create("Silent")->addComponent<SoundController>();
+  qv::LogCapture log;
+  silent->LoadClips(qv::ResourceFolder((root / "nothing").string()));
+  EXPECT_TRUE(silent->listSound.empty());
+  EXPECT_EQ(log.count(qv::LogLevel::Warning), 1);
+  EXPECT_EQ(log.count(qv::LogLevel::Error), 0);
+  silent->PlaySoundMusic("MainHome");
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace
