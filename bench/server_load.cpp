@@ -298,8 +298,14 @@ class Load {
       poll(static_cast<int>(std::clamp<long>(wait.count(), 0, 10)));
     }
     relaySeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    auto drain = Clock::now() + std::chrono::seconds(1);
-    while (Clock::now() < drain)
+    relayedInTime = stepsReceived();
+    // Every step still under way arrives (or 30 s pass), so that the pings after it start on a
+    // server with nothing queued.
+    auto drain = Clock::now() + std::chrono::seconds(30);
+    while (Clock::now() < drain && stepsReceived() < stepsSent() && !failed_)
+      poll(10);
+    auto settle = Clock::now() + std::chrono::milliseconds(500);
+    while (Clock::now() < settle)
       poll(10);
   }
   long stepsSent() const {
@@ -329,6 +335,7 @@ class Load {
   std::vector<double> pingMs, cmdMs, relayMs;
   long outOfOrder = 0;
   double relaySeconds = 0;
+  long relayedInTime = 0;  // steps received before the drawing stopped
   long lostPings = 0;
   long errors = 0;
   bool failed_ = false;
@@ -490,12 +497,13 @@ int arenaPhases(Load& load, const Options& o) {
   load.relayPhase();
   const long sent = load.stepsSent();
   const long got = load.stepsReceived();
-  const double rate = static_cast<double>(got) / std::max(0.001, load.relaySeconds);
+  const double offered = static_cast<double>(sent) / std::max(0.001, load.relaySeconds);
+  const double rate = static_cast<double>(load.relayedInTime) / std::max(0.001, load.relaySeconds);
   const double relayP99 = percentile(load.relayMs, 0.99);
   std::printf(
-      "relay: %ld steps sent, %ld relayed (%.0f a second), %ld lost, %ld out of order, "
-      "%ld server errors\n",
-      sent, got, rate, sent - got, load.outOfOrder, load.errors);
+      "relay: %ld steps sent (%.0f a second), %.0f a second relayed while drawing, %ld relayed "
+      "in all, %ld lost, %ld out of order, %ld server errors\n",
+      sent, offered, rate, got, sent - got, load.outOfOrder, load.errors);
   std::printf(
       "relay latency (send to the opponent's receipt): p50 %.3f ms, p99 %.3f ms, "
       "max %.3f ms\n",
