@@ -249,6 +249,9 @@ class Load {
                               : std::chrono::duration_cast<std::chrono::milliseconds>(
                                     due.front().first - Clock::now());
       poll(static_cast<int>(std::clamp<long>(wait.count(), 0, 10)));
+      // A full batch of events: more may be waiting; read them all before the next sends.
+      while (lastEvents_ == kEvents)
+        poll(0);
     }
     // Let the last answers arrive.
     auto drain = Clock::now() + std::chrono::seconds(1);
@@ -296,6 +299,9 @@ class Load {
                               : std::chrono::duration_cast<std::chrono::milliseconds>(
                                     due.front().first - Clock::now());
       poll(static_cast<int>(std::clamp<long>(wait.count(), 0, 10)));
+      // A full batch of events: more may be waiting; read them all before the next sends.
+      while (lastEvents_ == kEvents)
+        poll(0);
     }
     relaySeconds = std::chrono::duration<double>(Clock::now() - start).count();
     relayedInTime = stepsReceived();
@@ -422,8 +428,9 @@ class Load {
 
   // Reads whatever arrived; returns how many logins completed.
   int poll(int timeoutMs) {
-    epoll_event events[256];
-    int n = epoll_wait(epoll_, events, 256, timeoutMs);
+    epoll_event events[kEvents];
+    int n = epoll_wait(epoll_, events, kEvents, timeoutMs);
+    lastEvents_ = n;
     int logins = 0;
     std::uint8_t buffer[65536];
     for (int e = 0; e < n; ++e) {
@@ -485,6 +492,8 @@ class Load {
   std::uint16_t port_;
   std::vector<Client> clients_;
   std::unordered_map<std::int32_t, int> bySfs_;  // server id -> client index
+  static constexpr int kEvents = 256;
+  int lastEvents_ = 0;
   int matched_ = 0;
   int epoll_;
 };
@@ -505,9 +514,9 @@ int arenaPhases(Load& load, const Options& o) {
       "in all, %ld lost, %ld out of order, %ld server errors\n",
       sent, offered, rate, got, sent - got, load.outOfOrder, load.errors);
   std::printf(
-      "relay latency (send to the opponent's receipt): p50 %.3f ms, p99 %.3f ms, "
+      "relay latency (send to the opponent's receipt): p50 %.3f ms, p90 %.3f ms, p99 %.3f ms, "
       "max %.3f ms\n",
-      percentile(load.relayMs, 0.5), relayP99,
+      percentile(load.relayMs, 0.5), percentile(load.relayMs, 0.9), relayP99,
       load.relayMs.empty() ? 0.0 : *std::max_element(load.relayMs.begin(), load.relayMs.end()));
   const long errorsBefore = load.errors;
   load.pingPhase();
@@ -517,7 +526,8 @@ int arenaPhases(Load& load, const Options& o) {
       "tick, %ld server errors\n",
       load.pingMs.size(), static_cast<double>(load.pingMs.size()) / o.duration, load.lostPings,
       load.errors - errorsBefore);
-  std::printf("ping round trip: p50 %.3f ms, p99 %.3f ms\n", percentile(load.pingMs, 0.5), pingP99);
+  std::printf("ping round trip: p50 %.3f ms, p90 %.3f ms, p99 %.3f ms\n",
+              percentile(load.pingMs, 0.5), percentile(load.pingMs, 0.9), pingP99);
   std::printf("relay p99 / ping p99 = %.2f\n", pingP99 > 0 ? relayP99 / pingP99 : 0.0);
   const bool met = o.pairs >= 5000 && rate >= 0.99 * 100000 && relayP99 < 5.0 && sent == got &&
                    load.outOfOrder == 0;

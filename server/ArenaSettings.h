@@ -16,7 +16,7 @@ struct ArenaSettings {
   std::int32_t ratingWindowGrowth = 10;
   std::int32_t ratingWindowMax = 1000;
   // How often the queue and the matches' deadlines are looked at.
-  std::int32_t tickMs = 250;
+  std::int32_t tickMs = 1000;
   // A player whose connection is lost mid-match has this long to log in again; past it the
   // opponent wins.
   std::int32_t graceSeconds = 30;
