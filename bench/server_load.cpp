@@ -31,7 +31,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "protocol/ArenaProtocol.h"
+#include "protocol/Commands.h"
 #include "protocol/FrameDecoder.h"
 #include "protocol/Message.h"
 #include "server/ServerApp.h"
@@ -163,9 +163,9 @@ StepSpec stepSpec(long k) {
   const int phase = static_cast<int>(k % 10);
   const int x = static_cast<int>((k * 7) % 9);
   const int y = static_cast<int>(k % (x % 2 == 0 ? 6 : 5));
-  if (phase == 0) return {qv::proto::arena::kSendArenaDataStart, x, y, false};
-  if (phase == 9) return {qv::proto::arena::kSendArenaDataUp, 0, 0, true};
-  return {qv::proto::arena::kSendArenaDataDrag, x, y, false};
+  if (phase == 0) return {qv::proto::cmd::kSendArenaDataStart, x, y, false};
+  if (phase == 9) return {qv::proto::cmd::kSendArenaDataUp, 0, 0, true};
+  return {qv::proto::cmd::kSendArenaDataDrag, x, y, false};
 }
 
 class Load {
@@ -265,7 +265,7 @@ class Load {
     for (std::size_t i = 0; i < clients_.size(); ++i) {
       bySfs_[clients_[i].sfsId] = static_cast<int>(i);
       clients_[i].searching = true;
-      send(clients_[i], qv::proto::ExtensionRequest{qv::proto::arena::kSearchArena, Object()});
+      send(clients_[i], qv::proto::ExtensionRequest{qv::proto::cmd::kSearchArena, Object()});
     }
     auto limit = start + std::chrono::seconds(60);
     while (matched_ < static_cast<int>(clients_.size()) && Clock::now() < limit && !failed_)
@@ -351,9 +351,9 @@ class Load {
     const StepSpec step = stepSpec(c.stepsSent++);
     Object data;
     if (step.up) {
-      data.putBool(qv::proto::arena::kBoolActionHex, false);
+      data.putBool(qv::proto::key::kBoolActionHex, false);
     } else {
-      data.putInt(qv::proto::arena::kHexGridX, step.x).putInt(qv::proto::arena::kHexGridY, step.y);
+      data.putInt(qv::proto::key::kHexGridX, step.x).putInt(qv::proto::key::kHexGridY, step.y);
     }
     c.stepTimes.push_back(Clock::now());
     send(c, qv::proto::PrivateMessageSend{clients_[static_cast<std::size_t>(c.opponent)].sfsId,
@@ -370,9 +370,9 @@ class Load {
     Client& sender = clients_[static_cast<std::size_t>(from->second)];
     const StepSpec want = stepSpec(c.stepsGot++);
     const bool same = pm.message == want.text &&
-                      (want.up ? pm.data.getBool(qv::proto::arena::kBoolActionHex, true) == false
-                               : pm.data.getInt(qv::proto::arena::kHexGridX, -1) == want.x &&
-                                     pm.data.getInt(qv::proto::arena::kHexGridY, -1) == want.y);
+                      (want.up ? pm.data.getBool(qv::proto::key::kBoolActionHex, true) == false
+                               : pm.data.getInt(qv::proto::key::kHexGridX, -1) == want.x &&
+                                     pm.data.getInt(qv::proto::key::kHexGridY, -1) == want.y);
     if (!same) ++outOfOrder;
     if (sender.stepTimes.empty()) {
       ++outOfOrder;
@@ -471,9 +471,9 @@ class Load {
         } else if (ext->cmd == "PingServer" && c.pingOutstanding) {
           c.pingOutstanding = false;
           pingMs.push_back(std::chrono::duration<double, std::milli>(now - c.pingSent).count());
-        } else if (ext->cmd == qv::proto::arena::kMatchArena && c.searching) {
+        } else if (ext->cmd == qv::proto::cmd::kMatchArena && c.searching) {
           c.searching = false;
-          auto opponent = bySfs_.find(ext->params.getInt(qv::proto::arena::kSfsId));
+          auto opponent = bySfs_.find(ext->params.getInt(qv::proto::key::kSfsId));
           if (opponent != bySfs_.end()) {
             c.opponent = opponent->second;
             ++matched_;

@@ -5,13 +5,15 @@
 #include <random>
 #include <utility>
 
-#include "protocol/ArenaProtocol.h"
+#include "protocol/Commands.h"
 #include "server/ArenaRules.h"
 #include "server/ReportReferee.h"
 #include "server/ServerLog.h"
 
 namespace qv::server {
-namespace arena = proto::arena;
+namespace cmd = proto::cmd;
+namespace key = proto::key;
+namespace reason = proto::reason;
 namespace {
 
 std::uint64_t entropySeed() {
@@ -27,7 +29,7 @@ std::string matchName(const ArenaMatch& m) {
 
 proto::Object refusal(const std::string& why) {
   proto::Object o;
-  o.putInt(arena::kStatus, 0).putString(arena::kError, why);
+  o.putInt(key::kStatus, 0).putString(key::kError, why);
   return o;
 }
 
@@ -49,8 +51,8 @@ Arena::Arena(const ArenaSettings& settings, std::vector<ArenaMonster> monsters, 
 Arena::~Arena() = default;
 
 bool Arena::isArenaCommand(const std::string& cmd) {
-  return cmd == arena::kSearchArena || cmd == arena::kGetMoreTypeBoard ||
-         cmd == arena::kUpdateAfterArenaGame;
+  return cmd == cmd::kSearchArena || cmd == cmd::kGetMoreTypeBoard ||
+         cmd == cmd::kUpdateAfterArenaGame;
 }
 
 Arena::MatchPtr Arena::matchOf(std::int64_t userId) const {
@@ -78,11 +80,11 @@ void Arena::onLogin(std::int32_t sfsId, std::int64_t userId, std::int32_t elo) {
     ServerLog::info(matchName(*m) + ": profile " + std::to_string(userId) +
                     " is back on sfs_id=" + std::to_string(sfsId) + " after " +
                     std::to_string(m->steps().size()) + " steps");
-    hooks_.send(sfsId, proto::ExtensionResponse{arena::kMatchArena, m->matchPush(side, true)});
+    hooks_.send(sfsId, proto::ExtensionResponse{cmd::kMatchArena, m->matchPush(side, true)});
     if (opponent.present) {
       proto::Object back;
-      back.putInt(arena::kSfsId, sfsId);
-      hooks_.send(opponent.sfsId, proto::ExtensionResponse{arena::kArenaOpponentBack, back});
+      back.putInt(key::kSfsId, sfsId);
+      hooks_.send(opponent.sfsId, proto::ExtensionResponse{cmd::kArenaOpponentBack, back});
     }
     return;
   }
@@ -93,7 +95,7 @@ void Arena::onLogin(std::int32_t sfsId, std::int64_t userId, std::int32_t elo) {
     ArenaMatch::Player& me = m.player(m.sideOf(userId));
     if (!me.delivered) {
       me.delivered = true;
-      hooks_.send(sfsId, proto::ExtensionResponse{arena::kArenaMatchEnd, me.answer});
+      hooks_.send(sfsId, proto::ExtensionResponse{cmd::kArenaMatchEnd, me.answer});
     }
   }
 }
@@ -114,8 +116,8 @@ void Arena::onDisconnect(std::int32_t sfsId, std::int64_t userId) {
   const ArenaMatch::Player& opponent = m->player(1 - side);
   if (opponent.present && m->state != ArenaMatch::State::Ended) {
     proto::Object left;
-    left.putInt(arena::kSfsId, sfsId).putInt(arena::kGraceSeconds, settings_.graceSeconds);
-    hooks_.send(opponent.sfsId, proto::ExtensionResponse{arena::kArenaOpponentLeft, left});
+    left.putInt(key::kSfsId, sfsId).putInt(key::kGraceSeconds, settings_.graceSeconds);
+    hooks_.send(opponent.sfsId, proto::ExtensionResponse{cmd::kArenaOpponentLeft, left});
   }
 }
 
@@ -123,24 +125,24 @@ void Arena::onDisconnect(std::int32_t sfsId, std::int64_t userId) {
 
 void Arena::onCommand(std::int32_t sfsId, std::int64_t userId, const std::string& cmd,
                       const proto::Object& params) {
-  if (cmd == arena::kSearchArena) return search(sfsId, userId);
-  if (cmd == arena::kGetMoreTypeBoard) return moreColours(sfsId, userId);
-  if (cmd == arena::kUpdateAfterArenaGame) return report(sfsId, userId, params);
+  if (cmd == cmd::kSearchArena) return search(sfsId, userId);
+  if (cmd == cmd::kGetMoreTypeBoard) return moreColours(sfsId, userId);
+  if (cmd == cmd::kUpdateAfterArenaGame) return report(sfsId, userId, params);
 }
 
 void Arena::search(std::int32_t sfsId, std::int64_t userId) {
   if (!open()) {
-    return answer(sfsId, arena::kSearchArena,
+    return answer(sfsId, cmd::kSearchArena,
                   refusal("SearchArena: the arena needs at least five monster records"));
   }
   if (matchOf(userId)) {
-    return answer(sfsId, arena::kSearchArena,
+    return answer(sfsId, cmd::kSearchArena,
                   refusal("SearchArena: you are playing an arena match already"));
   }
   const bool queued = queue_.add({sfsId, userId, ratings_[userId], clock_()});
   proto::Object ok;
-  ok.putInt(arena::kStatus, 1).putBool(arena::kQueued, queued);
-  answer(sfsId, arena::kSearchArena, std::move(ok));
+  ok.putInt(key::kStatus, 1).putBool(key::kQueued, queued);
+  answer(sfsId, cmd::kSearchArena, std::move(ok));
   for (const ArenaQueue::Pair& pair : queue_.matchOne(userId, clock_()))
     start(pair);
 }
@@ -148,29 +150,29 @@ void Arena::search(std::int32_t sfsId, std::int64_t userId) {
 void Arena::moreColours(std::int32_t sfsId, std::int64_t userId) {
   MatchPtr m = matchOf(userId);
   if (!m) {
-    return answer(sfsId, arena::kGetMoreTypeBoard,
+    return answer(sfsId, cmd::kGetMoreTypeBoard,
                   refusal("GetMoreTypeBoard: you are not playing an arena match"));
   }
   std::string colours = m->deal(m->sideOf(userId), settings_.moreColours);
   if (colours.empty()) {
-    return answer(sfsId, arena::kGetMoreTypeBoard,
+    return answer(sfsId, cmd::kGetMoreTypeBoard,
                   refusal("GetMoreTypeBoard: this match has dealt its limit of " +
                           std::to_string(settings_.maxColours) + " colours"));
   }
   proto::Object o;
-  o.putInt(arena::kStatus, 1).putString(arena::kBoardGameArena, std::move(colours));
-  answer(sfsId, arena::kGetMoreTypeBoard, std::move(o));
+  o.putInt(key::kStatus, 1).putString(key::kBoardGameArena, std::move(colours));
+  answer(sfsId, cmd::kGetMoreTypeBoard, std::move(o));
 }
 
 void Arena::report(std::int32_t sfsId, std::int64_t userId, const proto::Object& params) {
-  const char* cmd = arena::kUpdateAfterArenaGame;
-  auto playerDie = params.tryGetBool(arena::kPlayerDie);
-  auto opponentDie = params.tryGetBool(arena::kOpponentDie);
+  const char* cmd = cmd::kUpdateAfterArenaGame;
+  auto playerDie = params.tryGetBool(key::kPlayerDie);
+  auto opponentDie = params.tryGetBool(key::kOpponentDie);
   if (!playerDie || !opponentDie) {
     return hooks_.refuse(
         sfsId, std::string(cmd) + ": keys \"player_die\" and \"opponent_die\" must be bools");
   }
-  if (!params.tryGetInt(arena::kNode) || !params.tryGetIntArray(arena::kListMonsters)) {
+  if (!params.tryGetInt(key::kNode) || !params.tryGetIntArray(key::kListMonsters)) {
     return hooks_.refuse(sfsId, std::string(cmd) +
                                     ": key \"node\" must be an int and \"listMonsters\" an "
                                     "int array");
@@ -198,7 +200,7 @@ void Arena::report(std::int32_t sfsId, std::int64_t userId, const proto::Object&
     return answer(sfsId, cmd, me.answer);  // a repeat: the first answer
   }
   proto::Object none = refusal("UpdateAfterArenaGame: there is no arena match to report");
-  none.putInt(arena::kStatusGame, 0).putObjectArray(arena::kListExpGain, {});
+  none.putInt(key::kStatusGame, 0).putObjectArray(key::kListExpGain, {});
   answer(sfsId, cmd, std::move(none));
 }
 
@@ -252,7 +254,7 @@ void Arena::start(const ArenaQueue::Pair& pair) {
                   ")");
   for (int side = 0; side < 2; ++side) {
     hooks_.send(m->player(side).sfsId,
-                proto::ExtensionResponse{arena::kMatchArena, m->matchPush(side, false)});
+                proto::ExtensionResponse{cmd::kMatchArena, m->matchPush(side, false)});
   }
 }
 
@@ -291,7 +293,7 @@ void Arena::checkDeadlines(const MatchPtr& m, std::int64_t now) {
   };
   if (!p0.present && !p1.present) {
     if (gone(p0) && gone(p1)) {
-      settle(m, ArenaOutcome::NoContest, {arena::kReasonLeft, arena::kReasonLeft});
+      settle(m, ArenaOutcome::NoContest, {reason::kLeft, reason::kLeft});
     }
     return;
   }
@@ -299,15 +301,15 @@ void Arena::checkDeadlines(const MatchPtr& m, std::int64_t now) {
     if (!gone(m->player(away))) continue;
     const int stayed = 1 - away;
     std::array<std::string, 2> reasons;
-    reasons[static_cast<std::size_t>(away)] = arena::kReasonLeft;
-    reasons[static_cast<std::size_t>(stayed)] = arena::kReasonOpponentLeft;
+    reasons[static_cast<std::size_t>(away)] = reason::kLeft;
+    reasons[static_cast<std::size_t>(stayed)] = reason::kOpponentLeft;
     return settle(m, forfeit(stayed, m->player(stayed).claim), reasons);
   }
   if (!p0.present || !p1.present) return;  // within the grace period
   const bool reportMissing =
       m->firstReportAt != 0 && now - m->firstReportAt >= settings_.reportWaitSeconds;
   if (reportMissing || now - m->startedAt() >= settings_.matchMaxSeconds) {
-    settle(m, ArenaOutcome::NoContest, {arena::kReasonNoContest, arena::kReasonNoContest});
+    settle(m, ArenaOutcome::NoContest, {reason::kNoContest, reason::kNoContest});
   }
 }
 
@@ -321,7 +323,7 @@ void Arena::settle(const MatchPtr& m, ArenaOutcome outcome, std::array<std::stri
   auto answers = std::make_shared<std::array<proto::Object, 2>>();
   ArenaRules* rules = rules_;
   hooks_.storeTurn(
-      arena::kUpdateAfterArenaGame,
+      cmd::kUpdateAfterArenaGame,
       [rules, s, answers] {
         *answers = rules->settle(s);
         return true;
@@ -337,7 +339,7 @@ void Arena::settled(const MatchPtr& m, bool committed, const std::array<proto::O
     for (int side = 0; side < 2; ++side) {
       ArenaMatch::Player& p = m->player(side);
       if (p.waiting && p.present) {
-        hooks_.refuse(p.sfsId, std::string(arena::kUpdateAfterArenaGame) +
+        hooks_.refuse(p.sfsId, std::string(cmd::kUpdateAfterArenaGame) +
                                    ": the server could not save this; please try again");
       }
       p.waiting = false;
@@ -351,17 +353,17 @@ void Arena::settled(const MatchPtr& m, bool committed, const std::array<proto::O
     ArenaMatch::Player& p = m->player(side);
     p.answer = answers[static_cast<std::size_t>(side)];
     if (!reasons[static_cast<std::size_t>(side)].empty()) {
-      p.answer.putString(arena::kReason, reasons[static_cast<std::size_t>(side)]);
+      p.answer.putString(key::kReason, reasons[static_cast<std::size_t>(side)]);
     }
-    ratings_[p.userId] = p.answer.getInt(arena::kElo, ratings_[p.userId]);
+    ratings_[p.userId] = p.answer.getInt(key::kElo, ratings_[p.userId]);
     summary += " profile " + std::to_string(p.userId) + " status_game " +
-               std::to_string(p.answer.getInt(arena::kStatusGame)) + " elo " +
-               std::to_string(p.answer.getInt(arena::kElo));
+               std::to_string(p.answer.getInt(key::kStatusGame)) + " elo " +
+               std::to_string(p.answer.getInt(key::kElo));
     if (p.present && p.waiting) {
-      answer(p.sfsId, arena::kUpdateAfterArenaGame, p.answer);
+      answer(p.sfsId, cmd::kUpdateAfterArenaGame, p.answer);
       p.delivered = true;
     } else if (p.present) {
-      hooks_.send(p.sfsId, proto::ExtensionResponse{arena::kArenaMatchEnd, p.answer});
+      hooks_.send(p.sfsId, proto::ExtensionResponse{cmd::kArenaMatchEnd, p.answer});
       p.delivered = true;
     }
     p.waiting = false;

@@ -4,10 +4,12 @@
 #include <set>
 #include <utility>
 
-#include "protocol/ArenaProtocol.h"
+#include "protocol/Commands.h"
 
 namespace qv::server {
-namespace arena = proto::arena;
+namespace cmd = proto::cmd;
+namespace key = proto::key;
+namespace reason = proto::reason;
 namespace {
 
 // The team and the first mover are drawn from their own stream of the seed, so that the colour
@@ -103,21 +105,21 @@ proto::Object ArenaMatch::matchPush(int side, bool resume) {
   const Player& me = player(side);
   const Player& opponent = player(1 - side);
   proto::Object o;
-  o.putInt(arena::kSfsId, opponent.sfsId)
-      .putIntArray(arena::kArenaListMonster, teamIds_)
-      .putString(arena::kBoardGameArena,
+  o.putInt(key::kSfsId, opponent.sfsId)
+      .putIntArray(key::kArenaListMonster, teamIds_)
+      .putString(key::kBoardGameArena,
                  resume ? joined(0, me.dealt) : deal(side, settings_.firstColours))
-      .putInt(arena::kSfsIdTurn, firstSide_ == side ? me.sfsId : opponent.sfsId)
-      .putLong(arena::kMatchSeed, static_cast<std::int64_t>(seed_));
+      .putInt(key::kSfsIdTurn, firstSide_ == side ? me.sfsId : opponent.sfsId)
+      .putLong(key::kMatchSeed, static_cast<std::int64_t>(seed_));
   if (resume) {
     std::vector<proto::Object> steps;
     steps.reserve(steps_.size());
     for (const RecordedStep& s : steps_) {
       proto::Object step = s.step.data();
-      step.putString(arena::kType, s.step.text()).putBool(arena::kMine, s.side == side);
+      step.putString(key::kType, s.step.text()).putBool(key::kMine, s.side == side);
       steps.push_back(std::move(step));
     }
-    o.putBool(arena::kArenaResume, true).putObjectArray(arena::kArenaSteps, std::move(steps));
+    o.putBool(key::kArenaResume, true).putObjectArray(key::kArenaSteps, std::move(steps));
   }
   return o;
 }

@@ -3,11 +3,13 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "protocol/ArenaProtocol.h"
+#include "protocol/Commands.h"
 #include "server/EloRating.h"
 
 namespace qv::server {
-namespace arena = proto::arena;
+namespace cmd = proto::cmd;
+namespace key = proto::key;
+namespace reason = proto::reason;
 namespace {
 
 // A number as the data files may write it: a JSON number or a text holding one; 0 otherwise.
@@ -79,9 +81,7 @@ std::array<proto::Object, 2> ArenaRules::settle(const ArenaSettlement& s) {
       std::optional<MonsterRow> monster = store_.monster(user.id, id);
       if (!monster) continue;
       proto::Object entry;
-      entry.putInt(arena::kId, id)
-          .putLong(arena::kBeforeExp, monster->exp)
-          .putInt(arena::kExpGain, gain);
+      entry.putInt(key::kId, id).putLong(key::kBeforeExp, monster->exp).putInt(key::kExpGain, gain);
       gains.push_back(std::move(entry));
       if (gain > 0) {
         monster->exp += gain;
@@ -89,11 +89,11 @@ std::array<proto::Object, 2> ArenaRules::settle(const ArenaSettlement& s) {
       }
     }
     answers[static_cast<std::size_t>(side)]
-        .putInt(arena::kStatus, 1)
-        .putInt(arena::kStatusGame, won ? 1 : 0)
-        .putObjectArray(arena::kListExpGain, std::move(gains))
-        .putInt(arena::kElo, user.elo)
-        .putInt(arena::kEloChange, user.elo - before);
+        .putInt(key::kStatus, 1)
+        .putInt(key::kStatusGame, won ? 1 : 0)
+        .putObjectArray(key::kListExpGain, std::move(gains))
+        .putInt(key::kElo, user.elo)
+        .putInt(key::kEloChange, user.elo - before);
   }
   return answers;
 }

@@ -1,9 +1,11 @@
 #include "server/ArenaStep.h"
 
-#include "protocol/ArenaProtocol.h"
+#include "protocol/Commands.h"
 
 namespace qv::server {
-namespace arena = proto::arena;
+namespace cmd = proto::cmd;
+namespace key = proto::key;
+namespace reason = proto::reason;
 
 bool ArenaStep::onBoard(std::int32_t x, std::int32_t y) {
   if (x < 0 || x >= kColumns || y < 0) return false;
@@ -16,22 +18,22 @@ proto::Result<ArenaStep> ArenaStep::fromMessage(const std::string& text,
     return proto::Result<ArenaStep>::failure(proto::ErrorCode::BadValue, std::move(why));
   };
   ArenaStep step;
-  if (text == arena::kSendArenaDataUp) {
-    auto eaten = data.tryGetBool(arena::kBoolActionHex);
+  if (text == cmd::kSendArenaDataUp) {
+    auto eaten = data.tryGetBool(key::kBoolActionHex);
     if (!eaten) return refuse(text + ": \"bool_action_hex\" must be a bool");
     step.kind = Kind::Up;
     step.eaten = *eaten;
     return step;
   }
-  if (text == arena::kSendArenaDataStart) {
+  if (text == cmd::kSendArenaDataStart) {
     step.kind = Kind::Start;
-  } else if (text == arena::kSendArenaDataDrag) {
+  } else if (text == cmd::kSendArenaDataDrag) {
     step.kind = Kind::Drag;
   } else {
     return refuse("\"" + text.substr(0, 64) + "\" is not an arena step");
   }
-  auto x = data.tryGetInt(arena::kHexGridX);
-  auto y = data.tryGetInt(arena::kHexGridY);
+  auto x = data.tryGetInt(key::kHexGridX);
+  auto y = data.tryGetInt(key::kHexGridY);
   if (!x || !y) return refuse(text + ": \"hex_grid_x\" and \"hex_grid_y\" must be ints");
   if (!onBoard(*x, *y)) {
     return refuse(text + ": cell " + std::to_string(*x) + "_" + std::to_string(*y) +
@@ -45,21 +47,21 @@ proto::Result<ArenaStep> ArenaStep::fromMessage(const std::string& text,
 const char* ArenaStep::text() const {
   switch (kind) {
     case Kind::Start:
-      return arena::kSendArenaDataStart;
+      return cmd::kSendArenaDataStart;
     case Kind::Drag:
-      return arena::kSendArenaDataDrag;
+      return cmd::kSendArenaDataDrag;
     case Kind::Up:
       break;
   }
-  return arena::kSendArenaDataUp;
+  return cmd::kSendArenaDataUp;
 }
 
 proto::Object ArenaStep::data() const {
   proto::Object o;
   if (kind == Kind::Up) {
-    o.putBool(arena::kBoolActionHex, eaten);
+    o.putBool(key::kBoolActionHex, eaten);
   } else {
-    o.putInt(arena::kHexGridX, x).putInt(arena::kHexGridY, y);
+    o.putInt(key::kHexGridX, x).putInt(key::kHexGridY, y);
   }
   return o;
 }

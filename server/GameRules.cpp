@@ -1,15 +1,18 @@
 #include "server/GameRules.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 #include <set>
 
 #include "protocol/Codec.h"
+#include "protocol/Commands.h"
+#include "server/ServerLog.h"
 
 namespace qv::server {
 namespace {
 
 using proto::Object;
+namespace cmd = proto::cmd;
+namespace key = proto::key;
 
 std::int32_t clampInt(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
@@ -18,7 +21,7 @@ std::int32_t clampInt(std::int64_t v) {
 CommandOutcome refuse(std::string why) {
   CommandOutcome out;
   out.refused = true;
-  out.answer.putInt("stts", 0).putString("error", std::move(why));
+  out.answer.putInt(key::kStatus, 0).putString(key::kError, std::move(why));
   return out;
 }
 
@@ -60,64 +63,7 @@ std::vector<std::uint8_t> fromHex(const std::string& text) {
   return out;
 }
 
-bool putJsonValue(Object& out, const std::string& key, const nlohmann::json& v);
-
-Object objectFromJson(const nlohmann::json& j) {
-  Object out;
-  for (auto& [key, value] : j.items())
-    putJsonValue(out, key, value);
-  return out;
-}
-
-bool putJsonValue(Object& out, const std::string& key, const nlohmann::json& v) {
-  if (v.is_boolean()) {
-    out.putBool(key, v.get<bool>());
-  } else if (v.is_number_integer()) {
-    if (v.is_number_unsigned() && v.get<std::uint64_t>() > INT64_MAX) return false;
-    std::int64_t n = v.get<std::int64_t>();
-    if (n >= INT32_MIN && n <= INT32_MAX) {
-      out.putInt(key, static_cast<std::int32_t>(n));
-    } else {
-      out.putLong(key, n);
-    }
-  } else if (v.is_number_float()) {
-    out.putDouble(key, v.get<double>());
-  } else if (v.is_string()) {
-    out.putString(key, v.get<std::string>());
-  } else if (v.is_object()) {
-    out.putObject(key, objectFromJson(v));
-  } else if (v.is_array()) {
-    bool allInts = std::all_of(v.begin(), v.end(), [](const nlohmann::json& e) {
-      return e.is_number_integer() && e.get<std::int64_t>() >= INT32_MIN &&
-             e.get<std::int64_t>() <= INT32_MAX;
-    });
-    bool allObjects =
-        std::all_of(v.begin(), v.end(), [](const nlohmann::json& e) { return e.is_object(); });
-    if (allInts) {
-      std::vector<std::int32_t> ints;
-      for (const auto& e : v)
-        ints.push_back(e.get<std::int32_t>());
-      out.putIntArray(key, std::move(ints));
-    } else if (allObjects) {
-      std::vector<Object> objects;
-      for (const auto& e : v)
-        objects.push_back(objectFromJson(e));
-      out.putObjectArray(key, std::move(objects));
-    } else {
-      return false;
-    }
-  } else {
-    return false;  // null
-  }
-  return true;
-}
-
 }  // namespace
-
-Object objectFromJsonRecord(const std::string& jsonText) {
-  nlohmann::json j = nlohmann::json::parse(jsonText, nullptr, false);
-  return j.is_object() ? objectFromJson(j) : Object();
-}
 
 GameRules::GameRules(Store& store, Clock clock, std::size_t maxUserConfigBytes)
     : store_(store), clock_(std::move(clock)), maxUserConfigBytes_(maxUserConfigBytes) {
@@ -128,14 +74,28 @@ void GameRules::reloadConfig() {
   configAnswers_.clear();
   records_ = GameRecords::build(store_.configRecords("mapconfig"), store_.gameData());
   const std::pair<const char*, std::pair<const char*, const char*>> kinds[] = {
-      {"mapconfig", {"GetConfigMap", "lcm"}},
-      {"bossconfig", {"GetConfigBoss", "lcb"}},
-      {"skillconfig", {"GetConfigSkill", "lcs"}},
-      {"monsterconfig", {"GetConfigMonster", "lcmt"}}};
+      {"mapconfig", {cmd::kGetConfigMap, key::kListConfigMap}},
+      {"bossconfig", {cmd::kGetConfigBoss, key::kListConfigBoss}},
+      {"skillconfig", {cmd::kGetConfigSkill, key::kListConfigSkill}},
+      {"monsterconfig", {cmd::kGetConfigMonster, key::kListConfigMonster}}};
   for (const auto& [kind, answer] : kinds) {
     std::vector<Object> list;
-    for (const std::string& record : store_.configRecords(kind)) {
-      list.push_back(objectFromJsonRecord(record));
+    const std::vector<std::string> records = store_.configRecords(kind);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      // Records come from data files that other tools write: a value with no typed form (null, a
+      // mixed array) is left out of the record, and the record is still sent.
+      std::vector<proto::JsonDrop> dropped;
+      auto record =
+          Object::fromJson(records[i], proto::JsonReadOptions{.dropUntyped = true}, dropped);
+      const std::string where = std::string(kind) + " record " + std::to_string(i);
+      if (!dropped.empty()) {
+        ServerLog::warning("server: " + where + ": left out " + proto::describeDrops(dropped));
+      }
+      if (!record) {
+        ServerLog::error("server: " + where + " is not sent: " + record.error().message);
+        continue;
+      }
+      list.push_back(std::move(*record));
     }
     Object params;
     params.putObjectArray(answer.second, std::move(list));
@@ -146,10 +106,10 @@ void GameRules::reloadConfig() {
 std::vector<std::pair<std::string, proto::Object>> GameRules::configAnswersFirst(
     const std::string& kind) const {
   static const std::pair<const char*, const char*> kAnswerOf[] = {
-      {"mapconfig", "GetConfigMap"},
-      {"bossconfig", "GetConfigBoss"},
-      {"skillconfig", "GetConfigSkill"},
-      {"monsterconfig", "GetConfigMonster"}};
+      {"mapconfig", cmd::kGetConfigMap},
+      {"bossconfig", cmd::kGetConfigBoss},
+      {"skillconfig", cmd::kGetConfigSkill},
+      {"monsterconfig", cmd::kGetConfigMonster}};
   std::string first;
   for (const auto& [k, cmd] : kAnswerOf)
     if (kind == k) first = cmd;
@@ -193,20 +153,20 @@ LoginOutcome GameRules::login(const std::string& nameHash) {
   std::vector<Object> monsters;
   for (const MonsterRow& m : store_.monsters(user.id)) {
     Object o;
-    o.putInt("id", m.id).putLong("exp", m.exp).putInt("level", m.level);
+    o.putInt(key::kId, m.id).putLong(key::kExp, m.exp).putInt(key::kLevel, m.level);
     monsters.push_back(std::move(o));
   }
   Object& p = out.profile;
-  p.putInt("node", user.node)
-      .putInt("elo", user.elo)
-      .putInt("gold", clampInt(user.gold))
-      .putInt("gem", user.gem)
-      .putInt("power", user.power)
-      .putInt("timer_power", timerPower(user, now))
-      .putInt("level", user.level)
-      .putLong("exp_storage", user.expStorage)
-      .putString("user_config", user.userConfig)
-      .putObjectArray("listMonsters", std::move(monsters));
+  p.putInt(key::kNode, user.node)
+      .putInt(key::kElo, user.elo)
+      .putInt(key::kGold, clampInt(user.gold))
+      .putInt(key::kGem, user.gem)
+      .putInt(key::kPower, user.power)
+      .putInt(key::kTimerPower, timerPower(user, now))
+      .putInt(key::kLevel, user.level)
+      .putLong(key::kExpStorage, user.expStorage)
+      .putString(key::kUserConfig, user.userConfig)
+      .putObjectArray(key::kListMonsters, std::move(monsters));
   return out;
 }
 
@@ -215,14 +175,15 @@ CommandOutcome GameRules::handle(std::int64_t userId, const std::string& cmd,
   std::optional<UserRow> found = store_.user(userId);
   if (!found) return bad("no profile for this connection");
   UserRow& user = *found;
-  if (cmd == "UpdatePowerByTimer") return updatePowerByTimer(user);
-  if (cmd == "CallUpdatePower") return callUpdatePower(user, params);
-  if (cmd == "UpdateAfterBossDie") return updateAfterBossDie(user, params);
-  if (cmd == "UpdateAfterWinBoss") return updateAfterWinBoss(user, params);
-  if (cmd == "UpgradeUserMonster") return upgradeUserMonster(user, params);
-  if (cmd == "TransmissionExpToMonster") return transmissionExpToMonster(user, params);
-  if (cmd == "UpdateUserConfig") return updateUserConfig(user, params);
-  if (cmd == "SearchArena" || cmd == "UpdateAfterArenaGame" || cmd == "GetMoreTypeBoard") {
+  if (cmd == cmd::kUpdatePowerByTimer) return updatePowerByTimer(user);
+  if (cmd == cmd::kCallUpdatePower) return callUpdatePower(user, params);
+  if (cmd == cmd::kUpdateAfterBossDie) return updateAfterBossDie(user, params);
+  if (cmd == cmd::kUpdateAfterWinBoss) return updateAfterWinBoss(user, params);
+  if (cmd == cmd::kUpgradeUserMonster) return upgradeUserMonster(user, params);
+  if (cmd == cmd::kTransmissionExpToMonster) return transmissionExpToMonster(user, params);
+  if (cmd == cmd::kUpdateUserConfig) return updateUserConfig(user, params);
+  if (cmd == cmd::kSearchArena || cmd == cmd::kUpdateAfterArenaGame ||
+      cmd == cmd::kGetMoreTypeBoard) {
     return refuse(cmd + ": the arena is not open on this server yet");
   }
   if (EditorRules::isEditorCommand(cmd)) return editorCommand(user, cmd, params);
@@ -236,7 +197,7 @@ CommandOutcome GameRules::editorCommand(const UserRow& user, const std::string& 
   // The answers that follow the commit carry the new records.
   reloadConfig();
   CommandOutcome out;
-  out.answer.putInt("stts", 1);
+  out.answer.putInt(key::kStatus, 1);
   out.configChanged = edit.changedKind;
   return out;
 }
@@ -246,16 +207,16 @@ CommandOutcome GameRules::updatePowerByTimer(UserRow& user) {
   regeneratePower(user, now);
   store_.updateUser(user);
   CommandOutcome out;
-  out.answer.putInt("stts", 1)
-      .putInt("power", user.power)
-      .putInt("timer_power", timerPower(user, now));
+  out.answer.putInt(key::kStatus, 1)
+      .putInt(key::kPower, user.power)
+      .putInt(key::kTimerPower, timerPower(user, now));
   return out;
 }
 
 CommandOutcome GameRules::callUpdatePower(UserRow& user, const proto::Object& params) {
   std::int32_t node = 0;
   std::string error;
-  if (!needInt(params, "node", node, error)) return bad("CallUpdatePower: " + error);
+  if (!needInt(params, key::kNode, node, error)) return bad("CallUpdatePower: " + error);
   const NodeRecord* record = records_.node(node);
   if (!record) return refuse("CallUpdatePower: there is no node " + std::to_string(node));
   if (node > user.node) {
@@ -271,17 +232,17 @@ CommandOutcome GameRules::callUpdatePower(UserRow& user, const proto::Object& pa
   user.battleAnswer.clear();
   store_.updateUser(user);
   CommandOutcome out;
-  out.answer.putInt("stts", 1)
-      .putInt("node", node)
-      .putInt("power", user.power)
-      .putInt("timer_power", timerPower(user, now));
+  out.answer.putInt(key::kStatus, 1)
+      .putInt(key::kNode, node)
+      .putInt(key::kPower, user.power)
+      .putInt(key::kTimerPower, timerPower(user, now));
   return out;
 }
 
 CommandOutcome GameRules::updateAfterBossDie(UserRow& user, const proto::Object& params) {
   std::int32_t node = 0;
   std::string error;
-  if (!needInt(params, "node", node, error)) return bad("UpdateAfterBossDie: " + error);
+  if (!needInt(params, key::kNode, node, error)) return bad("UpdateAfterBossDie: " + error);
   if (user.battleState != kBattleOpen || user.battleNode != node) {
     return refuse("UpdateAfterBossDie: no open battle of node " + std::to_string(node));
   }
@@ -299,19 +260,19 @@ CommandOutcome GameRules::updateAfterBossDie(UserRow& user, const proto::Object&
   user.battleStorageGain += user.expStorage - before;
   store_.updateUser(user);
   CommandOutcome out;
-  out.answer.putInt("stts", 1).putLong("exp_storage", user.expStorage);
+  out.answer.putInt(key::kStatus, 1).putLong(key::kExpStorage, user.expStorage);
   return out;
 }
 
 CommandOutcome GameRules::updateAfterWinBoss(UserRow& user, const proto::Object& params) {
   std::int32_t node = 0;
   std::string error;
-  if (!needInt(params, "node", node, error)) return bad("UpdateAfterWinBoss: " + error);
-  auto isWin = params.tryGetBool("is_win");
+  if (!needInt(params, key::kNode, node, error)) return bad("UpdateAfterWinBoss: " + error);
+  auto isWin = params.tryGetBool(key::kIsWin);
   if (!isWin) return bad("UpdateAfterWinBoss: key \"is_win\" must be a bool");
-  auto listed = params.tryGetIntArray("listMonsters");
+  auto listed = params.tryGetIntArray(key::kListMonsters);
   if (!listed) return bad("UpdateAfterWinBoss: key \"listMonsters\" must be an int array");
-  for (const char* key : {"turn", "total_remove"}) {
+  for (const char* key : {key::kTurn, key::kTotalRemove}) {
     if (params.has(key) && !params.tryGetInt(key)) {
       return bad(std::string("UpdateAfterWinBoss: key \"") + key + "\" must be an int");
     }
@@ -330,7 +291,7 @@ CommandOutcome GameRules::updateAfterWinBoss(UserRow& user, const proto::Object&
   if (user.battleState != kBattleOpen || user.battleNode != node) {
     CommandOutcome out =
         refuse("UpdateAfterWinBoss: no open battle of node " + std::to_string(node));
-    out.answer.putInt("current_node", user.node).putObjectArray("list_exp_gain", {});
+    out.answer.putInt(key::kCurrentNode, user.node).putObjectArray(key::kListExpGain, {});
     return out;
   }
   const NodeRecord* record = records_.node(node);
@@ -346,19 +307,19 @@ CommandOutcome GameRules::updateAfterWinBoss(UserRow& user, const proto::Object&
     std::optional<MonsterRow> monster = store_.monster(user.id, id);
     if (!monster) continue;
     Object entry;
-    entry.putInt("id", id).putLong("before_exp", monster->exp).putInt("exp_gain", gain);
+    entry.putInt(key::kId, id).putLong(key::kBeforeExp, monster->exp).putInt(key::kExpGain, gain);
     gains.push_back(std::move(entry));
     monster->exp += gain;
     store_.updateMonster(user.id, *monster);
   }
   CommandOutcome out;
-  out.answer.putInt("stts", 1)
-      .putInt("current_node", user.node)
-      .putObjectArray("list_exp_gain", std::move(gains));
+  out.answer.putInt(key::kStatus, 1)
+      .putInt(key::kCurrentNode, user.node)
+      .putObjectArray(key::kListExpGain, std::move(gains));
   if (win) {
     std::int32_t gold = std::max(0, record->giftGold);
     user.gold = std::min<std::int64_t>(INT32_MAX, user.gold + gold);
-    out.answer.putInt("gold", gold).putInt("exp_storage", clampInt(user.battleStorageGain));
+    out.answer.putInt(key::kGold, gold).putInt(key::kExpStorage, clampInt(user.battleStorageGain));
   }
   user.battleState = kBattleClosed;
   auto encoded = proto::encodeObject(out.answer);
@@ -371,7 +332,7 @@ CommandOutcome GameRules::upgradeUserMonster(UserRow& user, const proto::Object&
   // "exp_storage" and "exp" of the request are the client's view; the server uses its own.
   std::int32_t id = 0;
   std::string error;
-  if (!needInt(params, "id", id, error)) return bad("UpgradeUserMonster: " + error);
+  if (!needInt(params, key::kId, id, error)) return bad("UpgradeUserMonster: " + error);
   std::optional<MonsterRow> monster = store_.monster(user.id, id);
   if (!monster) return refuse("UpgradeUserMonster: you do not own monster " + std::to_string(id));
   std::int32_t next = monster->level + 1;
@@ -395,11 +356,11 @@ CommandOutcome GameRules::upgradeUserMonster(UserRow& user, const proto::Object&
   store_.updateMonster(user.id, *monster);
   store_.updateUser(user);
   CommandOutcome out;
-  out.answer.putInt("stts", 1)
-      .putInt("id", id)
-      .putLong("exp", monster->exp)
-      .putInt("level", monster->level)
-      .putInt("gold", clampInt(user.gold));
+  out.answer.putInt(key::kStatus, 1)
+      .putInt(key::kId, id)
+      .putLong(key::kExp, monster->exp)
+      .putInt(key::kLevel, monster->level)
+      .putInt(key::kGold, clampInt(user.gold));
   return out;
 }
 
@@ -407,7 +368,7 @@ CommandOutcome GameRules::transmissionExpToMonster(UserRow& user, const proto::O
   std::int32_t id = 0;
   std::int32_t exp = 0;
   std::string error;
-  if (!needInt(params, "id", id, error) || !needInt(params, "exp", exp, error)) {
+  if (!needInt(params, key::kId, id, error) || !needInt(params, key::kExp, exp, error)) {
     return bad("TransmissionExpToMonster: " + error);
   }
   std::optional<MonsterRow> monster = store_.monster(user.id, id);
@@ -421,11 +382,11 @@ CommandOutcome GameRules::transmissionExpToMonster(UserRow& user, const proto::O
   store_.updateMonster(user.id, *monster);
   store_.updateUser(user);
   CommandOutcome out;
-  out.answer.putInt("stts", 1)
-      .putInt("id", id)
-      .putInt("exp_gain", static_cast<std::int32_t>(moved))
-      .putLong("exp", monster->exp)
-      .putLong("exp_storage", user.expStorage);
+  out.answer.putInt(key::kStatus, 1)
+      .putInt(key::kId, id)
+      .putInt(key::kExpGain, static_cast<std::int32_t>(moved))
+      .putLong(key::kExp, monster->exp)
+      .putLong(key::kExpStorage, user.expStorage);
   return out;
 }
 
@@ -438,7 +399,7 @@ CommandOutcome GameRules::updateUserConfig(UserRow& user, const proto::Object& p
   user.userConfig = std::move(text);
   store_.updateUser(user);
   CommandOutcome out;
-  out.answer.putInt("stts", 1);
+  out.answer.putInt(key::kStatus, 1);
   return out;
 }
 

@@ -86,8 +86,4 @@ class GameRules {
   std::vector<std::pair<std::string, proto::Object>> configAnswers_;
 };
 
-// A JSON value as a typed object value, for records that may hold null or mixed arrays: those
-// keys are dropped rather than refusing the whole record.
-proto::Object objectFromJsonRecord(const std::string& jsonText);
-
 }  // namespace qv::server

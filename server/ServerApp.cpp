@@ -11,6 +11,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "protocol/Commands.h"
 #include "protocol/FrameDecoder.h"
 #include "protocol/Message.h"
 #include "server/Arena.h"
@@ -27,6 +28,8 @@ namespace qv::server {
 namespace asio = boost::asio;
 using asio::ip::tcp;
 using proto::Bytes;
+namespace cmd = proto::cmd;
+namespace key = proto::key;
 using SharedBytes = std::shared_ptr<const Bytes>;
 
 namespace {
@@ -308,7 +311,7 @@ struct ServerApp::Impl {
       if (!outcome->badRequest.empty()) return sendError(c, outcome->badRequest);
       if (outcome->refused) {
         ServerLog::info("server: user " + c->logName + ": " +
-                        outcome->answer.getString("error", "refused"));
+                        outcome->answer.getString(key::kError, "refused"));
       }
       send(c, proto::ExtensionResponse{cmd, std::move(outcome->answer)});
     });
@@ -324,9 +327,10 @@ struct ServerApp::Impl {
     }
     // Logins keep the usual order (map, boss, skill, monster).
     configFrames.clear();
-    for (const char* cmd : {"GetConfigMap", "GetConfigBoss", "GetConfigSkill", "GetConfigMonster"})
+    for (const char* name :
+         {cmd::kGetConfigMap, cmd::kGetConfigBoss, cmd::kGetConfigSkill, cmd::kGetConfigMonster})
       for (std::size_t i = 0; i < answers.size(); ++i)
-        if (answers[i].first == cmd) configFrames.push_back(frames[i]);
+        if (answers[i].first == name) configFrames.push_back(frames[i]);
     for (auto& [id, c] : connections) {
       if (!c->loggedIn || c->closed) continue;
       for (const SharedBytes& frame : frames)
@@ -451,8 +455,8 @@ struct ServerApp::Impl {
       return refuse("the user name must have 1 to 256 bytes");
     }
     bool getConfig = false;
-    if (request.params.has("is_get_data_config")) {
-      auto flag = request.params.tryGetBool("is_get_data_config");
+    if (request.params.has(key::kIsGetDataConfig)) {
+      auto flag = request.params.tryGetBool(key::kIsGetDataConfig);
       if (!flag) return refuse("\"is_get_data_config\" must be a bool");
       getConfig = *flag;
     }
@@ -493,15 +497,15 @@ struct ServerApp::Impl {
       for (const SharedBytes& frame : configFrames)
         enqueueWrite(c, frame);
     }
-    outcome.profile.putInt("sfs_id", c->sfsId);
-    const std::int32_t elo = outcome.profile.getInt("elo");
-    send(c, proto::ExtensionResponse{"LoginOk", std::move(outcome.profile)});
+    outcome.profile.putInt(key::kSfsId, c->sfsId);
+    const std::int32_t elo = outcome.profile.getInt(key::kElo);
+    send(c, proto::ExtensionResponse{cmd::kLoginOk, std::move(outcome.profile)});
     arena->onLogin(c->sfsId, c->userId, elo);
   }
 
   void onCommand(const ConnectionPtr& c, const proto::ExtensionRequest& request) {
     if (!c->loggedIn && !c->loginPending) return sendError(c, request.cmd + ": log in first");
-    if (request.cmd == "PingServer") return onPing(c, request.params);
+    if (request.cmd == cmd::kPingServer) return onPing(c, request.params);
     if (Arena::isArenaCommand(request.cmd) && arena->open()) {
       if (!c->loggedIn) return sendError(c, request.cmd + ": log in first");
       return arena->onCommand(c->sfsId, c->userId, request.cmd, request.params);
@@ -512,14 +516,15 @@ struct ServerApp::Impl {
   }
 
   void onPing(const ConnectionPtr& c, const proto::Object& params) {
-    auto index = params.tryGetInt("indexPing");
+    auto index = params.tryGetInt(key::kIndexPing);
     if (!index) return sendError(c, "PingServer: key \"indexPing\" must be an int");
     if (settings.pingSilent) return;
     proto::Object answer;
-    answer.putInt("indexPing", *index);
+    answer.putInt(key::kIndexPing, *index);
     // A ping says nothing about stored state, so it never waits for a commit.
     if (settings.pingDelayMs <= 0) {
-      if (SharedBytes bytes = encode(proto::ExtensionResponse{"PingServer", std::move(answer)})) {
+      if (SharedBytes bytes =
+              encode(proto::ExtensionResponse{cmd::kPingServer, std::move(answer)})) {
         enqueueWrite(c, bytes);
       }
       return;
@@ -528,7 +533,7 @@ struct ServerApp::Impl {
         std::make_shared<asio::steady_timer>(io, std::chrono::milliseconds(settings.pingDelayMs));
     timer->async_wait([this, c, timer, answer](boost::system::error_code ec) {
       if (ec || c->closed) return;
-      if (SharedBytes bytes = encode(proto::ExtensionResponse{"PingServer", answer})) {
+      if (SharedBytes bytes = encode(proto::ExtensionResponse{cmd::kPingServer, answer})) {
         enqueueWrite(c, bytes);
       }
     });

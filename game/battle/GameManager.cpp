@@ -434,30 +434,18 @@ void GameManager::TweenUserInfoToHide() {
 // ---- server ----
 
 qv::proto::Object GameManager::ToParams(const nlohmann::json& data) {
-  qv::proto::Object out;
-  if (!data.is_object()) return out;
-  for (auto it = data.begin(); it != data.end(); ++it) {
-    const nlohmann::json& v = it.value();
-    if (v.is_boolean()) {
-      out.putBool(it.key(), v.get<bool>());
-    } else if (v.is_number_integer()) {
-      const int64_t n = v.get<int64_t>();
-      if (n >= INT32_MIN && n <= INT32_MAX)
-        out.putInt(it.key(), int32_t(n));
-      else
-        out.putLong(it.key(), n);
-    } else if (v.is_number()) {
-      out.putDouble(it.key(), v.get<double>());
-    } else if (v.is_string()) {
-      out.putString(it.key(), v.get<std::string>());
-    } else if (v.is_array()) {
-      std::vector<int32_t> ints;
-      for (const auto& e : v)
-        if (e.is_number_integer()) ints.push_back(e.get<int32_t>());
-      out.putIntArray(it.key(), std::move(ints));
-    }
+  // The one JSON reading of protocol/: what has no typed form is left out and logged.
+  std::vector<qv::proto::JsonDrop> dropped;
+  auto params = qv::proto::Object::fromJson(
+      data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+      qv::proto::JsonReadOptions{.dropUntyped = true}, dropped);
+  if (!dropped.empty())
+    qv::Log::warning("server parameters: left out " + qv::proto::describeDrops(dropped));
+  if (!params) {
+    qv::Log::error("server parameters: " + params.error().message);
+    return {};
   }
-  return out;
+  return std::move(*params);
 }
 
 void GameManager::SendServerCommand(const std::string& command, const nlohmann::json& data) {

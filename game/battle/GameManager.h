@@ -138,7 +138,8 @@ class GameManager : public GameLogicBasic, public BattleHooks {
   static const std::vector<std::pair<int32_t, int32_t>>& TutorialCells(int32_t step);
   // The report's parameters for the battle's end.
   qv::proto::Object MakeReport(bool isWin) const;
-  // The server command's parameters for a figure's JSON data (ints, bools, strings, int arrays).
+  // The server command's parameters for a figure's JSON data, read as every JSON object is
+  // (protocol/'s dropping reading): a value with no typed form is left out and logged.
   static qv::proto::Object ToParams(const nlohmann::json& data);
 
   // Called with every command the battle sends (tools log them); may be empty.

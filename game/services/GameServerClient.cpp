@@ -26,7 +26,7 @@
 #include "game/shared/ArenaGameStatic.h"
 #include "game/shared/GameConstant.h"
 #include "game/shared/GameUtilities.h"
-#include "protocol/ArenaProtocol.h"
+#include "protocol/Commands.h"
 
 namespace {
 
@@ -308,13 +308,13 @@ DataPopUp GameServerClient::MatchEndPopup(const KvObject& end) {
   const std::string reason = end.getString(ServerKey::REASON);
   const bool won = end.getInt(ServerKey::STATUS_GAME) == 1;
   DataPopUp data;
-  if (reason == qv::proto::arena::kReasonNoContest) {
+  if (reason == qv::proto::reason::kNoContest) {
     data.Title = Dialog::ARENA_NO_RESULT_TITLE;
     data.Info = Dialog::ARENA_NO_RESULT_INFO;
   } else {
     data.Title = won ? Dialog::ARENA_WON_TITLE : Dialog::ARENA_LOST_TITLE;
-    data.Info = reason == qv::proto::arena::kReasonOpponentLeft ? Dialog::ARENA_OPPONENT_GONE_INFO
-                                                                : Dialog::ARENA_YOU_WERE_AWAY_INFO;
+    data.Info = reason == qv::proto::reason::kOpponentLeft ? Dialog::ARENA_OPPONENT_GONE_INFO
+                                                           : Dialog::ARENA_YOU_WERE_AWAY_INFO;
   }
   data.ButtonText = Dialog::OK;
   data.CanClose = false;
@@ -453,7 +453,7 @@ void GameServerClient::PingTick() {
   timerPing = qv::Time::realtimeSinceStartup();
   indexPing += 1;
   KvObject param;
-  param.putInt("indexPing", indexPing);
+  param.putInt(ServerKey::INDEX_PING, indexPing);
   HandleClientRequest(ServerCommand::PING_SERVER, param,
                       [this](const KvObject&) { OnPingAnswer(); });
 }

@@ -2,19 +2,20 @@
 
 #include "game/shared/ConfigValue.h"
 #include "game/shared/GameConstant.h"
-#include "protocol/ArenaProtocol.h"
+#include "protocol/Commands.h"
 
-namespace arena = qv::proto::arena;
+namespace cmd = qv::proto::cmd;
+namespace key = qv::proto::key;
 
 void ArenaGameStatic::StoreMatch(const qv::proto::Object& match) {
-  OpponentSFSId = match.getInt(arena::kSfsId);
-  ArenaListMonster = match.getIntArray(arena::kArenaListMonster);
-  BoardGameArena = match.getString(arena::kBoardGameArena);
-  SfsIdTurn = match.getInt(arena::kSfsIdTurn);
+  OpponentSFSId = match.getInt(key::kSfsId);
+  ArenaListMonster = match.getIntArray(key::kArenaListMonster);
+  BoardGameArena = match.getString(key::kBoardGameArena);
+  SfsIdTurn = match.getInt(key::kSfsIdTurn);
   AllowTurn = false;
-  MatchSeed = match.getLong(arena::kMatchSeed);
-  IsResume = match.getBool(arena::kArenaResume);
-  ResumeSteps = match.getObjectArray(arena::kArenaSteps);
+  MatchSeed = match.getLong(key::kMatchSeed);
+  IsResume = match.getBool(key::kArenaResume);
+  ResumeSteps = match.getObjectArray(key::kArenaSteps);
   OpponentAway = false;
 }
 

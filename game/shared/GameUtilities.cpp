@@ -10,6 +10,7 @@
 #include "game/shared/ConfigValue.h"
 #include "game/shared/GameConstant.h"
 #include "game/shared/GameStatic.h"
+#include "protocol/Commands.h"
 
 #ifndef QV_PLATFORM_NAME
 #error "QV_PLATFORM_NAME must name the platform this build targets"
@@ -186,7 +187,7 @@ std::string GameUtilities::AppendColor(std::string_view msg, std::string_view he
 }
 
 bool GameUtilities::CheckStatusService(const qv::proto::Object& response) {
-  auto status = response.tryGetInt("stts");
+  auto status = response.tryGetInt(qv::proto::key::kStatus);
   return status && status.value() == 1;
 }
 

@@ -14,12 +14,14 @@
 
 #include "TestClient.h"
 #include "TestServer.h"
-#include "protocol/ArenaProtocol.h"
+#include "protocol/Commands.h"
 #include "server/Sha256.h"
 
 namespace qv::server::test {
 
-namespace arena = proto::arena;
+namespace cmd = proto::cmd;
+namespace key = proto::key;
+namespace reason = proto::reason;
 
 inline const char* kArenaMonsters =
     R"([{"id":1,"name":"Sprout","hp":100,"skill_id":"","damage":10,"branch":1},
@@ -92,26 +94,26 @@ struct ArenaPlayer {
   bool step(std::int32_t to, const char* text, proto::Object data) {
     return client.send(proto::PrivateMessageSend{to, text, std::move(data)});
   }
-  bool press(std::int32_t to, int x, int y, const char* text = arena::kSendArenaDataStart) {
+  bool press(std::int32_t to, int x, int y, const char* text = cmd::kSendArenaDataStart) {
     proto::Object data;
-    data.putInt(arena::kHexGridX, x).putInt(arena::kHexGridY, y);
+    data.putInt(key::kHexGridX, x).putInt(key::kHexGridY, y);
     return step(to, text, data);
   }
   bool release(std::int32_t to, bool eaten) {
     proto::Object data;
-    data.putBool(arena::kBoolActionHex, eaten);
-    return step(to, arena::kSendArenaDataUp, data);
+    data.putBool(key::kBoolActionHex, eaten);
+    return step(to, cmd::kSendArenaDataUp, data);
   }
   std::optional<proto::Object> report(bool playerDie, bool opponentDie, int timeoutMs = 2000) {
-    return client.request(arena::kUpdateAfterArenaGame, reportParams(playerDie, opponentDie),
-                          nullptr, timeoutMs);
+    return client.request(cmd::kUpdateAfterArenaGame, reportParams(playerDie, opponentDie), nullptr,
+                          timeoutMs);
   }
   static proto::Object reportParams(bool playerDie, bool opponentDie) {
     proto::Object o;
-    o.putInt(arena::kNode, 1)
-        .putBool(arena::kPlayerDie, playerDie)
-        .putBool(arena::kOpponentDie, opponentDie)
-        .putIntArray(arena::kListMonsters, {1, 2, 3, 4, 5});
+    o.putInt(key::kNode, 1)
+        .putBool(key::kPlayerDie, playerDie)
+        .putBool(key::kOpponentDie, opponentDie)
+        .putIntArray(key::kListMonsters, {1, 2, 3, 4, 5});
     return o;
   }
 
@@ -137,10 +139,10 @@ class ArenaFixture : public ::testing::Test {
     return p;
   }
   static void search(ArenaPlayer& p, bool expectQueued = true) {
-    auto answer = p.client.request(arena::kSearchArena, proto::Object());
+    auto answer = p.client.request(cmd::kSearchArena, proto::Object());
     ASSERT_TRUE(answer) << p.name;
-    EXPECT_EQ(answer->getInt(arena::kStatus), 1) << answer->toJson();
-    EXPECT_EQ(answer->getBool(arena::kQueued), expectQueued) << p.name;
+    EXPECT_EQ(answer->getInt(key::kStatus), 1) << answer->toJson();
+    EXPECT_EQ(answer->getBool(key::kQueued), expectQueued) << p.name;
   }
   // Two players paired at once (equal ratings); their "MatchArena" pushes.
   struct Match {
@@ -153,13 +155,13 @@ class ArenaFixture : public ::testing::Test {
     Match m;
     search(a);
     search(b);
-    auto pa = a.push(arena::kMatchArena);
-    auto pb = b.push(arena::kMatchArena);
+    auto pa = a.push(cmd::kMatchArena);
+    auto pb = b.push(cmd::kMatchArena);
     EXPECT_TRUE(pa && pb);
     if (!pa || !pb) return m;
     m.a = *pa;
     m.b = *pb;
-    const std::int32_t turn = m.a.getInt(arena::kSfsIdTurn);
+    const std::int32_t turn = m.a.getInt(key::kSfsIdTurn);
     m.first = turn == a.sfsId ? &a : &b;
     m.second = turn == a.sfsId ? &b : &a;
     return m;

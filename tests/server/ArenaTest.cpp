@@ -29,20 +29,19 @@ TEST_F(ArenaTest, TwoSearchesMakeOneMatchPushedToBothWithTheSameBoard) {
   Match m = pair(*a, *b);
   ASSERT_NE(m.first, nullptr);
 
-  EXPECT_EQ(m.a.getInt(arena::kSfsId), b->sfsId);
-  EXPECT_EQ(m.b.getInt(arena::kSfsId), a->sfsId);
-  for (const char* key : {arena::kBoardGameArena, arena::kSfsIdTurn, arena::kMatchSeed})
+  EXPECT_EQ(m.a.getInt(key::kSfsId), b->sfsId);
+  EXPECT_EQ(m.b.getInt(key::kSfsId), a->sfsId);
+  for (const char* key : {key::kBoardGameArena, key::kSfsIdTurn, key::kMatchSeed})
     EXPECT_TRUE(m.a.has(key) && m.b.has(key)) << key;
-  EXPECT_EQ(m.a.getString(arena::kBoardGameArena), m.b.getString(arena::kBoardGameArena));
-  EXPECT_EQ(m.a.getInt(arena::kSfsIdTurn), m.b.getInt(arena::kSfsIdTurn));
-  EXPECT_EQ(m.a.tryGetLong(arena::kMatchSeed).valueOr(0),
-            m.b.tryGetLong(arena::kMatchSeed).valueOr(1));
-  const std::vector<std::int32_t> team = m.a.getIntArray(arena::kArenaListMonster);
-  EXPECT_EQ(team, m.b.getIntArray(arena::kArenaListMonster));
+  EXPECT_EQ(m.a.getString(key::kBoardGameArena), m.b.getString(key::kBoardGameArena));
+  EXPECT_EQ(m.a.getInt(key::kSfsIdTurn), m.b.getInt(key::kSfsIdTurn));
+  EXPECT_EQ(m.a.tryGetLong(key::kMatchSeed).valueOr(0), m.b.tryGetLong(key::kMatchSeed).valueOr(1));
+  const std::vector<std::int32_t> team = m.a.getIntArray(key::kArenaListMonster);
+  EXPECT_EQ(team, m.b.getIntArray(key::kArenaListMonster));
   // Five monsters of the records, five colours: the board deals only the team's colours.
   ASSERT_EQ(team.size(), 5u);
   EXPECT_EQ(std::set<std::int32_t>(team.begin(), team.end()).size(), 5u);
-  const std::vector<int> board = coloursOf(m.a.getString(arena::kBoardGameArena));
+  const std::vector<int> board = coloursOf(m.a.getString(key::kBoardGameArena));
   EXPECT_EQ(board.size(), 200u);
   for (int colour : board) {
     // The monster of colour k is monster k in the test records.
@@ -54,8 +53,8 @@ TEST_F(ArenaTest, TwoSearchesMakeOneMatchPushedToBothWithTheSameBoard) {
   auto c = player("dev-c");
   auto d = player("dev-d");
   Match n = pair(*c, *d);
-  EXPECT_NE(n.a.getLong(arena::kMatchSeed), m.a.getLong(arena::kMatchSeed));
-  EXPECT_NE(n.a.getString(arena::kBoardGameArena), m.a.getString(arena::kBoardGameArena));
+  EXPECT_NE(n.a.getLong(key::kMatchSeed), m.a.getLong(key::kMatchSeed));
+  EXPECT_NE(n.a.getString(key::kBoardGameArena), m.a.getString(key::kBoardGameArena));
 }
 
 TEST_F(ArenaTest, RatingWindowWidensWithWaitingTime) {
@@ -71,17 +70,17 @@ TEST_F(ArenaTest, RatingWindowWidensWithWaitingTime) {
   search(*b);
   search(*c);
   server.advance(14);
-  EXPECT_FALSE(a->push(arena::kMatchArena, 150)) << "window 240 < 250";
+  EXPECT_FALSE(a->push(cmd::kMatchArena, 150)) << "window 240 < 250";
   server.advance(1);
-  auto pa = a->push(arena::kMatchArena);
+  auto pa = a->push(cmd::kMatchArena);
   ASSERT_TRUE(pa);
-  EXPECT_EQ(pa->getInt(arena::kSfsId), b->sfsId);
-  ASSERT_TRUE(b->push(arena::kMatchArena));
+  EXPECT_EQ(pa->getInt(key::kSfsId), b->sfsId);
+  ASSERT_TRUE(b->push(cmd::kMatchArena));
   // 1600 is still waiting, far from anyone.
-  EXPECT_FALSE(c->push(arena::kMatchArena, 100));
-  auto again = c->client.request(arena::kSearchArena, Object());
+  EXPECT_FALSE(c->push(cmd::kMatchArena, 100));
+  auto again = c->client.request(cmd::kSearchArena, Object());
   ASSERT_TRUE(again);
-  EXPECT_FALSE(again->getBool(arena::kQueued, true));
+  EXPECT_FALSE(again->getBool(key::kQueued, true));
 }
 
 TEST_F(ArenaTest, AnAccountIsNeverPairedWithItselfAndIsQueuedOnce) {
@@ -94,23 +93,23 @@ TEST_F(ArenaTest, AnAccountIsNeverPairedWithItselfAndIsQueuedOnce) {
   search(*a2);
   search(*a2, false);  // a second search while queued
   server.advance(200);
-  EXPECT_FALSE(a2->push(arena::kMatchArena, 150));
+  EXPECT_FALSE(a2->push(cmd::kMatchArena, 150));
 
   // Another account takes the one entry; a third finds nobody left.
   auto b = player("dev-b");
   search(*b);
-  auto pa = a2->push(arena::kMatchArena);
+  auto pa = a2->push(cmd::kMatchArena);
   ASSERT_TRUE(pa);
-  EXPECT_EQ(pa->getInt(arena::kSfsId), b->sfsId);
-  ASSERT_TRUE(b->push(arena::kMatchArena));
+  EXPECT_EQ(pa->getInt(key::kSfsId), b->sfsId);
+  ASSERT_TRUE(b->push(cmd::kMatchArena));
   auto c = player("dev-c");
   search(*c);
   server.advance(200);
-  EXPECT_FALSE(c->push(arena::kMatchArena, 150));
+  EXPECT_FALSE(c->push(cmd::kMatchArena, 150));
   // A player in a match cannot search.
-  auto inMatch = a2->client.request(arena::kSearchArena, Object());
+  auto inMatch = a2->client.request(cmd::kSearchArena, Object());
   ASSERT_TRUE(inMatch);
-  EXPECT_EQ(inMatch->getInt(arena::kStatus, -1), 0);
+  EXPECT_EQ(inMatch->getInt(key::kStatus, -1), 0);
 }
 
 TEST_F(ArenaTest, LeavingTakesThePlayerOutOfTheQueue) {
@@ -148,10 +147,10 @@ TEST_F(ArenaTest, LeavingTakesThePlayerOutOfTheQueue) {
     auto other = player("other-" + std::to_string(n++));
     search(*other);
     server.advance(200);
-    EXPECT_FALSE(other->push(arena::kMatchArena, 150));
-    EXPECT_FALSE(leaver->push(arena::kMatchArena, 50));
+    EXPECT_FALSE(other->push(cmd::kMatchArena, 150));
+    EXPECT_FALSE(leaver->push(cmd::kMatchArena, 50));
     if (elsewhere) {
-      EXPECT_FALSE(elsewhere->push(arena::kMatchArena, 50));
+      EXPECT_FALSE(elsewhere->push(cmd::kMatchArena, 50));
     }
     other->client.close();  // leaves the queue for the next case
   }
@@ -164,16 +163,16 @@ TEST_F(ArenaTest, StepsGoToTheOpponentInOrderWithOnlyTheirOwnKeys) {
   ArenaPlayer& mover = *m.first;
   ArenaPlayer& other = *m.second;
   Object start;
-  start.putInt(arena::kHexGridX, 4).putInt(arena::kHexGridY, 5).putString("note", "dropped");
-  ASSERT_TRUE(mover.step(other.sfsId, arena::kSendArenaDataStart, start));
-  ASSERT_TRUE(mover.press(other.sfsId, 4, 4, arena::kSendArenaDataDrag));
-  ASSERT_TRUE(mover.press(other.sfsId, 5, 4, arena::kSendArenaDataDrag));
+  start.putInt(key::kHexGridX, 4).putInt(key::kHexGridY, 5).putString("note", "dropped");
+  ASSERT_TRUE(mover.step(other.sfsId, cmd::kSendArenaDataStart, start));
+  ASSERT_TRUE(mover.press(other.sfsId, 4, 4, cmd::kSendArenaDataDrag));
+  ASSERT_TRUE(mover.press(other.sfsId, 5, 4, cmd::kSendArenaDataDrag));
   ASSERT_TRUE(mover.release(other.sfsId, true));
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {arena::kSendArenaDataStart, R"({"hex_grid_x":4,"hex_grid_y":5})"},
-      {arena::kSendArenaDataDrag, R"({"hex_grid_x":4,"hex_grid_y":4})"},
-      {arena::kSendArenaDataDrag, R"({"hex_grid_x":5,"hex_grid_y":4})"},
-      {arena::kSendArenaDataUp, R"({"bool_action_hex":true})"},
+      {cmd::kSendArenaDataStart, R"({"hex_grid_x":4,"hex_grid_y":5})"},
+      {cmd::kSendArenaDataDrag, R"({"hex_grid_x":4,"hex_grid_y":4})"},
+      {cmd::kSendArenaDataDrag, R"({"hex_grid_x":5,"hex_grid_y":4})"},
+      {cmd::kSendArenaDataUp, R"({"bool_action_hex":true})"},
   };
   for (const auto& [text, data] : expected) {
     auto pm = other.privateMessage();
@@ -192,7 +191,7 @@ TEST_F(ArenaTest, StepsGoToTheOpponentInOrderWithOnlyTheirOwnKeys) {
   ASSERT_TRUE(other.release(mover.sfsId, false));  // a cancelled drag keeps the turn
   ASSERT_TRUE(other.press(mover.sfsId, 1, 1));
   for (const char* text :
-       {arena::kSendArenaDataStart, arena::kSendArenaDataUp, arena::kSendArenaDataStart}) {
+       {cmd::kSendArenaDataStart, cmd::kSendArenaDataUp, cmd::kSendArenaDataStart}) {
     auto pm = mover.privateMessage();
     ASSERT_TRUE(pm);
     EXPECT_EQ(pm->message, text);
@@ -235,7 +234,7 @@ TEST_F(ArenaTest, PrivateMessagesFromOrToAnyoneButTheOpponentAreRefused) {
   ASSERT_TRUE(mover.press(opponent.sfsId, 2, 3));
   auto pm = opponent.privateMessage();
   ASSERT_TRUE(pm);
-  EXPECT_EQ(pm->data.getInt(arena::kHexGridX), 2);
+  EXPECT_EQ(pm->data.getInt(key::kHexGridX), 2);
 }
 
 TEST_F(ArenaTest, StepsOffTheBoardOrMalformedAreRefused) {
@@ -254,13 +253,13 @@ TEST_F(ArenaTest, StepsOffTheBoardOrMalformedAreRefused) {
     EXPECT_NE(mover.error().find("off the board"), std::string::npos);
   }
   Object wrongType;
-  wrongType.putString(arena::kHexGridX, "3").putInt(arena::kHexGridY, 1);
-  ASSERT_TRUE(mover.step(opponent.sfsId, arena::kSendArenaDataStart, wrongType));
+  wrongType.putString(key::kHexGridX, "3").putInt(key::kHexGridY, 1);
+  ASSERT_TRUE(mover.step(opponent.sfsId, cmd::kSendArenaDataStart, wrongType));
   EXPECT_NE(mover.error().find("must be ints"), std::string::npos);
   ASSERT_TRUE(mover.step(opponent.sfsId, "SendArenaDataFinal", Object()));
   EXPECT_NE(mover.error().find("not an arena step"), std::string::npos);
   // A drag or a release with no press before it.
-  ASSERT_TRUE(mover.press(opponent.sfsId, 2, 2, arena::kSendArenaDataDrag));
+  ASSERT_TRUE(mover.press(opponent.sfsId, 2, 2, cmd::kSendArenaDataDrag));
   EXPECT_NE(mover.error().find("without a drag"), std::string::npos);
   ASSERT_TRUE(mover.release(opponent.sfsId, true));
   EXPECT_NE(mover.error().find("without a drag"), std::string::npos);
@@ -271,7 +270,7 @@ TEST_F(ArenaTest, StepsOffTheBoardOrMalformedAreRefused) {
     ASSERT_TRUE(mover.press(opponent.sfsId, cell.x, cell.y));
     auto pm = opponent.privateMessage();
     ASSERT_TRUE(pm);
-    EXPECT_EQ(pm->data.getInt(arena::kHexGridY), cell.y);
+    EXPECT_EQ(pm->data.getInt(key::kHexGridY), cell.y);
   }
 }
 
@@ -279,13 +278,13 @@ TEST_F(ArenaTest, BothPlayersSeeOneColourSequenceHoweverTheirRequestsInterleave)
   auto a = player("dev-a");
   auto b = player("dev-b");
   Match m = pair(*a, *b);
-  std::string seqA = m.a.getString(arena::kBoardGameArena);
-  std::string seqB = m.b.getString(arena::kBoardGameArena);
+  std::string seqA = m.a.getString(key::kBoardGameArena);
+  std::string seqB = m.b.getString(key::kBoardGameArena);
   auto more = [](ArenaPlayer& p, std::string& seq) {
-    auto answer = p.client.request(arena::kGetMoreTypeBoard, Object());
+    auto answer = p.client.request(cmd::kGetMoreTypeBoard, Object());
     ASSERT_TRUE(answer);
-    ASSERT_EQ(answer->getInt(arena::kStatus), 1);
-    const std::string colours = answer->getString(arena::kBoardGameArena);
+    ASSERT_EQ(answer->getInt(key::kStatus), 1);
+    const std::string colours = answer->getString(key::kBoardGameArena);
     EXPECT_EQ(coloursOf(colours).size(), 200u);
     seq += "_" + colours;
   };
@@ -303,10 +302,10 @@ TEST_F(ArenaTest, BothPlayersSeeOneColourSequenceHoweverTheirRequestsInterleave)
 
   // Outside a match there is nothing to continue.
   auto c = player("dev-c");
-  auto none = c->client.request(arena::kGetMoreTypeBoard, Object());
+  auto none = c->client.request(cmd::kGetMoreTypeBoard, Object());
   ASSERT_TRUE(none);
-  EXPECT_EQ(none->getInt(arena::kStatus, -1), 0);
-  EXPECT_FALSE(none->has(arena::kBoardGameArena));
+  EXPECT_EQ(none->getInt(key::kStatus, -1), 0);
+  EXPECT_FALSE(none->has(key::kBoardGameArena));
 }
 
 TEST_F(ArenaTest, AgreeingReportsPayOnceAndARepeatGetsTheFirstAnswer) {
@@ -317,39 +316,39 @@ TEST_F(ArenaTest, AgreeingReportsPayOnceAndARepeatGetsTheFirstAnswer) {
   search(*a);
   search(*b);
   server.advance(10);  // their windows reach 200
-  auto pushed = a->push(arena::kMatchArena);
+  auto pushed = a->push(cmd::kMatchArena);
   ASSERT_TRUE(pushed);
-  ASSERT_TRUE(b->push(arena::kMatchArena));
-  const std::vector<std::int32_t> team = pushed->getIntArray(arena::kArenaListMonster);
+  ASSERT_TRUE(b->push(cmd::kMatchArena));
+  const std::vector<std::int32_t> team = pushed->getIntArray(key::kArenaListMonster);
   const std::int64_t before = monsterExp(*b, team[0]);
 
   // The first report waits for the other.
   ASSERT_TRUE(
-      b->client.sendCommand(arena::kUpdateAfterArenaGame, ArenaPlayer::reportParams(false, true)));
-  EXPECT_FALSE(b->push(arena::kUpdateAfterArenaGame, 150));
+      b->client.sendCommand(cmd::kUpdateAfterArenaGame, ArenaPlayer::reportParams(false, true)));
+  EXPECT_FALSE(b->push(cmd::kUpdateAfterArenaGame, 150));
   auto lost = a->report(true, false);
   ASSERT_TRUE(lost);
-  auto won = b->push(arena::kUpdateAfterArenaGame);
+  auto won = b->push(cmd::kUpdateAfterArenaGame);
   ASSERT_TRUE(won);
 
   // The lower rating won: 1000 against 1200 expects 0.24, so K = 32 gives 24 points.
-  EXPECT_EQ(won->getInt(arena::kStatusGame), 1);
-  EXPECT_EQ(lost->getInt(arena::kStatusGame), 0);
-  EXPECT_EQ(won->getInt(arena::kElo), 1024);
-  EXPECT_EQ(won->getInt(arena::kEloChange), 24);
-  EXPECT_EQ(lost->getInt(arena::kElo), 1176);
+  EXPECT_EQ(won->getInt(key::kStatusGame), 1);
+  EXPECT_EQ(lost->getInt(key::kStatusGame), 0);
+  EXPECT_EQ(won->getInt(key::kElo), 1024);
+  EXPECT_EQ(won->getInt(key::kEloChange), 24);
+  EXPECT_EQ(lost->getInt(key::kElo), 1176);
   EXPECT_EQ(user(*b, "elo"), 1024);
   EXPECT_EQ(user(*a, "elo"), 1176);
   // Every team monster (all owned) gains: 60 for the winner, 20 for the loser.
-  const auto gains = won->getObjectArray(arena::kListExpGain);
+  const auto gains = won->getObjectArray(key::kListExpGain);
   ASSERT_EQ(gains.size(), 5u);
   for (std::size_t i = 0; i < gains.size(); ++i) {
-    EXPECT_EQ(gains[i].getInt(arena::kId), team[i]);
-    EXPECT_EQ(gains[i].getInt(arena::kExpGain), 60);
+    EXPECT_EQ(gains[i].getInt(key::kId), team[i]);
+    EXPECT_EQ(gains[i].getInt(key::kExpGain), 60);
   }
-  EXPECT_EQ(gains[0].getLong(arena::kBeforeExp), before);
+  EXPECT_EQ(gains[0].getLong(key::kBeforeExp), before);
   EXPECT_EQ(monsterExp(*b, team[0]), before + 60);
-  EXPECT_EQ(lost->getObjectArray(arena::kListExpGain)[0].getInt(arena::kExpGain), 20);
+  EXPECT_EQ(lost->getObjectArray(key::kListExpGain)[0].getInt(key::kExpGain), 20);
   EXPECT_EQ(monsterExp(*a, team[0]), 20);
 
   // Repeats: the same answers, nothing paid twice; a changed claim changes nothing.
@@ -383,15 +382,15 @@ TEST_F(ArenaTest, ReportsThatDisagreeOrADrawArePaidAsSuch) {
     auto a = player("a" + std::to_string(n));
     auto b = player("b" + std::to_string(n++));
     pair(*a, *b);
-    ASSERT_TRUE(a->client.sendCommand(arena::kUpdateAfterArenaGame,
+    ASSERT_TRUE(a->client.sendCommand(cmd::kUpdateAfterArenaGame,
                                       ArenaPlayer::reportParams(c.aPlayerDie, c.aOpponentDie)));
     auto answerB = b->report(c.bPlayerDie, c.bOpponentDie);
-    auto answerA = a->push(arena::kUpdateAfterArenaGame);
+    auto answerA = a->push(cmd::kUpdateAfterArenaGame);
     ASSERT_TRUE(answerA && answerB);
     for (const auto& answer : {*answerA, *answerB}) {
-      EXPECT_EQ(answer.getInt(arena::kStatusGame), 0);
-      EXPECT_EQ(answer.getInt(arena::kEloChange), c.eloChange);
-      EXPECT_EQ(answer.getObjectArray(arena::kListExpGain)[0].getInt(arena::kExpGain), c.expGain);
+      EXPECT_EQ(answer.getInt(key::kStatusGame), 0);
+      EXPECT_EQ(answer.getInt(key::kEloChange), c.eloChange);
+      EXPECT_EQ(answer.getObjectArray(key::kListExpGain)[0].getInt(key::kExpGain), c.expGain);
     }
     EXPECT_EQ(user(*a, "elo"), 1000);
   }
@@ -400,14 +399,14 @@ TEST_F(ArenaTest, ReportsThatDisagreeOrADrawArePaidAsSuch) {
   auto c = player("dev-c");
   auto none = c->report(false, true);
   ASSERT_TRUE(none);
-  EXPECT_EQ(none->getInt(arena::kStatus, -1), 0);
-  EXPECT_EQ(none->getInt(arena::kStatusGame, -1), 0);
-  EXPECT_TRUE(none->getObjectArray(arena::kListExpGain).empty());
+  EXPECT_EQ(none->getInt(key::kStatus, -1), 0);
+  EXPECT_EQ(none->getInt(key::kStatusGame, -1), 0);
+  EXPECT_TRUE(none->getObjectArray(key::kListExpGain).empty());
   // A malformed report is a protocol error.
   Object bad;
-  bad.putInt(arena::kNode, 1).putString(arena::kPlayerDie, "no");
+  bad.putInt(key::kNode, 1).putString(key::kPlayerDie, "no");
   std::string error;
-  EXPECT_FALSE(c->client.request(arena::kUpdateAfterArenaGame, bad, &error));
+  EXPECT_FALSE(c->client.request(cmd::kUpdateAfterArenaGame, bad, &error));
   EXPECT_NE(error.find("must be bools"), std::string::npos);
 }
 
@@ -416,20 +415,20 @@ TEST_F(ArenaTest, AMissingSecondReportEndsTheMatchWithNoResult) {
   auto b = player("dev-b");
   pair(*a, *b);
   ASSERT_TRUE(
-      a->client.sendCommand(arena::kUpdateAfterArenaGame, ArenaPlayer::reportParams(false, true)));
+      a->client.sendCommand(cmd::kUpdateAfterArenaGame, ArenaPlayer::reportParams(false, true)));
   // Answered after the report, on the same connection: the report is in before the clock moves.
-  ASSERT_TRUE(a->client.request(arena::kGetMoreTypeBoard, Object()));
+  ASSERT_TRUE(a->client.request(cmd::kGetMoreTypeBoard, Object()));
   server.advance(29);
-  EXPECT_FALSE(a->push(arena::kUpdateAfterArenaGame, 150));
+  EXPECT_FALSE(a->push(cmd::kUpdateAfterArenaGame, 150));
   server.advance(1);
-  auto answer = a->push(arena::kUpdateAfterArenaGame);
+  auto answer = a->push(cmd::kUpdateAfterArenaGame);
   ASSERT_TRUE(answer);
-  EXPECT_EQ(answer->getInt(arena::kStatusGame), 0);
-  EXPECT_EQ(answer->getString(arena::kReason), arena::kReasonNoContest);
+  EXPECT_EQ(answer->getInt(key::kStatusGame), 0);
+  EXPECT_EQ(answer->getString(key::kReason), reason::kNoContest);
   // The silent one hears it as a push.
-  auto end = b->push(arena::kArenaMatchEnd);
+  auto end = b->push(cmd::kArenaMatchEnd);
   ASSERT_TRUE(end);
-  EXPECT_EQ(end->getString(arena::kReason), arena::kReasonNoContest);
+  EXPECT_EQ(end->getString(key::kReason), reason::kNoContest);
   EXPECT_EQ(user(*a, "elo"), 1000);
 }
 
@@ -440,19 +439,19 @@ TEST_F(ArenaTest, ALostConnectionIsWaitedForAndTheMatchResumesWithTheMissedSteps
   ArenaPlayer& mover = *m.first;
   std::unique_ptr<ArenaPlayer>& away = m.second == a.get() ? a : b;
   const std::int32_t oldId = away->sfsId;
-  const std::string board = (m.second == a.get() ? m.a : m.b).getString(arena::kBoardGameArena);
+  const std::string board = (m.second == a.get() ? m.a : m.b).getString(key::kBoardGameArena);
   // One step reaches the other player, then its connection is lost.
   ASSERT_TRUE(mover.press(oldId, 3, 3));
   ASSERT_TRUE(away->privateMessage());
-  ASSERT_TRUE(away->client.request(arena::kGetMoreTypeBoard, Object()));
+  ASSERT_TRUE(away->client.request(cmd::kGetMoreTypeBoard, Object()));
   away->client.close();
-  auto left = mover.push(arena::kArenaOpponentLeft);
+  auto left = mover.push(cmd::kArenaOpponentLeft);
   ASSERT_TRUE(left);
-  EXPECT_EQ(left->getInt(arena::kSfsId), oldId);
-  EXPECT_EQ(left->getInt(arena::kGraceSeconds), 30);
+  EXPECT_EQ(left->getInt(key::kSfsId), oldId);
+  EXPECT_EQ(left->getInt(key::kGraceSeconds), 30);
   // The mover goes on; its steps wait for the other.
-  ASSERT_TRUE(mover.press(oldId, 3, 4, arena::kSendArenaDataDrag));
-  ASSERT_TRUE(mover.press(oldId, 4, 4, arena::kSendArenaDataDrag));
+  ASSERT_TRUE(mover.press(oldId, 3, 4, cmd::kSendArenaDataDrag));
+  ASSERT_TRUE(mover.press(oldId, 4, 4, cmd::kSendArenaDataDrag));
   ASSERT_TRUE(mover.release(oldId, true));
   server.advance(29);
   EXPECT_FALSE(mover.anything(100)) << "still within the grace period";
@@ -462,22 +461,22 @@ TEST_F(ArenaTest, ALostConnectionIsWaitedForAndTheMatchResumesWithTheMissedSteps
   away = std::make_unique<ArenaPlayer>();
   away->name = name;
   ASSERT_TRUE(away->login(server.port()));
-  auto resumed = away->push(arena::kMatchArena);
+  auto resumed = away->push(cmd::kMatchArena);
   ASSERT_TRUE(resumed);
-  EXPECT_TRUE(resumed->getBool(arena::kArenaResume));
-  EXPECT_EQ(resumed->getInt(arena::kSfsId), mover.sfsId);
-  EXPECT_EQ(resumed->getInt(arena::kSfsIdTurn), mover.sfsId);  // who moved first
-  EXPECT_EQ(resumed->getLong(arena::kMatchSeed), m.a.getLong(arena::kMatchSeed));
-  EXPECT_EQ(coloursOf(resumed->getString(arena::kBoardGameArena)).size(), 400u);
-  EXPECT_EQ(resumed->getString(arena::kBoardGameArena).rfind(board, 0), 0u);
-  const auto steps = resumed->getObjectArray(arena::kArenaSteps);
+  EXPECT_TRUE(resumed->getBool(key::kArenaResume));
+  EXPECT_EQ(resumed->getInt(key::kSfsId), mover.sfsId);
+  EXPECT_EQ(resumed->getInt(key::kSfsIdTurn), mover.sfsId);  // who moved first
+  EXPECT_EQ(resumed->getLong(key::kMatchSeed), m.a.getLong(key::kMatchSeed));
+  EXPECT_EQ(coloursOf(resumed->getString(key::kBoardGameArena)).size(), 400u);
+  EXPECT_EQ(resumed->getString(key::kBoardGameArena).rfind(board, 0), 0u);
+  const auto steps = resumed->getObjectArray(key::kArenaSteps);
   ASSERT_EQ(steps.size(), 4u);
   EXPECT_EQ(steps[0].toJson(),
             R"({"hex_grid_x":3,"hex_grid_y":3,"type":"SendArenaDataStart","mine":false})");
   EXPECT_EQ(steps[3].toJson(), R"({"bool_action_hex":true,"type":"SendArenaDataUp","mine":false})");
-  auto back = mover.push(arena::kArenaOpponentBack);
+  auto back = mover.push(cmd::kArenaOpponentBack);
   ASSERT_TRUE(back);
-  EXPECT_EQ(back->getInt(arena::kSfsId), away->sfsId);
+  EXPECT_EQ(back->getInt(key::kSfsId), away->sfsId);
 
   // The turn passed with the eaten link: the returning player moves, to the mover.
   ASSERT_TRUE(away->press(mover.sfsId, 5, 2));
@@ -492,7 +491,7 @@ TEST_F(ArenaTest, ALostConnectionIsWaitedForAndTheMatchResumesWithTheMissedSteps
   ASSERT_TRUE(pm);
   EXPECT_EQ(pm->senderId, mover.sfsId);
   server.advance(60);
-  EXPECT_FALSE(mover.push(arena::kArenaMatchEnd, 100)) << "the match goes on";
+  EXPECT_FALSE(mover.push(cmd::kArenaMatchEnd, 100)) << "the match goes on";
 }
 
 TEST_F(ArenaTest, PastTheGracePeriodThePlayerWhoStayedWins) {
@@ -500,14 +499,14 @@ TEST_F(ArenaTest, PastTheGracePeriodThePlayerWhoStayedWins) {
   auto b = player("dev-b");
   pair(*a, *b);
   b->client.close();
-  ASSERT_TRUE(a->push(arena::kArenaOpponentLeft));
+  ASSERT_TRUE(a->push(cmd::kArenaOpponentLeft));
   server.advance(30);
-  auto end = a->push(arena::kArenaMatchEnd);
+  auto end = a->push(cmd::kArenaMatchEnd);
   ASSERT_TRUE(end);
-  EXPECT_EQ(end->getInt(arena::kStatusGame), 1);
-  EXPECT_EQ(end->getString(arena::kReason), arena::kReasonOpponentLeft);
-  EXPECT_EQ(end->getInt(arena::kElo), 1016);
-  EXPECT_EQ(end->getObjectArray(arena::kListExpGain).size(), 5u);
+  EXPECT_EQ(end->getInt(key::kStatusGame), 1);
+  EXPECT_EQ(end->getString(key::kReason), reason::kOpponentLeft);
+  EXPECT_EQ(end->getInt(key::kElo), 1016);
+  EXPECT_EQ(end->getObjectArray(key::kListExpGain).size(), 5u);
   EXPECT_EQ(user(*a, "elo"), 1016);
   EXPECT_EQ(user(*b, "elo"), 984);
   // The winner's report gets the same result.
@@ -520,11 +519,11 @@ TEST_F(ArenaTest, PastTheGracePeriodThePlayerWhoStayedWins) {
   b = std::make_unique<ArenaPlayer>();
   b->name = name;
   ASSERT_TRUE(b->login(server.port()));
-  auto heard = b->push(arena::kArenaMatchEnd);
+  auto heard = b->push(cmd::kArenaMatchEnd);
   ASSERT_TRUE(heard);
-  EXPECT_EQ(heard->getInt(arena::kStatusGame), 0);
-  EXPECT_EQ(heard->getString(arena::kReason), arena::kReasonLeft);
-  EXPECT_FALSE(b->push(arena::kMatchArena, 100));
+  EXPECT_EQ(heard->getInt(key::kStatusGame), 0);
+  EXPECT_EQ(heard->getString(key::kReason), reason::kLeft);
+  EXPECT_FALSE(b->push(cmd::kMatchArena, 100));
 }
 
 TEST_F(ArenaTest, AForfeitBelievesTheReportOfTheOneWhoStayedWhenItAdmitsTheLoss) {
@@ -534,24 +533,24 @@ TEST_F(ArenaTest, AForfeitBelievesTheReportOfTheOneWhoStayedWhenItAdmitsTheLoss)
   auto b = player("dev-b");
   pair(*a, *b);
   ASSERT_TRUE(
-      a->client.sendCommand(arena::kUpdateAfterArenaGame, ArenaPlayer::reportParams(true, false)));
-  ASSERT_TRUE(a->client.request(arena::kGetMoreTypeBoard, Object()));
+      a->client.sendCommand(cmd::kUpdateAfterArenaGame, ArenaPlayer::reportParams(true, false)));
+  ASSERT_TRUE(a->client.request(cmd::kGetMoreTypeBoard, Object()));
   b->client.close();
-  ASSERT_TRUE(a->push(arena::kArenaOpponentLeft));
+  ASSERT_TRUE(a->push(cmd::kArenaOpponentLeft));
   server.advance(30);
-  auto answer = a->push(arena::kUpdateAfterArenaGame);
+  auto answer = a->push(cmd::kUpdateAfterArenaGame);
   ASSERT_TRUE(answer);
-  EXPECT_EQ(answer->getInt(arena::kStatusGame), 0);
-  EXPECT_EQ(answer->getString(arena::kReason), arena::kReasonOpponentLeft);
+  EXPECT_EQ(answer->getInt(key::kStatusGame), 0);
+  EXPECT_EQ(answer->getString(key::kReason), reason::kOpponentLeft);
   EXPECT_EQ(user(*b, "elo"), 1016);
   const std::string name = b->name;
   b = std::make_unique<ArenaPlayer>();
   b->name = name;
   ASSERT_TRUE(b->login(server.port()));
-  auto heard = b->push(arena::kArenaMatchEnd);
+  auto heard = b->push(cmd::kArenaMatchEnd);
   ASSERT_TRUE(heard);
-  EXPECT_EQ(heard->getInt(arena::kStatusGame), 1);
-  EXPECT_EQ(heard->getString(arena::kReason), arena::kReasonLeft);
+  EXPECT_EQ(heard->getInt(key::kStatusGame), 1);
+  EXPECT_EQ(heard->getString(key::kReason), reason::kLeft);
 }
 
 TEST_F(ArenaTest, APlayerWhoLogsInFromAnotherConnectionTakesTheMatchAlong) {
@@ -560,16 +559,16 @@ TEST_F(ArenaTest, APlayerWhoLogsInFromAnotherConnectionTakesTheMatchAlong) {
   Match m = pair(*a, *b);
   const bool aFirst = m.first == a.get();
   auto a2 = player("dev-a");  // replaces a's connection at once
-  auto resumed = a2->push(arena::kMatchArena);
+  auto resumed = a2->push(cmd::kMatchArena);
   ASSERT_TRUE(resumed);
-  EXPECT_TRUE(resumed->getBool(arena::kArenaResume));
-  EXPECT_EQ(resumed->getInt(arena::kSfsIdTurn), aFirst ? a2->sfsId : b->sfsId);
-  auto back = b->push(arena::kArenaOpponentBack);
+  EXPECT_TRUE(resumed->getBool(key::kArenaResume));
+  EXPECT_EQ(resumed->getInt(key::kSfsIdTurn), aFirst ? a2->sfsId : b->sfsId);
+  auto back = b->push(cmd::kArenaOpponentBack);
   ASSERT_TRUE(back);
-  EXPECT_EQ(back->getInt(arena::kSfsId), a2->sfsId);
+  EXPECT_EQ(back->getInt(key::kSfsId), a2->sfsId);
   // The old connection's close did not pause the match.
   server.advance(40);
-  EXPECT_FALSE(b->push(arena::kArenaMatchEnd, 100));
+  EXPECT_FALSE(b->push(cmd::kArenaMatchEnd, 100));
 }
 
 }  // namespace

@@ -25,6 +25,19 @@ TEST(Sha256Test, KnownDigests) {
     EXPECT_EQ(Sha256::hex(c.input), c.hex) << c.input.size();
 }
 
+TEST(Sha256Test, StreamingMatchesOneShotAcrossBlockBoundaries) {
+  std::string data;
+  for (int i = 0; i < 300; ++i)
+    data.push_back(static_cast<char>(i * 7 + 3));
+  const Sha256::Digest whole = Sha256::digest(data);
+  for (std::size_t split : {0u, 1u, 55u, 56u, 63u, 64u, 65u, 128u, 299u}) {
+    Sha256 h;
+    h.update(std::string_view(data).substr(0, split));
+    h.update(std::string_view(data).substr(split));
+    EXPECT_EQ(h.finish(), whole) << split;
+  }
+}
+
 TEST(ShortNameTest, NeverShowsTheWholeName) {
   const std::string id = "0123456789abcdef0123456789abcdef_Android";
   std::string shown = shortName(id);

@@ -22,7 +22,9 @@ namespace {
 
 using proto::Object;
 using server::test::ArenaPlayer;
-namespace arena = proto::arena;
+namespace cmd = proto::cmd;
+namespace key = proto::key;
+namespace reason = proto::reason;
 
 // A board manager that only notes the opponent's steps it is handed.
 class RecordingBoard : public GameLogicBasic {
@@ -66,9 +68,9 @@ class ArenaClientTest : public ::testing::Test {
   // The device and the opponent paired; the opponent's push.
   Object pair() {
     device.client->HandleClientRequest(ServerCommand::SEARCH_ARENA, Object());
-    auto answer = opponent->client.request(arena::kSearchArena, Object());
+    auto answer = opponent->client.request(cmd::kSearchArena, Object());
     EXPECT_TRUE(answer);
-    auto push = opponent->push(arena::kMatchArena);
+    auto push = opponent->push(cmd::kMatchArena);
     EXPECT_TRUE(push);
     EXPECT_TRUE(device.waitFor([&] { return ArenaGameStatic::OpponentSFSId == opponent->sfsId; }));
     EXPECT_TRUE(device.waitFor(
@@ -82,12 +84,12 @@ class ArenaClientTest : public ::testing::Test {
   }
   static Object cell(int x, int y) {
     Object o;
-    o.putInt(arena::kHexGridX, x).putInt(arena::kHexGridY, y);
+    o.putInt(key::kHexGridX, x).putInt(key::kHexGridY, y);
     return o;
   }
   static Object up(bool eaten) {
     Object o;
-    o.putBool(arena::kBoolActionHex, eaten);
+    o.putBool(key::kBoolActionHex, eaten);
     return o;
   }
   // The device's first turn played (a link eaten), so that the opponent moves next.
@@ -107,18 +109,18 @@ class ArenaClientTest : public ::testing::Test {
 
 TEST_F(ArenaClientTest, TheMatchIsStoredTheSceneOpensAndTheOpponentsStepsReachTheBoard) {
   const Object push = pair();
-  EXPECT_EQ(ArenaGameStatic::ArenaListMonster, push.getIntArray(arena::kArenaListMonster));
+  EXPECT_EQ(ArenaGameStatic::ArenaListMonster, push.getIntArray(key::kArenaListMonster));
   EXPECT_EQ(ArenaGameStatic::ArenaListMonster.size(), 5u);
-  EXPECT_EQ(ArenaGameStatic::BoardGameArena, push.getString(arena::kBoardGameArena));
-  EXPECT_EQ(ArenaGameStatic::SfsIdTurn, push.getInt(arena::kSfsIdTurn));
-  EXPECT_EQ(ArenaGameStatic::MatchSeed, push.getLong(arena::kMatchSeed));
+  EXPECT_EQ(ArenaGameStatic::BoardGameArena, push.getString(key::kBoardGameArena));
+  EXPECT_EQ(ArenaGameStatic::SfsIdTurn, push.getInt(key::kSfsIdTurn));
+  EXPECT_EQ(ArenaGameStatic::MatchSeed, push.getLong(key::kMatchSeed));
   EXPECT_FALSE(ArenaGameStatic::IsResume);
   EXPECT_EQ(ArenaGameStatic::ParseListType(ArenaGameStatic::BoardGameArena).size(), 200u);
 
   auto* board = GameObject::create("Board")->addComponent<RecordingBoard>();
   passTurnToOpponent();
   ASSERT_TRUE(opponent->press(UserInfo::MySfsId, 2, 3));
-  ASSERT_TRUE(opponent->press(UserInfo::MySfsId, 2, 4, arena::kSendArenaDataDrag));
+  ASSERT_TRUE(opponent->press(UserInfo::MySfsId, 2, 4, cmd::kSendArenaDataDrag));
   ASSERT_TRUE(opponent->release(UserInfo::MySfsId, false));
   ASSERT_TRUE(device.waitFor([&] { return board->steps.size() >= 3; }));
   const std::vector<std::pair<std::string, std::string>> expected = {
@@ -141,9 +143,9 @@ TEST_F(ArenaClientTest, MoreColoursContinueTheSequenceTheOpponentSees) {
   }
   std::string theirs = ArenaGameStatic::BoardGameArena;
   for (int i = 0; i < 2; ++i) {
-    auto more = opponent->client.request(arena::kGetMoreTypeBoard, Object());
+    auto more = opponent->client.request(cmd::kGetMoreTypeBoard, Object());
     ASSERT_TRUE(more);
-    theirs += "_" + more->getString(arena::kBoardGameArena);
+    theirs += "_" + more->getString(key::kBoardGameArena);
   }
   EXPECT_EQ(mine, ArenaGameStatic::ParseListType(theirs));
   EXPECT_EQ(mine.size(), 600u);
@@ -159,7 +161,7 @@ TEST_F(ArenaClientTest, TheOpponentsLostConnectionAndReturnAreShownAndTheForfeit
 
   // Back on a new connection: the popup goes, its moves now come from its new id.
   opponent = joined("opponent");
-  ASSERT_TRUE(opponent->push(arena::kMatchArena));
+  ASSERT_TRUE(opponent->push(cmd::kMatchArena));
   ASSERT_TRUE(device.waitFor([&] { return !device.alertShown(); }));
   EXPECT_EQ(ArenaGameStatic::OpponentSFSId, opponent->sfsId);
   EXPECT_FALSE(ArenaGameStatic::OpponentAway);
@@ -169,7 +171,7 @@ TEST_F(ArenaClientTest, TheOpponentsLostConnectionAndReturnAreShownAndTheForfeit
   ASSERT_TRUE(device.waitFor([&] { return device.alertShown(); }));
   server.advance(30);
   ASSERT_TRUE(device.waitFor([&] { return alertTitle() == "You win!"; }));
-  const int32_t first = push.getIntArray(arena::kArenaListMonster)[0];
+  const int32_t first = push.getIntArray(key::kArenaListMonster)[0];
   ASSERT_TRUE(UserInfo::ListMonster);
   EXPECT_EQ(UserInfo::ListMonster->at(first)->GetExp(), 60) << "the server's gain is shown";
   EXPECT_EQ(ArenaGameStatic::OpponentSFSId, 0);
@@ -201,22 +203,22 @@ TEST_F(ArenaClientTest, AfterItsOwnReconnectTheDeviceGetsTheMatchBackWithTheStep
   const std::int32_t before = UserInfo::MySfsId;
   device.client->client()->disconnect();
   ASSERT_TRUE(device.waitFor([&] { return device.alertShown(); }));
-  ASSERT_TRUE(opponent->push(arena::kArenaOpponentLeft));
+  ASSERT_TRUE(opponent->push(cmd::kArenaOpponentLeft));
   ArenaGameStatic::Reset();  // as a restarted app would have nothing
   device.pressAlertButton();
   ASSERT_TRUE(device.waitFor([] { return ArenaGameStatic::IsResume; }));
   EXPECT_NE(UserInfo::MySfsId, before);
   EXPECT_EQ(ArenaGameStatic::OpponentSFSId, opponent->sfsId);
   ASSERT_EQ(ArenaGameStatic::ResumeSteps.size(), 2u);
-  EXPECT_EQ(ArenaGameStatic::ResumeSteps[0].getString(arena::kType),
+  EXPECT_EQ(ArenaGameStatic::ResumeSteps[0].getString(key::kType),
             ServerCommand::SEND_ARENA_DATA_START);
-  EXPECT_EQ(ArenaGameStatic::ResumeSteps[0].getBool(arena::kMine), first);
-  EXPECT_EQ(ArenaGameStatic::ResumeSteps[1].getBool(arena::kBoolActionHex), true);
+  EXPECT_EQ(ArenaGameStatic::ResumeSteps[0].getBool(key::kMine), first);
+  EXPECT_EQ(ArenaGameStatic::ResumeSteps[1].getBool(key::kBoolActionHex), true);
   // Whose turn it was first, in today's ids.
   EXPECT_EQ(ArenaGameStatic::SfsIdTurn, first ? UserInfo::MySfsId : opponent->sfsId);
-  auto back = opponent->push(arena::kArenaOpponentBack);
+  auto back = opponent->push(cmd::kArenaOpponentBack);
   ASSERT_TRUE(back);
-  EXPECT_EQ(back->getInt(arena::kSfsId), UserInfo::MySfsId);
+  EXPECT_EQ(back->getInt(key::kSfsId), UserInfo::MySfsId);
 }
 
 }  // namespace
