@@ -1,7 +1,8 @@
-# qv_glob_sources(<out-var> <dir> [EXCLUDE <file>...]): every .cpp below <dir>, picked up at build
-# time, except those in fuzz/ folders (fuzz targets are built on their own, see qv_fuzz_target).
+# qv_glob_sources(<out-var> <dir> [EXCLUDE <file>...] [EXCLUDE_DIRS <subdir>...]): every .cpp below
+# <dir>, picked up at build time, without the named files and sub-folders, and without fuzz/
+# folders (fuzz targets are built on their own, see qv_fuzz_target).
 function(qv_glob_sources out dir)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;EXCLUDE_DIRS" ${ARGN})
   file(GLOB_RECURSE _all CONFIGURE_DEPENDS "${dir}/*.cpp")
   set(_src)
   foreach(f IN LISTS _all)
@@ -13,13 +14,17 @@ function(qv_glob_sources out dir)
   foreach(ex IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM _src "${dir}/${ex}")
   endforeach()
+  foreach(sub IN LISTS ARG_EXCLUDE_DIRS)
+    list(FILTER _src EXCLUDE REGEX "^${dir}/${sub}/")
+  endforeach()
   set(${out} ${_src} PARENT_SCOPE)
 endfunction()
 
-# qv_library(<name> <dir> [EXCLUDE ...] LIBS <deps...>): a static library of every source below <dir>.
+# qv_library(<name> <dir> [EXCLUDE ...] [EXCLUDE_DIRS ...] LIBS <deps...>): a static library of every
+# source below <dir>.
 function(qv_library name dir)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE;LIBS" ${ARGN})
-  qv_glob_sources(_src ${dir} EXCLUDE ${ARG_EXCLUDE})
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;EXCLUDE_DIRS;LIBS" ${ARGN})
+  qv_glob_sources(_src ${dir} EXCLUDE ${ARG_EXCLUDE} EXCLUDE_DIRS ${ARG_EXCLUDE_DIRS})
   if(_src)
     add_library(${name} STATIC ${_src})
   else()

@@ -111,6 +111,9 @@ void GameManager::initGame() {
   MyDamageInTurn = 0;
   OpponentDamageInTurn = 0;
   initBasic();
+  // The rules core sets the battle up first: the bosses' thresholds and the first board come
+  // from it.
+  startRules();
   initAsset();
   turnOfGame = moveLimit_;
   showTurnRemain();
@@ -319,7 +322,8 @@ bool GameManager::WarningShown() const {
 
 void GameManager::CallNextTurn() {
   if (isEndGame) return;
-  SetAllowAction(true);
+  // A reshuffle that the boss's action started allows input itself when its tiles have landed.
+  if (!Reshuffling()) SetAllowAction(true);
   if (turnOfGame <= 0) {
     SetAllowAction(false);
     qv::ObjRef<GameManager> self(this);
@@ -466,9 +470,11 @@ qv::proto::Object GameManager::MakeReport(bool isWin) const {
   for (const auto& h : ListMyHero)
     if (auto* hero = dynamic_cast<HeroController*>(h.get())) monsters.push_back(hero->GetHeroId());
   qv::proto::Object params;
+  // The rules core's figures: they are what the server's replay of the journal gives.
+  const qv::rules::BattleResult r = RulesResult();
   params.putInt("node", node_)
-      .putInt("turn", moveLimit_ - turnOfGame)
-      .putInt("total_remove", countHextRemove)
+      .putInt("turn", battle_ ? r.turnsUsed : moveLimit_ - turnOfGame)
+      .putInt("total_remove", battle_ ? r.totalRemoved : countHextRemove)
       .putIntArray("listMonsters", std::move(monsters))
       .putBool("is_win", isWin);
   return params;
@@ -479,6 +485,15 @@ void GameManager::showEndGame(bool isWin) {
     AnalyticsController::LogEvent("node_win", qv::AnalyticsParameter{"node", int64_t(node_)});
   isEndGame = true;
   SetAllowAction(false);
+  if (battle_) {
+    countHextRemove = battle_->result().totalRemoved;
+    if (battle_->result().status !=
+        (isWin ? qv::rules::BattleStatus::Won : qv::rules::BattleStatus::Lost))
+      qv::Log::error(std::string("Battle: the board ends it as a ") + (isWin ? "win" : "defeat") +
+                     ", the rules core says " +
+                     qv::rules::battleStatusName(battle_->result().status));
+    saveReplay();
+  }
   sendReport(isWin);
   if (node_ == 1 && UserInfo::IsNewbie) AnalyticsController::LogEvent("complete_tutorial");
   UserInfo::IsNewbie = false;

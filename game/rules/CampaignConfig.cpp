@@ -1,7 +1,6 @@
-#include "game/shared/CampaignConfig.h"
+#include "game/rules/CampaignConfig.h"
 
-#include "game/shared/ConfigValue.h"
-#include "game/shared/GameConstant.h"
+#include "game/rules/ConfigValue.h"
 
 CampaignConfig::CampaignConfig(const nlohmann::json& data)
     : Node(ConfigValue::GetInt(data, "node")),
@@ -19,7 +18,7 @@ std::vector<int32_t> CampaignConfig::GetListBossId() const {
   if (ListBossId.empty()) return ids;
   std::string_view rest = ListBossId;
   while (true) {
-    const size_t comma = rest.find(GameConstant::DAU_PHAY);
+    const size_t comma = rest.find(',');
     ids.push_back(ConfigValue::ParseInt(rest.substr(0, comma)));
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);

@@ -1,7 +1,6 @@
-#include "game/shared/BossConfig.h"
+#include "game/rules/BossConfig.h"
 
-#include "game/shared/ConfigValue.h"
-#include "game/shared/GameConstant.h"
+#include "game/rules/ConfigValue.h"
 
 BossConfig::BossConfig(const nlohmann::json& data)
     : Id(ConfigValue::GetInt(data, "id")),
@@ -14,5 +13,5 @@ BossConfig::BossConfig(const nlohmann::json& data)
 
 int32_t BossConfig::GetCastSkillId() const {
   const std::string_view all = SkillId;
-  return ConfigValue::ParseInt(all.substr(0, all.find(GameConstant::GACH_DUOI)));
+  return ConfigValue::ParseInt(all.substr(0, all.find('_')));
 }

@@ -1,9 +1,9 @@
-#include "game/shared/ConfigValue.h"
+#include "game/rules/ConfigValue.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "engine/core/Log.h"
+#include "game/rules/RulesLog.h"
 
 namespace {
 
@@ -97,14 +97,14 @@ float ConfigValue::GetFloat(const nlohmann::json& object, std::string_view key) 
 
 nlohmann::json ConfigValue::ParseObjectText(std::string_view text, std::string_view what) {
   if (text.empty()) {
-    qv::Log::warning(std::string(what) + " is empty; read as {}");
+    qv::rules::RulesLog::warning(std::string(what) + " is empty; read as {}");
     return nlohmann::json::object();
   }
   nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object()) {
     // Only the start of the text: a broken document can be long.
-    qv::Log::warning(std::string(what) +
-                     " is not a JSON object; read as {}: " + std::string(text.substr(0, 120)));
+    qv::rules::RulesLog::warning(std::string(what) + " is not a JSON object; read as {}: " +
+                                 std::string(text.substr(0, 120)));
     return nlohmann::json::object();
   }
   return parsed;

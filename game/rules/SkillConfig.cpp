@@ -1,6 +1,6 @@
-#include "game/shared/SkillConfig.h"
+#include "game/rules/SkillConfig.h"
 
-#include "game/shared/ConfigValue.h"
+#include "game/rules/ConfigValue.h"
 
 SkillConfig::SkillConfig(const nlohmann::json& data)
     : SkillId(ConfigValue::GetInt(data, "skill_id")),

@@ -1,6 +1,6 @@
-#include "game/shared/MonsterConfig.h"
+#include "game/rules/MonsterConfig.h"
 
-#include "game/shared/ConfigValue.h"
+#include "game/rules/ConfigValue.h"
 
 MonsterConfig::MonsterConfig(const nlohmann::json& data)
     : Id(ConfigValue::GetInt(data, "id")),
