@@ -120,6 +120,7 @@ inline constexpr char kFinalExp[] = "final_exp";  // named, never sent
 // can replay what the report claims.
 inline constexpr char kBattleSeed[] = "battle_seed";
 inline constexpr char kJournal[] = "journal";
+inline constexpr char kCells[] = "cells";  // of each link of "journal" (protocol/BattleJournal.h)
 
 // The arena.
 inline constexpr char kArenaListMonster[] = "arena_list_monster";
@@ -204,6 +205,7 @@ inline constexpr std::string_view kAll[] = {kFacebookId,
                                             kFinalExp,
                                             kBattleSeed,
                                             kJournal,
+                                            kCells,
                                             kArenaListMonster,
                                             kBoardGameArena,
                                             kSfsIdTurn,

@@ -1,10 +1,14 @@
 #include "server/GameRules.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 
+#include "protocol/BattleJournal.h"
 #include "protocol/Codec.h"
 #include "protocol/Commands.h"
+#include "server/BattleVerifier.h"
+#include "server/SeedSource.h"
 #include "server/ServerLog.h"
 
 namespace qv::server {
@@ -43,6 +47,10 @@ bool needInt(const Object& params, const char* key, std::int32_t& out, std::stri
   return true;
 }
 
+constexpr const char* kNoJournal =
+    "the report carries no journal of the battle, and this server pays only battles it can "
+    "replay";
+
 std::string toHex(const std::vector<std::uint8_t>& bytes) {
   static const char* kDigits = "0123456789abcdef";
   std::string out;
@@ -72,7 +80,11 @@ GameRules::GameRules(Store& store, Clock clock, std::size_t maxUserConfigBytes)
 
 void GameRules::reloadConfig() {
   configAnswers_.clear();
-  records_ = GameRecords::build(store_.configRecords("mapconfig"), store_.gameData());
+  GameRecords::Lists lists;
+  for (const char* kind : kConfigKinds)
+    lists[kind] = store_.configRecords(kind);
+  records_ = GameRecords::build(lists, store_.gameData());
+  archive_.setCurrent(records_.snapshotKey(), records_.shared());
   const std::pair<const char*, std::pair<const char*, const char*>> kinds[] = {
       {"mapconfig", {cmd::kGetConfigMap, key::kListConfigMap}},
       {"bossconfig", {cmd::kGetConfigBoss, key::kListConfigBoss}},
@@ -80,7 +92,7 @@ void GameRules::reloadConfig() {
       {"monsterconfig", {cmd::kGetConfigMonster, key::kListConfigMonster}}};
   for (const auto& [kind, answer] : kinds) {
     std::vector<Object> list;
-    const std::vector<std::string> records = store_.configRecords(kind);
+    const std::vector<std::string>& records = lists[kind];
     for (std::size_t i = 0; i < records.size(); ++i) {
       // Records come from data files that other tools write: a value with no typed form (null, a
       // mixed array) is left out of the record, and the record is still sent.
@@ -217,25 +229,50 @@ CommandOutcome GameRules::callUpdatePower(UserRow& user, const proto::Object& pa
   std::int32_t node = 0;
   std::string error;
   if (!needInt(params, key::kNode, node, error)) return bad("CallUpdatePower: " + error);
-  const NodeRecord* record = records_.node(node);
+  const CampaignConfig* record = records_.node(node);
   if (!record) return refuse("CallUpdatePower: there is no node " + std::to_string(node));
   if (node > user.node) {
     return refuse("CallUpdatePower: node " + std::to_string(node) + " is not open yet");
   }
   std::int64_t now = clock_();
   regeneratePower(user, now);
-  user.power = std::max<std::int32_t>(0, user.power - std::max<std::int32_t>(0, record->powerCost));
+  const std::int32_t cost = std::max<std::int32_t>(0, record->PowerCost);
+  if (user.power < cost) {
+    // A battle the player cannot pay for is not started, so it is never paid either.
+    std::string when = " (one point comes back every 300 s, up to 100)";
+    if (cost <= kMaxPower) {
+      std::int64_t wait = (cost - user.power) * kPowerSeconds - timerPower(user, now);
+      char clock[32];
+      std::snprintf(clock, sizeof clock, "%lld:%02lld", static_cast<long long>(wait / 60),
+                    static_cast<long long>(wait % 60));
+      when = " (enough in " + std::string(clock) + ")";
+    }
+    CommandOutcome out =
+        refuse("CallUpdatePower: node " + std::to_string(node) + " needs " + std::to_string(cost) +
+               " power and you have " + std::to_string(user.power) + when);
+    out.answer.putInt(key::kPower, user.power).putInt(key::kTimerPower, timerPower(user, now));
+    return out;
+  }
+  std::string why;
+  std::optional<std::uint64_t> seed = SeedSource::draw(&why);
+  if (!seed) {
+    ServerLog::error("battle: " + why);
+    return refuse("CallUpdatePower: the server cannot start a battle now; please try again");
+  }
+  user.power -= cost;
   user.battleNode = node;
   user.battleState = kBattleOpen;
   user.bossesDied = 0;
   user.battleStorageGain = 0;
   user.battleAnswer.clear();
+  openBattle(user, node, *seed, now);
   store_.updateUser(user);
   CommandOutcome out;
   out.answer.putInt(key::kStatus, 1)
       .putInt(key::kNode, node)
       .putInt(key::kPower, user.power)
-      .putInt(key::kTimerPower, timerPower(user, now));
+      .putInt(key::kTimerPower, timerPower(user, now))
+      .putLong(key::kBattleSeed, static_cast<std::int64_t>(*seed));
   return out;
 }
 
@@ -246,16 +283,26 @@ CommandOutcome GameRules::updateAfterBossDie(UserRow& user, const proto::Object&
   if (user.battleState != kBattleOpen || user.battleNode != node) {
     return refuse("UpdateAfterBossDie: no open battle of node " + std::to_string(node));
   }
-  const NodeRecord* record = records_.node(node);
+  if (params.has(key::kJournal)) {
+    BattleOfReport battle;
+    std::string why = battleOfReport(user, battle);
+    std::optional<std::vector<qv::rules::Link>> journal;
+    if (why.empty()) journal = BattleVerifier::readJournal(params, *battle.node, &why);
+    if (!journal) return refuseReport(user, cmd::kUpdateAfterBossDie, why, &battle);
+    return verifiedBossDeath(user, battle, *journal);
+  }
+  if (!trustUnverified_) return refuseReport(user, cmd::kUpdateAfterBossDie, kNoJournal, nullptr);
+  const CampaignConfig* record = records_.node(node);
   if (!record) return refuse("UpdateAfterBossDie: there is no node " + std::to_string(node));
-  if (user.bossesDied >= record->bossCount) {
+  if (user.bossesDied >= static_cast<std::int32_t>(record->GetListBossId().size())) {
     return refuse("UpdateAfterBossDie: every boss of node " + std::to_string(node) +
                   " has already been counted");
   }
   user.bossesDied += 1;
   std::int64_t before = user.expStorage;
-  if (user.expStorage < kMaxExpStorage && record->giftExpStorage > 0) {
-    user.expStorage = std::min(kMaxExpStorage, user.expStorage + record->giftExpStorage);
+  const std::int32_t giftExpStorage = record->GetGiftValue(key::kExpStorage);
+  if (user.expStorage < kMaxExpStorage && giftExpStorage > 0) {
+    user.expStorage = std::min(kMaxExpStorage, user.expStorage + giftExpStorage);
   }
   user.battleStorageGain += user.expStorage - before;
   store_.updateUser(user);
@@ -294,15 +341,40 @@ CommandOutcome GameRules::updateAfterWinBoss(UserRow& user, const proto::Object&
     out.answer.putInt(key::kCurrentNode, user.node).putObjectArray(key::kListExpGain, {});
     return out;
   }
-  const NodeRecord* record = records_.node(node);
-  if (!record) return refuse("UpdateAfterWinBoss: there is no node " + std::to_string(node));
+  CommandOutcome out;
+  if (params.has(key::kJournal)) {
+    BattleOfReport battle;
+    std::string why = battleOfReport(user, battle);
+    std::optional<std::vector<qv::rules::Link>> journal;
+    if (why.empty()) journal = BattleVerifier::readJournal(params, *battle.node, &why);
+    if (!journal) return refuseReport(user, cmd::kUpdateAfterWinBoss, why, &battle);
+    out = verifiedEnd(user, battle, *journal, params);
+    if (out.refused) return out;
+  } else if (!trustUnverified_) {
+    return refuseReport(user, cmd::kUpdateAfterWinBoss, kNoJournal, nullptr);
+  } else {
+    // Trusted (an operator's choice for clients older than journals): paid as reported.
+    const CampaignConfig* record = records_.node(node);
+    if (!record) return refuse("UpdateAfterWinBoss: there is no node " + std::to_string(node));
+    out = payBattle(user, node, *isWin, record->GetGiftValue(key::kExp),
+                    *isWin ? record->GetGiftValue(key::kGold) : 0, *listed);
+  }
+  user.battleState = kBattleClosed;
+  auto encoded = proto::encodeObject(out.answer);
+  user.battleAnswer = encoded ? toHex(encoded.value()) : std::string();
+  store_.updateUser(user);
+  store_.removeOpenBattle(user.id);
+  return out;
+}
 
-  bool win = *isWin;
+CommandOutcome GameRules::payBattle(UserRow& user, std::int32_t node, bool win,
+                                    std::int32_t giftExp, std::int32_t gold,
+                                    const std::vector<std::int32_t>& monsters) {
   if (win && user.node == node) user.node = std::min(node + 1, records_.lastNode());
-  std::int32_t gain = std::max(0, win ? record->giftExp : record->giftExp / 4);
+  std::int32_t gain = std::max(0, win ? giftExp : giftExp / 4);
   std::vector<Object> gains;
   std::set<std::int32_t> seen;
-  for (std::int32_t id : *listed) {
+  for (std::int32_t id : monsters) {
     if (!seen.insert(id).second) continue;
     std::optional<MonsterRow> monster = store_.monster(user.id, id);
     if (!monster) continue;
@@ -317,14 +389,10 @@ CommandOutcome GameRules::updateAfterWinBoss(UserRow& user, const proto::Object&
       .putInt(key::kCurrentNode, user.node)
       .putObjectArray(key::kListExpGain, std::move(gains));
   if (win) {
-    std::int32_t gold = std::max(0, record->giftGold);
+    gold = std::max(0, gold);
     user.gold = std::min<std::int64_t>(INT32_MAX, user.gold + gold);
     out.answer.putInt(key::kGold, gold).putInt(key::kExpStorage, clampInt(user.battleStorageGain));
   }
-  user.battleState = kBattleClosed;
-  auto encoded = proto::encodeObject(out.answer);
-  user.battleAnswer = encoded ? toHex(encoded.value()) : std::string();
-  store_.updateUser(user);
   return out;
 }
 

@@ -619,6 +619,7 @@ std::string ServerApp::open() {
     return std::string("cannot read the configuration records: ") + e.what();
   }
   m.rules->setEditors(EditorRules(m.settings.editors));
+  m.rules->setTrustUnverifiedReports(m.settings.trustUnverifiedReports);
   m.openArena();
   for (const auto& [cmd, params] : m.rules->configAnswers()) {
     SharedBytes frame = m.encode(proto::ExtensionResponse{cmd, params});

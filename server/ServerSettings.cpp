@@ -37,7 +37,8 @@ std::string serverUsage() {
          "  --config FILE    JSON settings: host, port, http_port, content, db, zone, editors,\n"
          "                   requests_per_second, request_burst, max_frame_bytes,\n"
          "                   max_connections, max_user_config_bytes, login_timeout_s,\n"
-         "                   http_idle_s, ping_delay_ms, ping_silent, arena_* (README)\n"
+         "                   http_idle_s, trust_unverified_reports, ping_delay_ms,\n"
+         "                   ping_silent, arena_* (README)\n"
          "  --content DIR    content directory served over HTTP; its configs are imported into "
          "the\n"
          "                   store when they change (records an editor changed are kept)\n"
@@ -48,6 +49,8 @@ std::string serverUsage() {
          "  --editors LIST   comma-separated accounts allowed to edit the configuration: user\n"
          "                   names or their hashes as --hash-name prints them\n"
          "  --reimport-config  import the content's configs again, replacing edited records\n"
+         "  --trust-unverified-reports  pay battle reports that carry no journal as they\n"
+         "                   claim (clients older than journals; off: only replayed battles pay)\n"
          "  --hash-name NAME print the stored form (SHA-256) of a user name and exit\n"
          "  --export-config DIR  write the store's configuration records as data files to DIR\n"
          "  --zone NAME      the zone clients log in to (default Quorvent)\n"
@@ -87,6 +90,8 @@ std::string applySettingsJson(const std::string& text, ServerSettings& s) {
         s.loginTimeoutSeconds = value.get<int>();
       } else if (key == "http_idle_s") {
         s.httpIdleSeconds = value.get<int>();
+      } else if (key == "trust_unverified_reports") {
+        s.trustUnverifiedReports = value.get<bool>();
       } else if (key == "ping_delay_ms") {
         s.pingDelayMs = value.get<int>();
       } else if (key == "ping_silent") {
@@ -136,6 +141,10 @@ SettingsParse parseServerSettings(int argc, const char* const* argv) {
     const std::string& flag = args[i];
     if (flag == "--reimport-config") {
       s.reimportConfig = true;
+      continue;
+    }
+    if (flag == "--trust-unverified-reports") {
+      s.trustUnverifiedReports = true;
       continue;
     }
     if (i + 1 >= args.size()) {

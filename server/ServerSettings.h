@@ -36,6 +36,11 @@ struct ServerSettings {
   std::vector<std::string> editors;
   bool reimportConfig = false;
 
+  // Campaign reports: a report without the battle's journal (a client older than journals) is
+  // refused unless this is on; then it is paid as it claims. Reports with a journal are always
+  // replayed and paid only for what the replay earned.
+  bool trustUnverifiedReports = false;
+
   // Test settings: make the ping answer late or never.
   int pingDelayMs = 0;
   bool pingSilent = false;

@@ -39,6 +39,7 @@
 #include "game/services/PoolManager.h"
 #include "game/services/PopUpController.h"
 #include "game/services/SceneController.h"
+#include "game/services/ServerCommand.h"
 #include "game/services/SoundController.h"
 #include "game/services/TemplatePoolFactory.h"
 #include "game/services/UserInfo.h"
@@ -100,6 +101,8 @@ void GameManager::playBoardSound(const std::string& name) {
 // ---- starting ----
 
 void GameManager::initGame() {
+  // Online, the battle starts once the server has taken its power and issued its seed.
+  if (awaitBattleSeed()) return;
   MainGameController* main = MainGameController::Instance();
   node_ = main ? main->CurrentNodeCampaign : 0;
   bossList_ = (main && main->CurrentListBoss) ? *main->CurrentListBoss : std::vector<int32_t>{};
@@ -121,9 +124,13 @@ void GameManager::initGame() {
 }
 
 void GameManager::callUpdatePower() {
-  qv::proto::Object params;
-  params.putInt("node", node_);
-  sendCommand("CallUpdatePower", params, {});
+  if (powerPaid_) {
+    powerPaid_ = false;  // asked for before the battle began (awaitBattleSeed)
+  } else {
+    qv::proto::Object params;
+    params.putInt("node", node_);
+    sendCommand("CallUpdatePower", params, {});
+  }
   if (auto info = GameUtilities::GetInfoNode(node_)) UserInfo::UpdatePower(-info->PowerCost);
 }
 
@@ -453,7 +460,10 @@ qv::proto::Object GameManager::ToParams(const nlohmann::json& data) {
 }
 
 void GameManager::SendServerCommand(const std::string& command, const nlohmann::json& data) {
-  sendCommand(command, ToParams(data), {});
+  qv::proto::Object params = ToParams(data);
+  // A boss's death is paid when the journal so far kills it.
+  if (command == ServerCommand::UPDATE_AFTER_BOSS_DIE) PutJournal(params);
+  sendCommand(command, params, {});
 }
 
 void GameManager::sendCommand(const std::string& cmd, const qv::proto::Object& params,
@@ -477,6 +487,7 @@ qv::proto::Object GameManager::MakeReport(bool isWin) const {
       .putInt("total_remove", battle_ ? r.totalRemoved : countHextRemove)
       .putIntArray("listMonsters", std::move(monsters))
       .putBool("is_win", isWin);
+  PutJournal(params);
   return params;
 }
 

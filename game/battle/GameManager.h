@@ -141,6 +141,9 @@ class GameManager : public GameLogicBasic, public BattleHooks {
   static const std::vector<std::pair<int32_t, int32_t>>& TutorialCells(int32_t step);
   // The report's parameters for the battle's end.
   qv::proto::Object MakeReport(bool isWin) const;
+  // The battle's journal (the links played so far) under the reports' key "journal": the server
+  // pays a report only for what the replay of its journal earns (GameManagerSeed.cpp).
+  void PutJournal(qv::proto::Object& params) const;
   // The server command's parameters for a figure's JSON data, read as every JSON object is
   // (protocol/'s dropping reading): a value with no typed form is left out and logged.
   static qv::proto::Object ToParams(const nlohmann::json& data);
@@ -222,6 +225,15 @@ class GameManager : public GameLogicBasic, public BattleHooks {
     bool active = false;
     int32_t boss = 0;
   } action_;
+
+  // ---- the seed the game server issues with the power payment (GameManagerSeed.cpp) ----
+  // Asks the server for the battle (its power and seed) when one is there to ask; true while
+  // the start waits for the answer, which starts the battle again.
+  bool awaitBattleSeed();
+  void onBattleIssued(const qv::proto::Object& answer);
+  bool powerPaid_ = false;  // the server has taken this start's power (and issued its seed)
+  int32_t seedRequest_ = 0;
+  bool seedAlertShown_ = false;
 
   std::vector<int32_t> bossList_;
   int32_t moveLimit_ = 0;

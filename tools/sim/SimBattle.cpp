@@ -248,9 +248,11 @@ SimResult SimBattle::Run(const SimOptions& o) {
   };
   // The battle's set-up for the rules core: the seed, and the scenario's first board, walls and
   // colours of new tiles (the board shows them as the core plays them).
-  m->battleSetupHook = [&o](qv::rules::BattleSetup& setup) {
+  m->battleSetupHook = [&o, online = server != nullptr](qv::rules::BattleSetup& setup) {
     const qv::rules::BattleSetup core = SimCore::Setup(o);
-    setup.seed = core.seed;
+    // Online the battle plays on the seed the server issued: the server replays its journal
+    // on that seed before it pays.
+    if (!online) setup.seed = core.seed;
     setup.firstBoard = core.firstBoard;
     setup.scriptedColours = core.scriptedColours;
   };
@@ -375,6 +377,8 @@ SimResult SimBattle::Run(const SimOptions& o) {
   }
   result.log["report"] = report;
   result.log["commands"] = commands;
+  // The seed the battle played on (online: the server's, which the journal replays on).
+  if (server) result.log["battle_seed"] = std::to_string(m->Seed());
   if (server) {
     result.log["report_answer"] = reportAnswer;
     result.log["current_node"] = UserInfo::Node;

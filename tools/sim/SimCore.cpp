@@ -6,6 +6,7 @@
 #include "game/rules/ConfigValue.h"
 #include "game/rules/LinkFinder.h"
 #include "game/rules/StateHash.h"
+#include "protocol/BattleJournal.h"
 
 namespace rules = qv::rules;
 
@@ -15,6 +16,20 @@ constexpr int32_t kPartySize = 5;
 
 nlohmann::json command(const std::string& name, const nlohmann::json& params) {
   return {{"command", name}, {"params", params}};
+}
+
+// The journal as the game's reports carry it (the server replays it before paying).
+nlohmann::json journalJson(const std::vector<rules::Link>& journal) {
+  std::vector<qv::proto::BattleJournal::Link> links;
+  for (const rules::Link& link : journal) {
+    qv::proto::BattleJournal::Link cells;
+    for (const rules::Cell& c : link)
+      cells.push_back({c.x, c.y});
+    links.push_back(std::move(cells));
+  }
+  qv::proto::Object params;
+  qv::proto::BattleJournal::put(params, links);
+  return nlohmann::json::parse(params.toJson())[qv::proto::BattleJournal::kJournal];
 }
 
 int32_t bossHp(const rules::Battle& b) {
@@ -129,7 +144,8 @@ SimResult SimCore::Run(const SimOptions& o, const rules::Records& records) {
     entry["player_hp"] = battle.playerHp();
     nlohmann::json sent = nlohmann::json::array();
     for (int32_t k = killedBefore; k < battle.result().bossesKilled && reportsBossDeath; ++k)
-      sent.push_back(command("UpdateAfterBossDie", {{"node", o.node}}));
+      sent.push_back(command("UpdateAfterBossDie",
+                             {{"node", o.node}, {"journal", journalJson(battle.journal())}}));
     entry["board"] = rules::BoardPicture::rows(battle.board());
     entry["walls"] = rules::BoardPicture::walls(battle.board());
     entry["hash"] = rules::StateHash::hex(outcome->stateHash);
@@ -140,7 +156,8 @@ SimResult SimCore::Run(const SimOptions& o, const rules::Records& records) {
                                {"turn", r.turnsUsed},
                                {"total_remove", r.totalRemoved},
                                {"listMonsters", {1, 2, 3, 4, 5}},
-                               {"is_win", r.status == rules::BattleStatus::Won}};
+                               {"is_win", r.status == rules::BattleStatus::Won},
+                               {"journal", journalJson(battle.journal())}};
       sent.push_back(command("UpdateAfterWinBoss", report));
       result.log["report"] = report;
     }
