@@ -653,6 +653,11 @@ int main(int argc, char** argv) {
       s.maxConnections = static_cast<std::size_t>(o.clients) + 100;
       // Without journals the mix's reports are those of clients older than journals.
       s.trustUnverifiedReports = !o.journals;
+      // Every simulated client comes from 127.0.0.1.
+      s.maxConnectionsPerAddress = s.maxConnections;
+      s.newProfilesPerMinute = 0;
+      // Clients logged in early wait, silent, until every other has logged in.
+      s.gameIdleSeconds = 3600;
       qv::server::ServerApp app(s);
       std::string error = app.open();
       std::uint16_t p = error.empty() ? app.gamePort() : 0;

@@ -258,6 +258,12 @@ TEST_F(ArenaTest, StepsOffTheBoardOrMalformedAreRefused) {
   EXPECT_NE(mover.error().find("must be ints"), std::string::npos);
   ASSERT_TRUE(mover.step(opponent.sfsId, "SendArenaDataFinal", Object()));
   EXPECT_NE(mover.error().find("not an arena step"), std::string::npos);
+  // A step as large as a command may not be.
+  Object padded;
+  padded.putInt(key::kHexGridX, 1).putInt(key::kHexGridY, 1);
+  padded.putString("padding", std::string(2000, 'x'));
+  ASSERT_TRUE(mover.step(opponent.sfsId, cmd::kSendArenaDataStart, padded));
+  EXPECT_NE(mover.error().find("too large"), std::string::npos);
   // A drag or a release with no press before it.
   ASSERT_TRUE(mover.press(opponent.sfsId, 2, 2, cmd::kSendArenaDataDrag));
   EXPECT_NE(mover.error().find("without a drag"), std::string::npos);

@@ -48,6 +48,7 @@ class TestServer {
   void stop();
   std::uint16_t port() const { return gamePort_; }
   std::uint16_t httpPort() const { return httpPort_; }
+  ServerApp::Counters counters() { return app_ ? app_->counters() : ServerApp::Counters(); }
   const TempContent& files() const { return files_; }
 
   void advance(std::int64_t seconds) { now_ += seconds; }
