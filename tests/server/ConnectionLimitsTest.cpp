@@ -215,12 +215,15 @@ TEST_F(RequestLimitsTest, OversizedRequestsAreRefusedBeforeTheStore) {
   EXPECT_EQ(server.sqlInt("SELECT battle_state FROM users"), 1);  // still open
   EXPECT_EQ(server.counters().oversized, 4u);
 
-  // A report of the whole team is taken.
+  // A report of the whole team passes the limits and reaches the store's rules, which answer it
+  // (here with a refusal: it carries no journal to replay).
   Object report;
   report.putInt("node", 1).putBool("is_win", true).putIntArray("listMonsters", {1, 2, 3, 4, 5});
   auto answer = client.request("UpdateAfterWinBoss", report);
   ASSERT_TRUE(answer);
-  EXPECT_EQ(answer->getObjectArray("list_exp_gain").size(), 5u);
+  EXPECT_EQ(answer->getInt("stts", -1), 0);
+  EXPECT_NE(answer->getString("error").find("journal"), std::string::npos);
+  EXPECT_EQ(server.counters().oversized, 4u);
 }
 
 TEST_F(RequestLimitsTest, LoginFieldsAreBounded) {

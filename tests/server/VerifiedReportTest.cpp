@@ -325,7 +325,7 @@ TEST_F(VerifiedReportTest, ForgedReportsAreRefusedWithAReasonAndNothingIsPaid) {
       {"a monster that did not fight", 2,
        [&](std::uint64_t seed) {
          Object o = endReport(2, won(seed));
-         o.putIntArray("listMonsters", {1, 2, 3, 4, 5, 6});
+         o.putIntArray("listMonsters", {1, 2, 3, 4, 6});
          return o;
        },
        "monster 6"},
