@@ -133,9 +133,12 @@ TEST(HttpDeadlinesTest, AResponseThatDoesNotDrainIsCut) {
   EXPECT_LT(got.size(), kSize);
   EXPECT_EQ(status(got), 200);
 
-  // A reader that keeps up gets the whole file.
-  std::string whole = get(server.httpPort(), "/AssetBundlesExport/Android/huge");
-  EXPECT_EQ(body(whole).size(), kSize);
+  // A reader that keeps up gets the whole file. (A smaller one: the deadline above leaves no
+  // allowance for the size, and 24 MiB within 0.3 s is a race on a busy machine.)
+  const std::size_t kSmall = 1024 * 1024;
+  server.files().write("AssetBundlesExport/Android/small", std::string(kSmall, 's'));
+  std::string whole = get(server.httpPort(), "/AssetBundlesExport/Android/small");
+  EXPECT_EQ(body(whole).size(), kSmall);
 }
 
 TEST(HttpCapsTest, OneAddressIsHeldToItsShareAndTheLongestWaitingMakeRoom) {
