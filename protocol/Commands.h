@@ -51,6 +51,9 @@ inline constexpr char kSendArenaDataStart[] = "SendArenaDataStart";
 inline constexpr char kSendArenaDataDrag[] = "SendArenaDataDrag";
 inline constexpr char kSendArenaDataUp[] = "SendArenaDataUp";
 inline constexpr char kSendArenaDataFinal[] = "SendArenaDataFinal";  // named, never sent
+// Ours: the device that did not move tells the server its board's state hash once its core has
+// applied the opponent's link ("move", "state_hash"); the server compares it with its own copy.
+inline constexpr char kSendArenaDataHash[] = "SendArenaDataHash";
 
 // The node editor.
 inline constexpr char kUpdateConfigNode[] = "UpdateConfigNode";
@@ -139,6 +142,13 @@ inline constexpr char kMatchSeed[] = "match_seed";
 inline constexpr char kArenaResume[] = "arena_resume";
 inline constexpr char kArenaSteps[] = "arena_steps";
 inline constexpr char kMine[] = "mine";
+// Ours: in "MatchArena", the opponent's levels of the five team monsters (0: not owned), so that
+// every party computes both sides' damage alike. On "SendArenaDataUp" (eaten) and
+// "SendArenaDataHash": the 1-based count of links eaten in the match ("move") and the rules
+// core's state hash after it ("state_hash", 16 lowercase hex digits).
+inline constexpr char kOpponentLevels[] = "opponent_levels";
+inline constexpr char kMove[] = "move";
+inline constexpr char kStateHash[] = "state_hash";
 // Ours: in "ArenaOpponentLeft", seconds the match waits for the opponent; in the arena's answer,
 // the rating change and, when the server ended the match, why (values below); in the answer of
 // "SearchArena", whether this search joined the queue (false: already searching).
@@ -217,6 +227,9 @@ inline constexpr std::string_view kAll[] = {kFacebookId,
                                             kArenaResume,
                                             kArenaSteps,
                                             kMine,
+                                            kOpponentLevels,
+                                            kMove,
+                                            kStateHash,
                                             kGraceSeconds,
                                             kEloChange,
                                             kReason,

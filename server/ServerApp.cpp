@@ -130,6 +130,7 @@ struct ServerApp::Impl {
   // The arena lives on the I/O thread; its rules run in store turns.
   std::unique_ptr<ArenaRules> arenaRules;
   std::unique_ptr<Arena> arena;
+  Arena::Stats loggedArenaStats;
   asio::steady_timer arenaTick{io};
   proto::Limits limits;
   proto::Limits loginLimits;  // before the login: frames of a login's size
@@ -341,6 +342,7 @@ struct ServerApp::Impl {
     }
     if (now - lastCleanup >= std::chrono::seconds(1)) {
       lastCleanup = now;
+      logArenaStats();
       perAddress->sweep();
       for (auto it = storeBudgets.begin(); it != storeBudgets.end();) {
         refillBudget(it->second, now);
@@ -918,8 +920,31 @@ struct ServerApp::Impl {
     });
   }
 
+  void arenaCounters(ServerApp::Counters& c) const {
+    if (!arena) return;
+    const Arena::Stats& st = arena->stats();
+    c.arenaHashesAgreed = st.hashesAgreed;
+    c.arenaHashMismatches = st.hashMismatches;
+    c.arenaResyncs = st.resyncs;
+    c.arenaLinksRefused = st.linksRefused;
+    c.arenaClaimsOverruled = st.claimsOverruled;
+  }
+
+  // The referee's findings, logged once a second when they changed.
+  void logArenaStats() {
+    if (!arena || arena->stats() == loggedArenaStats) return;
+    const Arena::Stats& st = arena->stats();
+    loggedArenaStats = st;
+    ServerLog::info("server: arena referee: " + std::to_string(st.hashesAgreed) +
+                    " hashes agreed, " + std::to_string(st.hashMismatches) + " mismatched (" +
+                    std::to_string(st.resyncs) + " devices sent the match again), " +
+                    std::to_string(st.linksRefused) + " eaten links refused, " +
+                    std::to_string(st.claimsOverruled) + " reports overruled");
+  }
+
   void openArena() {
-    arenaRules = std::make_unique<ArenaRules>(*store, settings.arena);
+    arenaRules = std::make_unique<ArenaRules>(*store, settings.arena,
+                                              [this] { return rules->records().shared(); });
     Arena::Hooks hooks;
     hooks.send = [this](std::int32_t sfsId, const proto::Message& message) {
       if (ConnectionPtr c = find(sfsId)) send(c, message);
@@ -1074,6 +1099,7 @@ ServerApp::Counters ServerApp::counters() {
     Counters c = impl_->counters;
     c.open = impl_->connections.size();
     c.storeQueued = impl_->storeQueued;
+    impl_->arenaCounters(c);
     answer.set_value(c);
   });
   if (future.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return {};
