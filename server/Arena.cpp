@@ -42,8 +42,10 @@ Arena::Arena(const ArenaSettings& settings, std::vector<ArenaMonster> monsters, 
       rules_(rules),
       clock_(std::move(clock)),
       hooks_(std::move(hooks)),
-      seeds_(seeds ? std::move(seeds) : SeedSource(entropySeed)),
-      referees_(referees ? std::move(referees) : RefereeMaker([](const ArenaMatch&) {
+      seeds_(seeds                   ? std::move(seeds)
+             : settings.testSeed != 0 ? SeedSource([seed = settings.testSeed] { return seed; })
+                                      : SeedSource(entropySeed)),
+      referees_(referees ? std::move(referees) : RefereeMaker([](ArenaMatch&) {
         return std::make_unique<ReportReferee>();
       })),
       queue_(settings) {}

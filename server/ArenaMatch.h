@@ -51,7 +51,7 @@ class ArenaMatch {
   };
 
   // Makes the match's referee once the match knows its seed, team, levels and first mover.
-  using RefereeMaker = std::function<std::unique_ptr<ArenaReferee>(const ArenaMatch&)>;
+  using RefereeMaker = std::function<std::unique_ptr<ArenaReferee>(ArenaMatch&)>;
   using Levels = std::array<std::int32_t, kTeamSize>;
 
   // What the store said when the match was made: each side's levels of the team monsters (0: not
