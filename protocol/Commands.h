@@ -51,6 +51,9 @@ inline constexpr char kSendArenaDataStart[] = "SendArenaDataStart";
 inline constexpr char kSendArenaDataDrag[] = "SendArenaDataDrag";
 inline constexpr char kSendArenaDataUp[] = "SendArenaDataUp";
 inline constexpr char kSendArenaDataFinal[] = "SendArenaDataFinal";  // named, never sent
+// Ours: the device that replayed the opponent's link tells the server its board's state hash
+// after it ("move", "state_hash"); the mover sends the same keys with "SendArenaDataUp".
+inline constexpr char kSendArenaDataHash[] = "SendArenaDataHash";
 
 // The node editor.
 inline constexpr char kUpdateConfigNode[] = "UpdateConfigNode";
@@ -151,6 +154,13 @@ inline constexpr char kHexGridX[] = "hex_grid_x";
 inline constexpr char kHexGridY[] = "hex_grid_y";
 inline constexpr char kBoolActionHex[] = "bool_action_hex";
 inline constexpr char kType[] = "type";
+// Ours: in "MatchArena", the opponent's level of each of the five team monsters, in team order
+// (0 for a monster the opponent does not own); absent from an older server (levels then 1).
+inline constexpr char kOpponentLevels[] = "opponent_levels";
+// Ours: the arena core's state hash after a move (16 lower-case hex digits) and the match's
+// count of eaten links that move made (1-based).
+inline constexpr char kStateHash[] = "state_hash";
+inline constexpr char kMove[] = "move";
 
 // The node editor: "UpdateConfigNode", "UpdateConfigBoss", "UpdateConfigSkill".
 inline constexpr char kMaxTurn[] = "max_turn";
@@ -225,6 +235,9 @@ inline constexpr std::string_view kAll[] = {kFacebookId,
                                             kHexGridY,
                                             kBoolActionHex,
                                             kType,
+                                            kOpponentLevels,
+                                            kStateHash,
+                                            kMove,
                                             kMaxTurn,
                                             kPowerCost,
                                             kBossKeyId,
