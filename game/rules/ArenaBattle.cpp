@@ -132,6 +132,7 @@ Result<ArenaBattle> ArenaBattle::start(const Records& records, const ArenaSetup&
   b.colours_ = setup.colours;
   b.colourAt_ = setup.colourAt;
   b.turn_ = setup.firstSide;
+  b.firstSide_ = setup.firstSide;
   b.rng_.seed(setup.seed ^ Rng::fnv1a("arena"));
 
   // The first board is made in place, in board order, each tile taking the next colour.
@@ -341,11 +342,13 @@ uint64_t ArenaBattle::stateHash() const {
     h.addI32(t.present ? t.colour : 0);
     h.addU8(t.present ? uint8_t(t.state) : 0);
   }
-  for (int32_t side = 0; side < 2; ++side) {
+  // The sides in move order (first mover first), so that the hash does not depend on which
+  // side a copy calls 0: the server numbers the players, a device may number itself.
+  for (const int32_t side : {firstSide_, 1 - firstSide_}) {
     h.addI32(hp_[size_t(side)]);
     h.addI32(maxHp_[size_t(side)]);
   }
-  h.addI32(turn_);
+  h.addI32(turn_ == firstSide_ ? 0 : 1);
   h.addU32(uint32_t(moveHashes_.size()));
   h.addU64(uint64_t(dealt_));
   h.addU8(over_ ? 1 : 0);

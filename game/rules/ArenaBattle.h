@@ -98,11 +98,13 @@ class ArenaBattle {
   const MoveOutcome& startOutcome() const { return start_; }
   uint64_t startHash() const { return start_.stateHash; }
   // FNV-1a 64 over the board, both sides' health, the turn, the move count, the colours dealt,
-  // the end and the random stream.
+  // the end and the random stream. Sides enter it in move order (the first mover first), so two
+  // copies that number the sides differently get the same hash.
   uint64_t stateHash() const;
   const std::vector<uint64_t>& moveHashes() const { return moveHashes_; }
   int32_t moveCount() const { return int32_t(moveHashes_.size()); }
   int32_t turn() const { return turn_; }
+  int32_t firstSide() const { return firstSide_; }
   bool over() const { return over_; }
   ArenaResult result() const;
 
@@ -132,6 +134,7 @@ class ArenaBattle {
   std::function<int32_t(int64_t)> colourAt_;
   int64_t dealt_ = 0;
   int32_t turn_ = 0;
+  int32_t firstSide_ = 0;
   bool over_ = false;
   bool stuck_ = false;
   std::vector<uint64_t> moveHashes_;

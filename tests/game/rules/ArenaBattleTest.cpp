@@ -66,9 +66,9 @@ std::string format(const Golden& g) {
 }
 
 const Golden kGolden[] = {
-    {1, 1, 1, "520d725216f27bfe", 13, 1, "70bf875ecb08aaa1", "65c074611c1b53d5"},
+    {1, 1, 1, "778d8983a95294b7", 13, 1, "81a0d07fe5459830", "b696f1aeb4cb377f"},
     {2, 3, 1, "3f9885791ef64608", 7, 0, "b695198a2be059ba", "8fb694dccbd6bdbd"},
-    {3, 0, 7, "2eef6bfbb8015531", 3, 1, "204cda69e7cafb02", "ad2d4741b94a39b0"},
+    {3, 0, 7, "b7b5a8e17d479684", 3, 1, "2f02032fd1873753", "7111af25e2728e81"},
 };
 
 TEST(ArenaBattleTest, SeededMatchesKeepTheirHashes) {
@@ -121,6 +121,28 @@ TEST(ArenaBattleTest, TwoCopiesFedTheSameLinksStayEqual) {
     ASSERT_TRUE(ma && mb);
     ASSERT_EQ(ma->stateHash, mb->stateHash) << "move " << move + 1;
     EXPECT_EQ(ma->move, move + 1);
+  }
+}
+
+TEST(ArenaBattleTest, TheHashDoesNotDependOnHowTheSidesAreNumbered) {
+  // The server numbers the players; a device calls the first mover 0. Same match, same hashes.
+  const rules::Records records = TestRecords();
+  ArenaSetup server = SetupOf(21, 400, 3, 6);
+  server.firstSide = 1;
+  ArenaSetup device = server;
+  device.firstSide = 0;
+  std::swap(device.levels[0], device.levels[1]);
+  auto a = ArenaBattle::start(records, server);
+  auto b = ArenaBattle::start(records, device);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->startHash(), b->startHash());
+  for (int move = 0; move < 6 && !a->over(); ++move) {
+    const rules::Link link = rules::LinkFinder::longest(a->board());
+    auto ma = a->apply(a->turn(), link);
+    auto mb = b->apply(b->turn(), link);
+    ASSERT_TRUE(ma && mb);
+    EXPECT_EQ(ma->damage, mb->damage);
+    ASSERT_EQ(ma->stateHash, mb->stateHash) << "move " << move + 1;
   }
 }
 
