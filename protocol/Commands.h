@@ -51,8 +51,8 @@ inline constexpr char kSendArenaDataStart[] = "SendArenaDataStart";
 inline constexpr char kSendArenaDataDrag[] = "SendArenaDataDrag";
 inline constexpr char kSendArenaDataUp[] = "SendArenaDataUp";
 inline constexpr char kSendArenaDataFinal[] = "SendArenaDataFinal";  // named, never sent
-// Ours: the device that did not move tells the server its board's state hash once its core has
-// applied the opponent's link ("move", "state_hash"); the server compares it with its own copy.
+// Ours: the device that replayed the opponent's link tells the server its board's state hash
+// after it ("move", "state_hash"); the mover sends the same keys with "SendArenaDataUp".
 inline constexpr char kSendArenaDataHash[] = "SendArenaDataHash";
 
 // The node editor.
@@ -142,13 +142,6 @@ inline constexpr char kMatchSeed[] = "match_seed";
 inline constexpr char kArenaResume[] = "arena_resume";
 inline constexpr char kArenaSteps[] = "arena_steps";
 inline constexpr char kMine[] = "mine";
-// Ours: in "MatchArena", the opponent's levels of the five team monsters (0: not owned), so that
-// every party computes both sides' damage alike. On "SendArenaDataUp" (eaten) and
-// "SendArenaDataHash": the 1-based count of links eaten in the match ("move") and the rules
-// core's state hash after it ("state_hash", 16 lowercase hex digits).
-inline constexpr char kOpponentLevels[] = "opponent_levels";
-inline constexpr char kMove[] = "move";
-inline constexpr char kStateHash[] = "state_hash";
 // Ours: in "ArenaOpponentLeft", seconds the match waits for the opponent; in the arena's answer,
 // the rating change and, when the server ended the match, why (values below); in the answer of
 // "SearchArena", whether this search joined the queue (false: already searching).
@@ -161,6 +154,13 @@ inline constexpr char kHexGridX[] = "hex_grid_x";
 inline constexpr char kHexGridY[] = "hex_grid_y";
 inline constexpr char kBoolActionHex[] = "bool_action_hex";
 inline constexpr char kType[] = "type";
+// Ours: in "MatchArena", the opponent's level of each of the five team monsters, in team order
+// (0 for a monster the opponent does not own); absent from an older server (levels then 1).
+inline constexpr char kOpponentLevels[] = "opponent_levels";
+// Ours: the arena core's state hash after a move (16 lower-case hex digits) and the match's
+// count of eaten links that move made (1-based).
+inline constexpr char kStateHash[] = "state_hash";
+inline constexpr char kMove[] = "move";
 
 // The node editor: "UpdateConfigNode", "UpdateConfigBoss", "UpdateConfigSkill".
 inline constexpr char kMaxTurn[] = "max_turn";
@@ -227,9 +227,6 @@ inline constexpr std::string_view kAll[] = {kFacebookId,
                                             kArenaResume,
                                             kArenaSteps,
                                             kMine,
-                                            kOpponentLevels,
-                                            kMove,
-                                            kStateHash,
                                             kGraceSeconds,
                                             kEloChange,
                                             kReason,
@@ -238,6 +235,9 @@ inline constexpr std::string_view kAll[] = {kFacebookId,
                                             kHexGridY,
                                             kBoolActionHex,
                                             kType,
+                                            kOpponentLevels,
+                                            kStateHash,
+                                            kMove,
                                             kMaxTurn,
                                             kPowerCost,
                                             kBossKeyId,
