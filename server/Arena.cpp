@@ -42,7 +42,7 @@ Arena::Arena(const ArenaSettings& settings, std::vector<ArenaMonster> monsters, 
       rules_(rules),
       clock_(std::move(clock)),
       hooks_(std::move(hooks)),
-      seeds_(seeds                   ? std::move(seeds)
+      seeds_(seeds                    ? std::move(seeds)
              : settings.testSeed != 0 ? SeedSource([seed = settings.testSeed] { return seed; })
                                       : SeedSource(entropySeed)),
       referees_(referees ? std::move(referees) : RefereeMaker([](ArenaMatch&) {
@@ -237,7 +237,14 @@ void Arena::onPrivateMessage(std::int32_t sfsId, std::int64_t userId,
                              "): " + why);
   };
   MatchPtr m = matchOf(userId);
-  if (!m || m->state != ArenaMatch::State::Running) {
+  if (!m && message.message == cmd::kSendArenaDataHash) {
+    // The last link's hash may come after the mover's report has ended the match.
+    auto ended = ended_.find(userId);
+    if (ended != ended_.end()) m = ended->second.match;
+  }
+  const bool hashOfEnded =
+      m && m->state != ArenaMatch::State::Running && message.message == cmd::kSendArenaDataHash;
+  if (!m || (m->state != ArenaMatch::State::Running && !hashOfEnded)) {
     return refuse("private messages go only to your opponent in a running arena match");
   }
   const int side = m->sideOf(userId);

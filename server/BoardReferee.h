@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/rules/ArenaBattle.h"
+#include "game/rules/ArenaLinkBuilder.h"
 #include "server/ArenaReferee.h"
 
 namespace qv::server {
@@ -14,11 +15,11 @@ class ArenaMatch;
 
 // The server's own copy of an arena match on the rules core (the library both devices play on):
 // the match's records, team, both sides' levels, seed and first mover, and the colours of the
-// match's one sequence without end. Every relayed step reaches it in relay order: a press and
-// the cells the drag reaches make the link, an eaten release applies it (a link the core refuses
-// is refused at the relay), a cancelled one drops it. It keeps its state hash after every move,
-// so each device's hash is compared with the board it should have, and its result is the one
-// paid.
+// match's one sequence without end (the match keeps the sequence; it outlives its referee). Every
+// relayed step reaches it in relay order: a press and the cells the drag reaches make the link, an
+// eaten release applies it (a link the core refuses is refused at the relay), a cancelled one drops
+// it. It keeps its state hash after every move, so each device's hash is compared with the board it
+// should have, and its result is the one paid.
 class BoardReferee : public ArenaReferee {
  public:
   // The referee of the match, or nothing (logged) when the core cannot start it.
@@ -36,14 +37,10 @@ class BoardReferee : public ArenaReferee {
   const qv::rules::ArenaBattle& battle() const { return battle_; }
 
  private:
-  BoardReferee(ArenaMatch& match, qv::rules::ArenaBattle battle, std::int32_t dealt);
-  // Keeps enough colours for the largest refill ahead of the core.
-  void topUp();
+  explicit BoardReferee(qv::rules::ArenaBattle battle) : battle_(std::move(battle)) {}
 
-  ArenaMatch& match_;
   qv::rules::ArenaBattle battle_;
-  std::int32_t dealt_;  // colours of the sequence given to the core so far
-  std::array<qv::rules::Link, 2> drag_;
+  std::array<qv::rules::ArenaLinkBuilder, 2> drag_;
   std::vector<std::uint64_t> hashes_;  // after each move, in order
 };
 

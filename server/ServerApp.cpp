@@ -22,12 +22,14 @@
 #include "server/AddressLimits.h"
 #include "server/Arena.h"
 #include "server/ArenaRules.h"
+#include "server/BoardReferee.h"
 #include "server/CommandLimits.h"
 #include "server/ContentImport.h"
 #include "server/DatabaseLock.h"
 #include "server/DescriptorBudget.h"
 #include "server/GameRules.h"
 #include "server/HttpContentServer.h"
+#include "server/ReportReferee.h"
 #include "server/ServerLog.h"
 #include "server/Sha256.h"
 #include "server/Store.h"
@@ -956,8 +958,17 @@ struct ServerApp::Impl {
                              std::function<void(bool)> then) {
       storeTurn(what, std::move(work), std::move(then));
     };
-    arena = std::make_unique<Arena>(settings.arena, ArenaRules::monsters(*store), arenaRules.get(),
-                                    clock, std::move(hooks));
+    // The server's own copy of every match decides it; without it, the agreeing reports.
+    Arena::RefereeMaker referees;
+    if (settings.arena.referee) {
+      referees = [](ArenaMatch& match) -> std::unique_ptr<ArenaReferee> {
+        if (std::unique_ptr<BoardReferee> board = BoardReferee::make(match)) return board;
+        return std::make_unique<ReportReferee>();
+      };
+    }
+    arena =
+        std::make_unique<Arena>(settings.arena, ArenaRules::monsters(*store), arenaRules.get(),
+                                clock, std::move(hooks), Arena::SeedSource(), std::move(referees));
     if (!arena->open()) {
       ServerLog::warning(
           "server: fewer than five monster records with a colour; the arena is "

@@ -1,10 +1,13 @@
 #include "tools/sim/ArenaBot.h"
 
+#include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
+#include <thread>
 #include <utility>
 
 #include "game/rules/ArenaBattle.h"
+#include "game/rules/ArenaLinkBuilder.h"
 #include "game/rules/BoardPicture.h"
 #include "game/rules/HexGrid.h"
 #include "game/rules/LinkFinder.h"
@@ -24,27 +27,6 @@ std::string hex16(std::uint64_t v) {
   std::string out(16, '0');
   for (int i = 15; i >= 0; --i, v >>= 4)
     out[static_cast<std::size_t>(i)] = kDigits[v & 15];
-  return out;
-}
-
-// "3_1_4": pieces that are not whole numbers read as 0, as the client reads them.
-std::vector<std::int32_t> parseColours(const std::string& text) {
-  std::vector<std::int32_t> out;
-  if (text.empty()) return out;
-  std::size_t from = 0;
-  while (true) {
-    const std::size_t to = text.find('_', from);
-    const std::string piece = text.substr(from, to == std::string::npos ? to : to - from);
-    std::int32_t v = 0;
-    bool ok = !piece.empty() && piece.size() < 10;
-    for (char c : piece) {
-      ok = ok && c >= '0' && c <= '9';
-      v = ok ? v * 10 + (c - '0') : 0;
-    }
-    out.push_back(ok ? v : 0);
-    if (to == std::string::npos) break;
-    from = to + 1;
-  }
   return out;
 }
 
@@ -121,8 +103,7 @@ bool ArenaBot::start(std::string* error) {
     auto m = connection_.receive(static_cast<int>(left));
     if (!m) {
       if (!connection_.connected()) {
-        return failWith("the server closed the connection during the login " +
-                        connection_.error());
+        return failWith("the server closed the connection during the login " + connection_.error());
       }
       continue;
     }
@@ -154,8 +135,10 @@ bool ArenaBot::start(std::string* error) {
       rules::Records::fromJson(lists["map"], lists["boss"], lists["monster"], lists["skill"]));
   log("logged in as sfs_id=" + std::to_string(sfsId_));
   phase_ = Phase::Searching;
+  tokensAt_ = pingedAt_ = std::chrono::steady_clock::now();
+  tokens_ = std::max(1.0, options_.messagesPerSecond) / 2;
   if (options_.search) {
-    connection_.send(proto::ExtensionRequest{cmd::kSearchArena, proto::Object()});
+    send(proto::ExtensionRequest{cmd::kSearchArena, proto::Object()});
   }
   return true;
 }
@@ -173,6 +156,7 @@ ArenaBot::Phase ArenaBot::step(int waitMs) {
     fail("the server closed the connection " + connection_.error());
     return phase_;
   }
+  ping();
   if (phase_ == Phase::Playing) play();
   return phase_;
 }
@@ -210,7 +194,8 @@ void ArenaBot::handle(const proto::Message& message) {
   if (ext->cmd == cmd::kGetMoreTypeBoard) {
     waitingColours_ = false;
     if (p.getInt(key::kStatus) != 1 || !core_) return;
-    std::vector<std::int32_t> more = parseColours(p.getString(key::kBoardGameArena));
+    std::vector<std::int32_t> more =
+        rules::ArenaBattle::parseColours(p.getString(key::kBoardGameArena));
     dealt_.insert(dealt_.end(), more.begin(), more.end());
     core_->addColours(more);
     return;
@@ -244,21 +229,24 @@ void ArenaBot::onMatch(const proto::Object& push) {
   std::vector<std::int32_t> team = push.getIntArray(key::kArenaListMonster);
   if (team.size() > 5) team.resize(5);
   const std::vector<std::int32_t> theirs = push.getIntArray(key::kOpponentLevels);
-  // Side numbers as the server's: the first mover is the side that moves first; which of the
-  // match's two sides that is, the seed says.
-  mySide_ = rules::ArenaBattle::sideOf(static_cast<std::uint64_t>(push.getLong(key::kMatchSeed)),
-                                       firstMover == sfsId_);
-  std::array<std::array<std::int32_t, 5>, 2> levels{};
-  for (std::size_t i = 0; i < team.size(); ++i) {
+  // The device numbers the sides by the move order (the first mover is side 0): the push names
+  // the first mover, not the server's numbering, and the core's hash takes the sides in move
+  // order, so the hashes agree with the server's all the same.
+  mySide_ = firstMover == sfsId_ ? 0 : 1;
+  const int firstSide = 0;
+  rules::ArenaSetup setup;
+  setup.team = team;
+  for (std::size_t i = 0; i < team.size() && i < 5; ++i) {
     auto own = myLevels_.find(team[i]);
-    levels[static_cast<std::size_t>(mySide_)][i] = own == myLevels_.end() ? 0 : own->second;
-    levels[static_cast<std::size_t>(1 - mySide_)][i] = i < theirs.size() ? theirs[i] : 0;
+    setup.levels[static_cast<std::size_t>(mySide_)][i] = own == myLevels_.end() ? 0 : own->second;
+    setup.levels[static_cast<std::size_t>(1 - mySide_)][i] = i < theirs.size() ? theirs[i] : 0;
   }
-  dealt_ = parseColours(push.getString(key::kBoardGameArena));
-  const int firstSide = firstMover == sfsId_ ? mySide_ : 1 - mySide_;
-  auto battle = rules::ArenaBattle::start(*records_, team, levels, dealt_,
-                                          static_cast<std::uint64_t>(push.getLong(key::kMatchSeed)),
-                                          firstSide);
+  dealt_ = rules::ArenaBattle::parseColours(push.getString(key::kBoardGameArena));
+  setup.colours = dealt_;
+  setup.seed = static_cast<std::uint64_t>(push.getLong(key::kMatchSeed));
+  setup.firstSide = firstSide;
+  team_ = team;
+  auto battle = rules::ArenaBattle::start(*records_, setup);
   if (!battle) return fail("the match cannot start: " + battle.refusal().message);
   core_ = std::make_unique<rules::ArenaBattle>(std::move(battle.value()));
   drag_ = {};
@@ -272,26 +260,26 @@ void ArenaBot::onMatch(const proto::Object& push) {
       if (phase_ != Phase::Playing) return;
     }
     log(std::string(resyncs_ && phase_ == Phase::Playing ? "resynchronised" : "resumed") +
-        " at move " + std::to_string(core_->moveCount()) + " hash " +
-        hex16(core_->stateHash()));
+        " at move " + std::to_string(core_->moveCount()) + " hash " + hex16(core_->stateHash()));
   } else {
-    log("match against sfs_id=" + std::to_string(opponent_) + ", side " +
-        std::to_string(mySide_) + (firstSide == mySide_ ? ", moving first" : ", moving second"));
+    log("match against sfs_id=" + std::to_string(opponent_) + ", side " + std::to_string(mySide_) +
+        (firstSide == mySide_ ? ", moving first" : ", moving second"));
   }
   turnBegan_ = false;
 }
 
 void ArenaBot::onStep(const std::string& text, const proto::Object& data, int side,
                       bool replaying) {
-  rules::Link& drag = drag_[static_cast<std::size_t>(side)];
+  rules::ArenaLinkBuilder& drag = drag_[static_cast<std::size_t>(side)];
+  const rules::Cell cell{data.getInt(key::kHexGridX), data.getInt(key::kHexGridY)};
   if (text == cmd::kSendArenaDataStart) {
-    drag.assign(1, rules::Cell{data.getInt(key::kHexGridX), data.getInt(key::kHexGridY)});
+    drag.start(cell);
   } else if (text == cmd::kSendArenaDataDrag) {
-    drag.push_back(rules::Cell{data.getInt(key::kHexGridX), data.getInt(key::kHexGridY)});
+    drag.drag(cell);
   } else if (text == cmd::kSendArenaDataUp) {
-    rules::Link link = std::move(drag);
-    drag.clear();
-    if (data.getBool(key::kBoolActionHex)) eaten(side, link, replaying);
+    if (std::optional<rules::Link> link = drag.up(data.getBool(key::kBoolActionHex))) {
+      eaten(side, *link, replaying);
+    }
   }
 }
 
@@ -309,7 +297,8 @@ bool ArenaBot::eaten(int side, const rules::Link& link, bool replaying) {
   move.mine = side == mySide_;
   move.hash = core_->stateHash();
   move.cells = static_cast<int>(link.size());
-  move.reshuffles = rules::ArenaBattle::reshuffles(outcome.value());
+  for (const rules::Event& e : outcome->board.events)
+    move.reshuffles += e.type == rules::EventType::Reshuffled ? 1 : 0;
   moves_.push_back(move);
   if (!replaying) {
     log("move " + std::to_string(move.number) + (move.mine ? " mine" : " theirs") + " hash " +
@@ -321,14 +310,40 @@ bool ArenaBot::eaten(int side, const rules::Link& link, bool replaying) {
     if (move.number == options_.wrongHashAtMove) hash ^= 1;
     proto::Object o;
     o.putInt(key::kMove, move.number).putString(key::kStateHash, hex16(hash));
-    connection_.send(proto::PrivateMessageSend{opponent_, cmd::kSendArenaDataHash, o});
+    send(proto::PrivateMessageSend{opponent_, cmd::kSendArenaDataHash, o});
   }
   if (side != mySide_) turnBegan_ = true;
   return true;
 }
 
 void ArenaBot::sendStep(const char* text, proto::Object data) {
-  connection_.send(proto::PrivateMessageSend{opponent_, text, std::move(data)});
+  send(proto::PrivateMessageSend{opponent_, text, std::move(data)});
+}
+
+bool ArenaBot::send(const proto::Message& message) {
+  using Clock = std::chrono::steady_clock;
+  const double rate = std::max(1.0, options_.messagesPerSecond);
+  // A token bucket of one second's messages: a whole drag goes out at once, a long run of them
+  // waits.
+  Clock::time_point now = Clock::now();
+  tokens_ = std::min(rate, tokens_ + rate * std::chrono::duration<double>(now - tokensAt_).count());
+  tokensAt_ = now;
+  if (tokens_ < 1) {
+    std::this_thread::sleep_for(std::chrono::duration<double>((1 - tokens_) / rate));
+    tokens_ = 1;
+    tokensAt_ = Clock::now();
+  }
+  tokens_ -= 1;
+  return connection_.send(message);
+}
+
+void ArenaBot::ping() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - pingedAt_ < std::chrono::seconds(5)) return;
+  pingedAt_ = now;
+  proto::Object o;
+  o.putInt(key::kIndexPing, ++pings_);
+  send(proto::ExtensionRequest{cmd::kPingServer, o});
 }
 
 void ArenaBot::report(bool forged) {
@@ -337,8 +352,8 @@ void ArenaBot::report(bool forged) {
   o.putInt(key::kNode, 0)
       .putBool(key::kPlayerDie, f[0])
       .putBool(key::kOpponentDie, f[1])
-      .putIntArray(key::kListMonsters, core_ ? core_->team() : std::vector<std::int32_t>());
-  connection_.send(proto::ExtensionRequest{cmd::kUpdateAfterArenaGame, o});
+      .putIntArray(key::kListMonsters, team_);
+  send(proto::ExtensionRequest{cmd::kUpdateAfterArenaGame, o});
   log(std::string(forged ? "forged report" : "report") + ": player_die " +
       (f[0] ? "true" : "false") + ", opponent_die " + (f[1] ? "true" : "false"));
 }
@@ -361,13 +376,13 @@ void ArenaBot::play() {
     failure_ = "left the match";
     return;
   }
-  if (core_->turnSide() != mySide_ || waitingColours_) return;
+  if (core_->turn() != mySide_ || waitingColours_) return;
   if (turnBegan_) {
     turnBegan_ = false;
     if (core_->coloursLeft() < kFewColours) {
       waitingColours_ = true;
       ++colourRequests_;
-      connection_.send(proto::ExtensionRequest{cmd::kGetMoreTypeBoard, proto::Object()});
+      send(proto::ExtensionRequest{cmd::kGetMoreTypeBoard, proto::Object()});
       return;
     }
   }
@@ -386,8 +401,8 @@ void ArenaBot::play() {
       ++cancelledDrags_;
     }
   }
-  rules::Link link =
-      options_.randomLinks ? rules::LinkFinder::random(board, rng_) : rules::LinkFinder::longest(board);
+  rules::Link link = options_.randomLinks ? rules::LinkFinder::random(board, rng_)
+                                          : rules::LinkFinder::longest(board);
   if (link.empty()) return fail("no link on my board at move " + std::to_string(moveCount()));
   for (std::size_t i = 0; i < link.size(); ++i) {
     proto::Object o;
@@ -421,7 +436,8 @@ int ArenaBot::coloursUsed() const {
 
 std::array<bool, 2> ArenaBot::fell() const {
   if (!core_) return {false, false};
-  return {core_->fell(mySide_), core_->fell(1 - mySide_)};
+  const rules::ArenaResult r = core_->result();
+  return {r.died[static_cast<std::size_t>(mySide_)], r.died[static_cast<std::size_t>(1 - mySide_)]};
 }
 
 std::string ArenaBot::boardText() const {

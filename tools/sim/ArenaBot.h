@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/rules/ArenaLinkBuilder.h"
 #include "game/rules/Board.h"
 #include "game/rules/Records.h"
 #include "game/rules/Rng.h"
@@ -39,7 +41,7 @@ class ArenaBot {
     std::uint16_t port = 0;
     std::string user;  // the account's user name (one profile per name)
     std::string zone = "Quorvent";
-    std::uint64_t seed = 1;  // the bot's own choices (random links, which tiles to cancel)
+    std::uint64_t seed = 1;    // the bot's own choices (random links, which tiles to cancel)
     bool randomLinks = false;  // false: LinkFinder::longest; true: LinkFinder::random
     // Every this-many own turns, first a drag of two tiles that is cancelled (0: never).
     int cancelEvery = 0;
@@ -51,12 +53,15 @@ class ArenaBot {
     // (0: play to the end).
     int quitAtMove = 0;
     bool search = true;  // send "SearchArena" after the login
+    // Messages a second the bot sends at most (the server drops requests past its limit, 50 a
+    // second by default, and a dropped step would leave the boards different).
+    double messagesPerSecond = 40;
   };
 
   // What the bot saw after each link eaten in its match.
   struct Move {
-    int number = 0;    // 1-based
-    int side = 0;      // who linked it (the match's side numbers)
+    int number = 0;  // 1-based
+    int side = 0;    // who linked it (the match's side numbers)
     bool mine = false;
     std::uint64_t hash = 0;  // the core's state hash after it
     int cells = 0;
@@ -115,6 +120,9 @@ class ArenaBot {
   bool eaten(int side, const qv::rules::Link& link, bool replaying);
   void play();
   void sendStep(const char* text, proto::Object data);
+  // Every message goes through here: paced to `messagesPerSecond`, a ping every 5 s.
+  bool send(const proto::Message& message);
+  void ping();
   void report(bool forged);
   void fail(const std::string& why);
   void log(const std::string& line);
@@ -133,7 +141,8 @@ class ArenaBot {
   int mySide_ = 0;
   std::unique_ptr<qv::rules::ArenaBattle> core_;
   std::vector<std::int32_t> dealt_;
-  std::array<qv::rules::Link, 2> drag_;  // the link being drawn, per side
+  std::vector<std::int32_t> team_;
+  std::array<qv::rules::ArenaLinkBuilder, 2> drag_;  // the link being drawn, per side
   std::vector<Move> moves_;
   bool turnBegan_ = false;  // the turn just became this bot's (the colours are looked at)
   bool waitingColours_ = false;
@@ -146,6 +155,10 @@ class ArenaBot {
   int refusedLinks_ = 0;
   std::vector<std::string> serverErrors_;
   std::optional<proto::Object> answer_;
+  double tokens_ = 0;
+  std::chrono::steady_clock::time_point tokensAt_{};
+  std::chrono::steady_clock::time_point pingedAt_{};
+  std::int32_t pings_ = 0;
 };
 
 }  // namespace qv::sim

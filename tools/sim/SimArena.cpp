@@ -79,8 +79,9 @@ int runArena(const SimArenaOptions& o, std::ostream& out, std::ostream& err) {
       err << "quorvent-sim: match " << i + 1 << ": " << error << "\n";
       return 1;
     }
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::milliseconds(static_cast<long long>(o.timeoutSeconds * 1000));
+    const auto deadline =
+        std::chrono::steady_clock::now() +
+        std::chrono::milliseconds(static_cast<long long>(o.timeoutSeconds * 1000));
     auto busy = [](const ArenaBot& bot) {
       return bot.phase() != ArenaBot::Phase::Done && bot.phase() != ArenaBot::Phase::Failed;
     };
@@ -101,11 +102,10 @@ int runArena(const SimArenaOptions& o, std::ostream& out, std::ostream& err) {
     int reshuffles = 0;
     for (const ArenaBot::Move& m : a.moves())
       reshuffles += m.reshuffles;
-    out << "match " << i + 1 << ": " << moves << " moves, hashes agreed " << agreed << "/"
-        << moves << ", final hash " << hex16(a.stateHash()) << ", " << reshuffles
-        << " reshuffles, " << a.cancelledDrags() + b.cancelledDrags() << " cancelled drags, "
-        << a.coloursUsed() << " colours used; " << base << "-a " << result(a) << ", " << base
-        << "-b " << result(b);
+    out << "match " << i + 1 << ": " << moves << " moves, hashes agreed " << agreed << "/" << moves
+        << ", final hash " << hex16(a.stateHash()) << ", " << reshuffles << " reshuffles, "
+        << a.cancelledDrags() + b.cancelledDrags() << " cancelled drags, " << a.coloursUsed()
+        << " colours used; " << base << "-a " << result(a) << ", " << base << "-b " << result(b);
     for (const ArenaBot* bot : {&a, &b}) {
       if (bot->phase() == ArenaBot::Phase::Failed) out << "; failed: " << bot->failure();
       if (bot->resyncs()) out << "; resynchronised " << bot->resyncs() << " time(s)";
