@@ -83,6 +83,7 @@ bool ArenaBot::start(std::string* error) {
   };
   std::string why;
   if (!connection_.connect(options_.host, options_.port, &why)) return failWith(why);
+  sent_.clear();  // a new connection: what the last one sent has reached the server or is lost
   proto::LoginRequest login;
   login.userName = options_.user;
   login.zone = options_.zone;
@@ -254,18 +255,27 @@ void ArenaBot::onMatch(const proto::Object& push) {
   waitingColours_ = false;
   phase_ = Phase::Playing;
   if (resume) {
+    std::size_t mine = 0;
     for (const proto::Object& s : push.getObjectArray(key::kArenaSteps)) {
-      const int side = s.getBool(key::kMine) ? mySide_ : 1 - mySide_;
-      onStep(s.getString(key::kType), s, side, true);
+      const bool own = s.getBool(key::kMine);
+      mine += own ? 1 : 0;
+      onStep(s.getString(key::kType), s, own ? mySide_ : 1 - mySide_, true);
       if (phase_ != Phase::Playing) return;
     }
+    // Ours that the push did not have yet reach the server after it.
+    for (std::size_t i = mine; i < sent_.size(); ++i) {
+      onStep(sent_[i].first, sent_[i].second, mySide_, true);
+    }
+    sent_.resize(std::max(mine, sent_.size()));
     log(std::string(resyncs_ && phase_ == Phase::Playing ? "resynchronised" : "resumed") +
         " at move " + std::to_string(core_->moveCount()) + " hash " + hex16(core_->stateHash()));
   } else {
+    sent_.clear();
     log("match against sfs_id=" + std::to_string(opponent_) + ", side " + std::to_string(mySide_) +
         (firstSide == mySide_ ? ", moving first" : ", moving second"));
   }
-  turnBegan_ = false;
+  // After a resume the colours are looked at as at the start of a turn.
+  turnBegan_ = resume;
 }
 
 void ArenaBot::onStep(const std::string& text, const proto::Object& data, int side,
@@ -317,6 +327,7 @@ bool ArenaBot::eaten(int side, const rules::Link& link, bool replaying) {
 }
 
 void ArenaBot::sendStep(const char* text, proto::Object data) {
+  sent_.emplace_back(text, data);
   send(proto::PrivateMessageSend{opponent_, text, std::move(data)});
 }
 

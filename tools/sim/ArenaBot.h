@@ -142,6 +142,10 @@ class ArenaBot {
   std::unique_ptr<qv::rules::ArenaBattle> core_;
   std::vector<std::int32_t> dealt_;
   std::vector<std::int32_t> team_;
+  // Every step this bot sent in the match, in order. A "MatchArena" that resynchronises holds
+  // the steps the server had when it was sent; those of ours that were on their way then are
+  // applied again after it, as the server applies them after the push.
+  std::vector<std::pair<std::string, proto::Object>> sent_;
   std::array<qv::rules::ArenaLinkBuilder, 2> drag_;  // the link being drawn, per side
   std::vector<Move> moves_;
   bool turnBegan_ = false;  // the turn just became this bot's (the colours are looked at)
