@@ -149,6 +149,40 @@ TEST_F(ArenaRefereeTest, AWholeMatchKeepsTheServersAndBothDevicesBoardsEqualAfte
   EXPECT_EQ(elo("bob"), aWon ? 984 : 1016);
 }
 
+TEST_F(ArenaRefereeTest, EachSideFightsAtItsOwnLevelsOnEveryBoard) {
+  start(kLongMatchMonsters);
+  // Alice's monsters are at level 4; Bob owns neither monster 1 nor 2 (they fight at level 0).
+  for (const char* name : {"alice_Sim", "bob_Sim"}) {
+    TestClient c;
+    ASSERT_TRUE(c.connect(server.port()));
+    ASSERT_TRUE(findLoginOk(c.login(name)));
+  }
+  const std::string alice =
+      "(SELECT id FROM users WHERE name_hash = '" + Sha256::hex("alice_Sim") + "')";
+  const std::string bob =
+      "(SELECT id FROM users WHERE name_hash = '" + Sha256::hex("bob_Sim") + "')";
+  server.sql("UPDATE monsters SET level = 4 WHERE user_id = " + alice);
+  server.sql("DELETE FROM monsters WHERE monster_id IN (1, 2) AND user_id = " + bob);
+  auto a = bot("alice");
+  auto b = bot("bob");
+  ASSERT_TRUE(playOut(*a, *b));
+  ASSERT_EQ(a->phase(), ArenaBot::Phase::Done) << a->failure();
+  ASSERT_EQ(b->phase(), ArenaBot::Phase::Done) << b->failure();
+
+  ASSERT_EQ(a->team().size(), 5u);
+  ASSERT_EQ(a->opponentLevels().size(), 5u);
+  ASSERT_EQ(b->opponentLevels().size(), 5u);
+  for (std::size_t i = 0; i < 5; ++i) {
+    const int id = a->team()[i];
+    EXPECT_EQ(b->opponentLevels()[i], id <= 6 ? 4 : 0) << "monster " << id;
+    EXPECT_EQ(a->opponentLevels()[i], id <= 2 || id == 7 ? 0 : 1) << "monster " << id;
+  }
+  // The damage of each side follows its own levels alike on both devices and the server.
+  expectSameBoards(*a, *b);
+  EXPECT_EQ(server.counters().arenaHashMismatches, 0u);
+  EXPECT_EQ(server.counters().arenaHashesAgreed, 2 * a->moves().size());
+}
+
 TEST_F(ArenaRefereeTest, BothHealthBarsAtZeroOnOneHitIsADraw) {
   start(kNoHealthMonsters);
   auto a = bot("alice");

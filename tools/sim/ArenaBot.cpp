@@ -247,6 +247,7 @@ void ArenaBot::onMatch(const proto::Object& push) {
   setup.seed = static_cast<std::uint64_t>(push.getLong(key::kMatchSeed));
   setup.firstSide = firstSide;
   team_ = team;
+  opponentLevels_ = theirs;
   auto battle = rules::ArenaBattle::start(*records_, setup);
   if (!battle) return fail("the match cannot start: " + battle.refusal().message);
   core_ = std::make_unique<rules::ArenaBattle>(std::move(battle.value()));

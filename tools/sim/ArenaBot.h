@@ -88,6 +88,9 @@ class ArenaBot {
   const std::string& failure() const { return failure_; }
   std::int32_t sfsId() const { return sfsId_; }
   int side() const { return mySide_; }
+  // From the last "MatchArena": the team, and the opponent's levels of it.
+  const std::vector<std::int32_t>& team() const { return team_; }
+  const std::vector<std::int32_t>& opponentLevels() const { return opponentLevels_; }
   const std::vector<Move>& moves() const { return moves_; }
   std::uint64_t stateHash() const;
   int moveCount() const;
@@ -142,6 +145,7 @@ class ArenaBot {
   std::unique_ptr<qv::rules::ArenaBattle> core_;
   std::vector<std::int32_t> dealt_;
   std::vector<std::int32_t> team_;
+  std::vector<std::int32_t> opponentLevels_;
   // Every step this bot sent in the match, in order. A "MatchArena" that resynchronises holds
   // the steps the server had when it was sent; those of ours that were on their way then are
   // applied again after it, as the server applies them after the push.
