@@ -3,10 +3,10 @@
 #include "game/rules/ArenaBattle.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 #include <string>
 
+#include "game/rules/ConfigValue.h"
 #include "game/rules/LevelBonus.h"
 #include "game/rules/StateHash.h"
 
@@ -17,21 +17,6 @@ int32_t truncatedDamage(float v) {
   if (!(v > 0.0f)) return 0;
   if (v >= 2147483648.0f) return INT32_MAX;
   return int32_t(v);
-}
-
-// A piece of the colour text as a whole number, or 0 for anything else (surrounding spaces
-// are allowed, as the game's number reading allows them).
-int32_t colourOf(std::string_view piece) {
-  while (!piece.empty() && piece.front() == ' ')
-    piece.remove_prefix(1);
-  while (!piece.empty() && piece.back() == ' ')
-    piece.remove_suffix(1);
-  if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
-  int32_t v = 0;
-  const char* end = piece.data() + piece.size();
-  auto [ptr, ec] = std::from_chars(piece.data(), end, v);
-  if (ec != std::errc() || ptr != end || piece.empty()) return 0;
-  return v;
 }
 
 }  // namespace
@@ -72,7 +57,8 @@ std::vector<int32_t> ArenaBattle::parseColours(std::string_view text) {
   size_t from = 0;
   for (;;) {
     const size_t cut = text.find('_', from);
-    out.push_back(colourOf(text.substr(from, cut == std::string_view::npos ? cut : cut - from)));
+    out.push_back(
+        ConfigValue::ParseInt(text.substr(from, cut == std::string_view::npos ? cut : cut - from)));
     if (cut == std::string_view::npos) break;
     from = cut + 1;
   }

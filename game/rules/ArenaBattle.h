@@ -76,8 +76,9 @@ class ArenaBattle {
   static constexpr int32_t kTeamSize = 5;
   static constexpr int32_t kMaxReshuffles = Battle::kMaxReshuffles;
 
-  // The colours of "board_game_arena": decimal whole numbers joined by "_"; a piece that is not
-  // one gives 0. An empty text gives no colours.
+  // The colours of "board_game_arena": decimal whole numbers joined by "_", each read as the
+  // records' whole numbers are (ConfigValue::ParseInt: a piece that is not one gives 0). An
+  // empty text gives no colours.
   static std::vector<int32_t> parseColours(std::string_view text);
 
   // Sets the match up and deals the first 50 colours onto the board in board order.

@@ -378,7 +378,8 @@ void GameServerClient::OnPrivateMessage(const qv::net::PrivateMessageEvent& even
   if (event.message.empty() || event.senderId != ArenaGameStatic::OpponentSFSId) return;
   if (event.message != ServerCommand::SEND_ARENA_DATA_START &&
       event.message != ServerCommand::SEND_ARENA_DATA_DRAG &&
-      event.message != ServerCommand::SEND_ARENA_DATA_UP) {
+      event.message != ServerCommand::SEND_ARENA_DATA_UP &&
+      event.message != ServerCommand::SEND_ARENA_DATA_HASH) {
     return;
   }
   if (ArenaMessageReceiver) ArenaMessageReceiver(event.message, event.data);

@@ -26,6 +26,7 @@ class ServerCommand {
   static inline const std::string SEND_ARENA_DATA_START{qv::proto::cmd::kSendArenaDataStart};
   static inline const std::string SEND_ARENA_DATA_DRAG{qv::proto::cmd::kSendArenaDataDrag};
   static inline const std::string SEND_ARENA_DATA_UP{qv::proto::cmd::kSendArenaDataUp};
+  static inline const std::string SEND_ARENA_DATA_HASH{qv::proto::cmd::kSendArenaDataHash};
   static inline const std::string SEND_ARENA_DATA_FINAL{
       qv::proto::cmd::kSendArenaDataFinal};  // unused
   static inline const std::string UPDATE_AFTER_ARENA_GAME{qv::proto::cmd::kUpdateAfterArenaGame};

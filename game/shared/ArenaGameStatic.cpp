@@ -1,7 +1,6 @@
 #include "game/shared/ArenaGameStatic.h"
 
-#include "game/shared/ConfigValue.h"
-#include "game/shared/GameConstant.h"
+#include "game/rules/ArenaBattle.h"
 #include "protocol/Commands.h"
 
 namespace cmd = qv::proto::cmd;
@@ -14,6 +13,8 @@ void ArenaGameStatic::StoreMatch(const qv::proto::Object& match) {
   SfsIdTurn = match.getInt(key::kSfsIdTurn);
   AllowTurn = false;
   MatchSeed = match.getLong(key::kMatchSeed);
+  // An older server sends no levels: the opponent's monsters then fight at level 1.
+  OpponentLevels = match.getIntArray(key::kOpponentLevels);
   IsResume = match.getBool(key::kArenaResume);
   ResumeSteps = match.getObjectArray(key::kArenaSteps);
   OpponentAway = false;
@@ -26,16 +27,8 @@ void ArenaGameStatic::OpponentBack(int32_t sfsId) {
 }
 
 std::vector<int32_t> ArenaGameStatic::ParseListType(const std::string& text) {
-  std::vector<int32_t> out;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t at = text.find(GameConstant::GACH_DUOI, from);
-    const std::size_t end = at == std::string::npos ? text.size() : at;
-    out.push_back(ConfigValue::ParseInt(std::string_view(text).substr(from, end - from)));
-    if (at == std::string::npos) break;
-    from = at + 1;
-  }
-  return out;
+  // The rules core's reading, so that the board, the core and the server deal the same colours.
+  return qv::rules::ArenaBattle::parseColours(text);
 }
 
 void ArenaGameStatic::Reset() {
@@ -45,6 +38,7 @@ void ArenaGameStatic::Reset() {
   SfsIdTurn = 0;
   AllowTurn = false;
   MatchSeed = 0;
+  OpponentLevels.clear();
   IsResume = false;
   ResumeSteps.clear();
   OpponentAway = false;

@@ -23,6 +23,14 @@ class ArenaGameStatic {
   static inline bool AllowTurn = false;
   // The match's seed ("match_seed"): the random stream of the match's board is a function of it.
   static inline int64_t MatchSeed = 0;
+  // The opponent's level of each team monster, in team order ("opponent_levels"; 0: not owned);
+  // empty when the server did not send them.
+  static inline std::vector<int32_t> OpponentLevels;
+  // The level the opponent's team monster at `index` fights at: its level from the match, 1
+  // when the match has none for it.
+  static int32_t OpponentLevel(size_t index) {
+    return index < OpponentLevels.size() ? OpponentLevels[index] : 1;
+  }
   // A match taken up again after a re-login: the steps played so far, in order (objects with
   // "type" = the private message's text, its keys, and "mine"), and BoardGameArena holds every
   // colour this device had been dealt.
@@ -36,7 +44,8 @@ class ArenaGameStatic {
   // The opponent logged in again on a new connection: its new id (a turn held by the old id is
   // its turn still).
   static void OpponentBack(int32_t sfsId);
-  // Colours joined by "_" as ints, in order; a piece that is not an integer is colour 0.
+  // Colours joined by "_" as ints, in order; a piece that is not an integer is colour 0; an
+  // empty text is no colour.
   static std::vector<int32_t> ParseListType(const std::string& text);
   static void Reset();
 };

@@ -299,7 +299,7 @@ TEST(ArenaBattleTest, ColourTextPiecesThatAreNotWholeNumbersBecomeZero) {
       {"3_x_4", {3, 0, 4}},
       {"", {}},
       {"1__2", {1, 0, 2}},
-      {" 7 _2.5", {7, 0}},
+      {" 7_2.5", {0, 0}},
       {"99999999999_1", {0, 1}},
       {"_", {0, 0}},
       {"+2_-1_0x3", {2, -1, 0}},
