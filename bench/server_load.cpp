@@ -4,10 +4,14 @@
 // With --mix it also prints what a battle report costs the store thread, with journals replayed
 // and without; --journals makes the mix's reports carry the journals of battles really played.
 //
-// --arena --pairs N: 2N clients log in and search the arena, the server pairs them, and both
-// players of every pair draw 10 steps a second (press, eight drags, cancelled release), relayed
-// by the server to the opponent. Prints the relay latency (send to receipt at the opponent),
-// the messages lost or out of order, and the same message rate of plain pings beside it.
+// --arena --pairs N: 2N clients log in and search the arena, the server pairs them, and every
+// pair plays a real match at 20 steps a second (10 a second per player on average): the
+// player whose turn it is presses, drags and releases (cancelled two-tile drags between real
+// links, each eaten link with its move number and state hash), relayed by the server to the
+// opponent, which answers each eaten link with its own hash. The server keeps its own copy of
+// every match and compares the hashes (--no-referee: without it). Prints the relay latency
+// (send to receipt at the opponent), the messages lost or out of order, what the server's copy
+// costs per move, and the same message rate of plain pings beside it.
 //
 // By default the server runs in a child process (so its memory is its own) on a temporary
 // database; --port targets a running server instead (--pid PID adds its memory figures).
@@ -33,6 +37,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ArenaScript.h"
 #include "ServerLoadBattles.h"
 #include "protocol/Commands.h"
 #include "protocol/FrameDecoder.h"
@@ -59,7 +64,11 @@ struct Options {
   int pid = 0;
   bool arena = false;
   int pairs = 5000;
+  bool referee = true;
 };
+
+// Every match of the arena run has this seed, so that one script fits every pair.
+constexpr std::uint64_t kArenaSeed = 7;
 
 void usage() {
   std::printf(
@@ -80,10 +89,11 @@ void usage() {
       "                   profiles)\n"
       "  --port P         use the server already listening on 127.0.0.1:P\n"
       "  --pid PID        that server's process, for the memory figures\n"
-      "  --arena          arena relay: pairs of players each drawing 10 steps a second,\n"
-      "                   then pings at the same rate (the child server checks no turns,\n"
-      "                   since both players of a pair draw at once)\n"
-      "  --pairs N        arena pairs (default 5000; 2N clients)\n");
+      "  --arena          arena relay: pairs playing real matches at 20 steps a second\n"
+      "                   (10 per player), then pings at the same rate\n"
+      "  --pairs N        arena pairs (default 5000; 2N clients)\n"
+      "  --no-referee     the child server keeps no copy of the matches (the players'\n"
+      "                   reports decide): what the copy costs, by difference\n");
 }
 
 long rssKb(int pid) {
@@ -154,6 +164,8 @@ struct Client {
   std::int32_t sfsId = 0;
   int opponent = -1;
   bool searching = false;
+  bool firstMover = false;
+  std::size_t recvCursor = 0;  // the next step of the script this client expects
   long stepsSent = 0;
   long stepsGot = 0;
   std::deque<Clock::time_point> stepTimes;
@@ -169,25 +181,11 @@ double percentile(std::vector<double>& v, double p) {
   return v[k];
 }
 
-// The k-th step a player draws: a press, eight drags and a cancelled release, over the board.
-struct StepSpec {
-  const char* text;
-  int x = 0, y = 0;
-  bool up = false;
-};
-StepSpec stepSpec(long k) {
-  const int phase = static_cast<int>(k % 10);
-  const int x = static_cast<int>((k * 7) % 9);
-  const int y = static_cast<int>(k % (x % 2 == 0 ? 6 : 5));
-  if (phase == 0) return {qv::proto::cmd::kSendArenaDataStart, x, y, false};
-  if (phase == 9) return {qv::proto::cmd::kSendArenaDataUp, 0, 0, true};
-  return {qv::proto::cmd::kSendArenaDataDrag, x, y, false};
-}
-
 class Load {
  public:
-  Load(Options o, std::uint16_t port, serverload::BattlePlayer* player = nullptr)
-      : o_(o), port_(port), clients_(o.clients), player_(player) {
+  Load(Options o, std::uint16_t port, serverload::BattlePlayer* player = nullptr,
+       const arenascript::Script* script = nullptr)
+      : o_(o), port_(port), clients_(o.clients), player_(player), script_(script) {
     epoll_ = epoll_create1(0);
   }
 
@@ -294,23 +292,28 @@ class Load {
     return std::chrono::duration<double>(Clock::now() - start).count();
   }
 
-  // Every client draws a step every `interval`, spread evenly, for `duration`.
+  // Every pair draws the next step of its match every `interval` / 2 (its players take turns),
+  // spread evenly, for `duration`.
   void relayPhase() {
     auto start = Clock::now();
     auto end = start + std::chrono::duration_cast<Clock::duration>(
                            std::chrono::duration<double>(o_.duration));
     auto interval =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o_.interval));
-    std::deque<std::pair<Clock::time_point, int>> due;
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o_.interval / 2));
+    std::vector<int> pairs;  // the first mover of each pair
     for (int i = 0; i < o_.clients; ++i)
-      due.emplace_back(start + interval * i / o_.clients, i);
+      if (clients_[i].firstMover) pairs.push_back(i);
+    cursor_.assign(clients_.size(), 0);
+    std::deque<std::pair<Clock::time_point, int>> due;
+    for (std::size_t k = 0; k < pairs.size(); ++k)
+      due.emplace_back(start + interval * static_cast<long>(k) / static_cast<long>(pairs.size()),
+                       pairs[k]);
     while (Clock::now() < end && !failed_) {
       auto now = Clock::now();
       while (!due.empty() && due.front().first <= now) {
         auto [when, i] = due.front();
         due.pop_front();
-        drawStep(clients_[i]);
-        due.emplace_back(when + interval, i);
+        if (drawStep(i)) due.emplace_back(when + interval, i);
       }
       auto wait = due.empty() ? std::chrono::milliseconds(10)
                               : std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -357,6 +360,9 @@ class Load {
 
   std::vector<double> pingMs, cmdMs, relayMs;
   long outOfOrder = 0;
+  long hashesSent = 0;
+  long resyncs = 0;
+  long scriptsEnded = 0;
   double relaySeconds = 0;
   long relayedInTime = 0;  // steps received before the drawing stopped
   long reportsPaid = 0, reportsRefused = 0;
@@ -365,17 +371,34 @@ class Load {
   bool failed_ = false;
 
  private:
-  void drawStep(Client& c) {
-    const StepSpec step = stepSpec(c.stepsSent++);
+  // The pair's next step, drawn by whichever of its players the script says; false once the
+  // match is played out.
+  bool drawStep(int firstMover) {
+    std::size_t& at = cursor_[static_cast<std::size_t>(firstMover)];
+    if (at >= script_->steps.size()) {
+      ++scriptsEnded;
+      return false;
+    }
+    const arenascript::Step& step = script_->steps[at++];
+    Client& first = clients_[static_cast<std::size_t>(firstMover)];
+    Client& c = step.side == 0 ? first : clients_[static_cast<std::size_t>(first.opponent)];
+    ++c.stepsSent;
     Object data;
-    if (step.up) {
-      data.putBool(qv::proto::key::kBoolActionHex, false);
+    if (step.text == std::string_view(qv::proto::cmd::kSendArenaDataUp)) {
+      data.putBool(qv::proto::key::kBoolActionHex, step.eaten);
+      if (step.eaten) putHash(data, step);
     } else {
       data.putInt(qv::proto::key::kHexGridX, step.x).putInt(qv::proto::key::kHexGridY, step.y);
     }
     c.stepTimes.push_back(Clock::now());
     send(c, qv::proto::PrivateMessageSend{clients_[static_cast<std::size_t>(c.opponent)].sfsId,
                                           step.text, data});
+    return true;
+  }
+  static void putHash(Object& data, const arenascript::Step& step) {
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(step.hash));
+    data.putInt(qv::proto::key::kMove, step.move).putString(qv::proto::key::kStateHash, hex);
   }
 
   // A relayed step: it must be the next one its sender drew, in order.
@@ -386,12 +409,31 @@ class Load {
       return;
     }
     Client& sender = clients_[static_cast<std::size_t>(from->second)];
-    const StepSpec want = stepSpec(c.stepsGot++);
-    const bool same = pm.message == want.text &&
-                      (want.up ? pm.data.getBool(qv::proto::key::kBoolActionHex, true) == false
-                               : pm.data.getInt(qv::proto::key::kHexGridX, -1) == want.x &&
-                                     pm.data.getInt(qv::proto::key::kHexGridY, -1) == want.y);
+    ++c.stepsGot;
+    // The next step of the script that is the opponent's.
+    const int mySide = c.firstMover ? 0 : 1;
+    while (c.recvCursor < script_->steps.size() && script_->steps[c.recvCursor].side == mySide)
+      ++c.recvCursor;
+    if (c.recvCursor >= script_->steps.size()) {
+      ++outOfOrder;
+      return;
+    }
+    const arenascript::Step& want = script_->steps[c.recvCursor++];
+    const bool up = want.text == std::string_view(qv::proto::cmd::kSendArenaDataUp);
+    const bool same =
+        pm.message == want.text &&
+        (up ? pm.data.getBool(qv::proto::key::kBoolActionHex, !want.eaten) == want.eaten
+            : pm.data.getInt(qv::proto::key::kHexGridX, -1) == want.x &&
+                  pm.data.getInt(qv::proto::key::kHexGridY, -1) == want.y);
     if (!same) ++outOfOrder;
+    if (same && up && want.eaten) {
+      // The link is on this board now: its hash goes to the server, as a device's does.
+      Object data;
+      putHash(data, want);
+      ++hashesSent;
+      send(c,
+           qv::proto::PrivateMessageSend{sender.sfsId, qv::proto::cmd::kSendArenaDataHash, data});
+    }
     if (sender.stepTimes.empty()) {
       ++outOfOrder;
       return;
@@ -504,10 +546,13 @@ class Load {
         } else if (ext->cmd == qv::proto::cmd::kMatchArena && c.searching) {
           c.searching = false;
           auto opponent = bySfs_.find(ext->params.getInt(qv::proto::key::kSfsId));
+          c.firstMover = ext->params.getInt(qv::proto::key::kSfsIdTurn) == c.sfsId;
           if (opponent != bySfs_.end()) {
             c.opponent = opponent->second;
             ++matched_;
           }
+        } else if (ext->cmd == qv::proto::cmd::kMatchArena) {
+          ++resyncs;  // the server found this player's board different and sent the match again
         } else if (ext->cmd == c.pendingCmd) {
           c.pendingCmd.clear();
           answered(c, ext->cmd, ext->params);
@@ -542,6 +587,8 @@ class Load {
   int lastEvents_ = 0;
   int matched_ = 0;
   serverload::BattlePlayer* player_;
+  const arenascript::Script* script_;
+  std::vector<std::size_t> cursor_;  // by first mover: the pair's next step of the script
   int epoll_;
 };
 
@@ -558,8 +605,10 @@ int arenaPhases(Load& load, const Options& o) {
   const double relayP99 = percentile(load.relayMs, 0.99);
   std::printf(
       "relay: %ld steps sent (%.0f a second), %.0f a second relayed while drawing, %ld relayed "
-      "in all, %ld lost, %ld out of order, %ld server errors\n",
-      sent, offered, rate, got, sent - got, load.outOfOrder, load.errors);
+      "in all, %ld lost, %ld out of order, %ld server errors; %ld hashes sent by the players "
+      "who did not move (not relayed); %ld matches played to their end; %ld boards resent\n",
+      sent, offered, rate, got, sent - got, load.outOfOrder, load.errors, load.hashesSent,
+      load.scriptsEnded, load.resyncs);
   std::printf(
       "relay latency (send to the opponent's receipt): p50 %.3f ms, p90 %.3f ms, p99 %.3f ms, "
       "max %.3f ms\n",
@@ -577,7 +626,7 @@ int arenaPhases(Load& load, const Options& o) {
               percentile(load.pingMs, 0.5), percentile(load.pingMs, 0.9), pingP99);
   std::printf("relay p99 / ping p99 = %.2f\n", pingP99 > 0 ? relayP99 / pingP99 : 0.0);
   const bool met = o.pairs >= 5000 && rate >= 0.99 * 100000 && relayP99 < 5.0 && sent == got &&
-                   load.outOfOrder == 0;
+                   load.outOfOrder == 0 && load.resyncs == 0;
   std::printf(
       "goal: 5000 pairs (100000 relayed messages a second) on one server core, relay p99 "
       "< 5 ms, none lost or out of order: %s\n",
@@ -614,6 +663,8 @@ int main(int argc, char** argv) {
       o.pid = std::atoi(value());
     } else if (a == "--arena") {
       o.arena = true;
+    } else if (a == "--no-referee") {
+      o.referee = false;
     } else if (a == "--pairs") {
       o.pairs = std::max(1, std::atoi(value()));
     } else {
@@ -644,8 +695,12 @@ int main(int argc, char** argv) {
       close(ports[0]);
       qv::server::ServerLog::setQuiet(true);
       qv::server::ServerSettings s;
-      // Both players of a pair draw at once: turns are not what this measures.
-      if (o.arena) s.arena.checkTurns = false;
+      // Every match has the one seed of the bench's script; the server's copy of the matches
+      // is on unless --no-referee.
+      if (o.arena) {
+        s.arena.testSeed = kArenaSeed;
+        s.arena.referee = o.referee;
+      }
       s.port = 0;
       s.httpPort = 0;
       s.contentDir = (temp / "content").string();
@@ -678,10 +733,44 @@ int main(int argc, char** argv) {
     close(ports[0]);
   }
 
+  std::optional<arenascript::Script> script;
   if (o.arena) {
     std::printf(
-        "server_load --arena: %d pairs (%d clients), 10 steps a second per player for %.1f s\n",
-        o.pairs, o.clients, o.duration);
+        "server_load --arena: %d pairs (%d clients), 20 steps a second per pair (10 per player) "
+        "for %.1f s; the server's copy of every match: %s\n",
+        o.pairs, o.clients, o.duration, o.referee ? "on" : "off");
+    const std::filesystem::path content =
+        o.port == 0 ? temp / "content" : std::filesystem::temp_directory_path() / "qv-arena-script";
+    if (o.port != 0) writeContent(content);
+    std::string error;
+    auto lists = qv::server::ContentImport::read(content.string(), error);
+    if (!lists) {
+      std::printf("cannot read the bench's content: %s\n", error.c_str());
+      return 1;
+    }
+    auto records = std::make_shared<const qv::rules::Records>(
+        qv::rules::Records::fromJson(lists->lists["mapconfig"], lists->lists["bossconfig"],
+                                     lists->lists["monsterconfig"], lists->lists["skillconfig"]));
+    std::vector<qv::server::ArenaMonster> monsters;
+    for (const MonsterConfig& m : records->monsters)
+      monsters.push_back({m.Id, m.Branch});
+    script = arenascript::build(*records, monsters, kArenaSeed,
+                                static_cast<long>(20 * o.duration * 1.25) + 100);
+    if (!script) {
+      std::printf("the bench's match cannot be played on its records\n");
+      return 1;
+    }
+    const arenascript::RefereeCost cost =
+        arenascript::refereeCost(*script, kArenaSeed, monsters, records, 200);
+    std::printf(
+        "script: one match of %d moves, %zu steps (%d cancelled two-tile drags before each "
+        "link)\n",
+        script->moves, script->steps.size(), script->cancelsPerMove);
+    std::printf(
+        "the server's copy of a match, on this thread: %.2f us a move (%.3f us a step) with it, "
+        "%.2f us a move (%.3f us a step) without: %.2f us a move; every hash agreed: %s\n",
+        cost.usPerMoveWith, cost.usPerStepWith, cost.usPerMoveWithout, cost.usPerStepWithout,
+        cost.usPerMoveWith - cost.usPerMoveWithout, cost.agreed ? "yes" : "NO");
   } else {
     std::printf("server_load: %d clients, ping every %.1f s for %.1f s%s%s\n", o.clients,
                 o.interval, o.duration,
@@ -725,7 +814,7 @@ int main(int argc, char** argv) {
     }
     player = std::make_unique<serverload::BattlePlayer>(benchRecords, 2);
   }
-  Load load(o, port, player.get());
+  Load load(o, port, player.get(), script ? &*script : nullptr);
   int rc = 0;
   if (!load.connectAll()) {
     rc = 1;

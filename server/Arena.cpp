@@ -42,8 +42,10 @@ Arena::Arena(const ArenaSettings& settings, std::vector<ArenaMonster> monsters, 
       rules_(rules),
       clock_(std::move(clock)),
       hooks_(std::move(hooks)),
-      seeds_(seeds ? std::move(seeds) : SeedSource(entropySeed)),
-      referees_(referees ? std::move(referees) : RefereeMaker([](const ArenaMatch&) {
+      seeds_(seeds                    ? std::move(seeds)
+             : settings.testSeed != 0 ? SeedSource([seed = settings.testSeed] { return seed; })
+                                      : SeedSource(entropySeed)),
+      referees_(referees ? std::move(referees) : RefereeMaker([](ArenaMatch&) {
         return std::make_unique<ReportReferee>();
       })),
       queue_(settings) {}
@@ -68,8 +70,10 @@ void Arena::answer(std::int32_t sfsId, const std::string& cmd, proto::Object par
 
 void Arena::onLogin(std::int32_t sfsId, std::int64_t userId, std::int32_t elo) {
   ratings_[userId] = elo;
+  online_[userId] = sfsId;
   // A search belongs to the connection that made it.
   queue_.removeUser(userId);
+  if (starting_.count(userId)) return;  // the match begins on this connection
   if (MatchPtr m = matchOf(userId)) {
     const int side = m->sideOf(userId);
     ArenaMatch::Player& me = m->player(side);
@@ -102,6 +106,7 @@ void Arena::onLogin(std::int32_t sfsId, std::int64_t userId, std::int32_t elo) {
 
 void Arena::onDisconnect(std::int32_t sfsId, std::int64_t userId) {
   queue_.removeConnection(userId, sfsId);
+  if (auto it = online_.find(userId); it != online_.end() && it->second == sfsId) online_.erase(it);
   MatchPtr m = matchOf(userId);
   if (!m) return;
   const int side = m->sideOf(userId);
@@ -135,7 +140,7 @@ void Arena::search(std::int32_t sfsId, std::int64_t userId) {
     return answer(sfsId, cmd::kSearchArena,
                   refusal("SearchArena: the arena needs at least five monster records"));
   }
-  if (matchOf(userId)) {
+  if (matchOf(userId) || starting_.count(userId)) {
     return answer(sfsId, cmd::kSearchArena,
                   refusal("SearchArena: you are playing an arena match already"));
   }
@@ -188,7 +193,25 @@ void Arena::report(std::int32_t sfsId, std::int64_t userId, const proto::Object&
     }
     me.waiting = true;
     if (m->state != ArenaMatch::State::Running) return;  // answered once the result is stored
-    if (m->firstReportAt == 0) m->firstReportAt = clock_();
+    const ArenaReferee& referee = m->referee();
+    if (referee.hasBoard()) {
+      // The server's board decides; a report only asks for the answer. One that says otherwise
+      // is logged and waits for the board's own end.
+      const std::optional<ArenaOutcome> decided = referee.decided();
+      if (!me.claimChecked && (!decided || !(claimOf(*decided, m->sideOf(userId)) == claim))) {
+        ++stats_.claimsOverruled;
+        ServerLog::warning(matchName(*m) + ": profile " + std::to_string(userId) +
+                           " reports player_die " + (claim.playerDie ? "true" : "false") +
+                           ", opponent_die " + (claim.opponentDie ? "true" : "false") +
+                           "; the server's board " +
+                           (decided ? std::string("ended: ") + arenaOutcomeName(*decided)
+                                    : "goes on after move " + std::to_string(referee.moves())) +
+                           "; the board's result stands");
+      }
+      me.claimChecked = true;
+    } else if (m->firstReportAt == 0) {
+      m->firstReportAt = clock_();
+    }
     if (std::optional<ArenaOutcome> outcome = m->outcome()) settle(m, *outcome, {});
     return;
   }
@@ -214,7 +237,14 @@ void Arena::onPrivateMessage(std::int32_t sfsId, std::int64_t userId,
                              "): " + why);
   };
   MatchPtr m = matchOf(userId);
-  if (!m || m->state != ArenaMatch::State::Running) {
+  if (!m && message.message == cmd::kSendArenaDataHash) {
+    // The last link's hash may come after the mover's report has ended the match.
+    auto ended = ended_.find(userId);
+    if (ended != ended_.end()) m = ended->second.match;
+  }
+  const bool hashOfEnded =
+      m && m->state != ArenaMatch::State::Running && message.message == cmd::kSendArenaDataHash;
+  if (!m || (m->state != ArenaMatch::State::Running && !hashOfEnded)) {
     return refuse("private messages go only to your opponent in a running arena match");
   }
   const int side = m->sideOf(userId);
@@ -224,14 +254,67 @@ void Arena::onPrivateMessage(std::int32_t sfsId, std::int64_t userId,
   for (std::int32_t past : opponent.pastSfsIds)
     addressed = addressed || message.toUserId == past;
   if (!addressed) return refuse("not your opponent in " + matchName(*m));
+  if (message.message == cmd::kSendArenaDataHash) {
+    auto hash = ArenaHash::fromData(message.message, message.data, true);
+    if (!hash) return refuse(hash.error().message);
+    return compare(m, side, **hash);
+  }
   auto step = ArenaStep::fromMessage(message.message, message.data);
   if (!step) return refuse(step.error().message);
-  std::string why = m->step(side, *step);
-  if (!why.empty()) return refuse(std::string(step->text()) + ": " + why);
+  bool byReferee = false;
+  std::string why = m->step(side, *step, &byReferee);
+  if (!why.empty()) {
+    refuse(std::string(step->text()) + ": " + why);
+    if (byReferee && step->kind == ArenaStep::Kind::Up && step->eaten) {
+      // The device ate a link the server's board cannot: its board is not the server's.
+      ++stats_.linksRefused;
+      resync(m, side);
+    }
+    return;
+  }
   // Moves made while the opponent is away reach it with the match when it comes back.
   if (opponent.present) {
     hooks_.send(opponent.sfsId, proto::PrivateMessage{sfsId, step->text(), step->data()});
   }
+  if (step->kind != ArenaStep::Kind::Up || !step->eaten) return;
+  if (m->decidedAt == 0) {
+    if (std::optional<ArenaOutcome> decided = m->referee().decided()) {
+      m->decidedAt = clock_();
+      ServerLog::info(matchName(*m) + ": the server's board ends the match at move " +
+                      std::to_string(m->referee().moves()) + ": " + arenaOutcomeName(*decided));
+    }
+  }
+  if (step->moverHash) compare(m, side, *step->moverHash);
+}
+
+void Arena::compare(const MatchPtr& m, int side, const ArenaHash& hash) {
+  const ArenaHashCheck check = m->referee().check(hash);
+  if (check.verdict == ArenaHashCheck::Verdict::Unknown) return;
+  if (check.verdict == ArenaHashCheck::Verdict::Agree) {
+    ++stats_.hashesAgreed;
+    return;
+  }
+  std::int32_t& logged = m->mismatchLogged[static_cast<std::size_t>(side)];
+  if (hash.move <= logged) return;  // this device is being resynchronised already
+  logged = hash.move;
+  ++stats_.hashMismatches;
+  const ArenaMatch::Player& p = m->player(side);
+  ServerLog::warning(matchName(*m) + ": move " + std::to_string(hash.move) + ": profile " +
+                     std::to_string(p.userId) + " (sfs_id=" + std::to_string(p.sfsId) +
+                     ") has state_hash " + ArenaHash::hex(hash.hash) + ", the server's board " +
+                     ArenaHash::hex(check.expected) +
+                     (check.why.empty() ? "" : " (" + check.why + ")") + "; the device was sent " +
+                     std::to_string(m->steps().size()) + " steps; the server's board after move " +
+                     std::to_string(m->referee().moves()) + ":\n" + m->referee().board() +
+                     "the device is sent the match again");
+  resync(m, side);
+}
+
+void Arena::resync(const MatchPtr& m, int side) {
+  const ArenaMatch::Player& p = m->player(side);
+  if (!p.present || m->state != ArenaMatch::State::Running) return;
+  ++stats_.resyncs;
+  hooks_.send(p.sfsId, proto::ExtensionResponse{cmd::kMatchArena, m->matchPush(side, true)});
 }
 
 // --- matches -------------------------------------------------------------------------------
@@ -243,18 +326,75 @@ void Arena::start(const ArenaQueue::Pair& pair) {
   players[1].userId = pair.second.userId;
   players[1].sfsId = pair.second.sfsId;
   const std::int64_t id = nextMatchId_++;
-  auto m = std::make_shared<ArenaMatch>(id, seeds_(), monsters_, std::move(players), clock_(),
-                                        settings_, referees_);
+  const std::uint64_t seed = seeds_();
+  std::vector<ArenaMonster> team;
+  int firstSide = 0;
+  ArenaMatch::pickTeam(seed, monsters_, team, firstSide);
+  std::vector<std::int32_t> teamIds;
+  for (const ArenaMonster& monster : team)
+    teamIds.push_back(monster.id);
+  starting_.insert(pair.first.userId);
+  starting_.insert(pair.second.userId);
+  ServerLog::info("arena match " + std::to_string(id) + ": profile " +
+                  std::to_string(pair.first.userId) + " (elo " + std::to_string(pair.first.elo) +
+                  ") against profile " + std::to_string(pair.second.userId) + " (elo " +
+                  std::to_string(pair.second.elo) + ")");
+  // Both sides' levels come from the store, as they are when the match begins.
+  auto prepared = std::make_shared<ArenaMatch::Start>();
+  ArenaRules* rules = rules_;
+  const std::array<std::int64_t, 2> users{pair.first.userId, pair.second.userId};
+  hooks_.storeTurn(
+      "arena match",
+      [rules, prepared, users, teamIds] {
+        *prepared = rules->prepare(users, teamIds);
+        return true;
+      },
+      [this, id, seed, players, prepared, users](bool committed) {
+        if (!committed) {
+          for (std::int64_t user : users) {
+            starting_.erase(user);
+            auto online = online_.find(user);
+            if (online == online_.end()) continue;
+            hooks_.refuse(online->second,
+                          std::string(cmd::kSearchArena) +
+                              ": the server could not start the match; please search again");
+          }
+          return;
+        }
+        begin(id, seed, players, std::move(*prepared));
+      });
+}
+
+void Arena::begin(std::int64_t id, std::uint64_t seed, std::array<ArenaMatch::Player, 2> players,
+                  ArenaMatch::Start start) {
+  const std::int64_t now = clock_();
+  for (ArenaMatch::Player& p : players) {
+    starting_.erase(p.userId);
+    // A player may have logged in again, or left, while the store read the levels.
+    auto online = online_.find(p.userId);
+    if (online != online_.end()) {
+      if (online->second != p.sfsId) p.pastSfsIds.push_back(p.sfsId);
+      p.sfsId = online->second;
+    } else {
+      p.present = false;
+      p.leftAt = now;
+    }
+  }
+  auto m = std::make_shared<ArenaMatch>(id, seed, monsters_, std::move(players), now, settings_,
+                                        std::move(start), referees_);
   matches_[id] = m;
-  byUser_[pair.first.userId] = m;
-  byUser_[pair.second.userId] = m;
-  ServerLog::info(matchName(*m) + ": profile " + std::to_string(pair.first.userId) + " (elo " +
-                  std::to_string(pair.first.elo) + ") against profile " +
-                  std::to_string(pair.second.userId) + " (elo " + std::to_string(pair.second.elo) +
-                  ")");
+  byUser_[m->player(0).userId] = m;
+  byUser_[m->player(1).userId] = m;
   for (int side = 0; side < 2; ++side) {
-    hooks_.send(m->player(side).sfsId,
-                proto::ExtensionResponse{cmd::kMatchArena, m->matchPush(side, false)});
+    const ArenaMatch::Player& p = m->player(side);
+    if (!p.present) continue;
+    hooks_.send(p.sfsId, proto::ExtensionResponse{cmd::kMatchArena, m->matchPush(side, false)});
+    const ArenaMatch::Player& other = m->player(1 - side);
+    if (!other.present) {
+      proto::Object left;
+      left.putInt(key::kSfsId, other.sfsId).putInt(key::kGraceSeconds, settings_.graceSeconds);
+      hooks_.send(p.sfsId, proto::ExtensionResponse{cmd::kArenaOpponentLeft, left});
+    }
   }
 }
 
@@ -291,6 +431,13 @@ void Arena::checkDeadlines(const MatchPtr& m, std::int64_t now) {
   auto gone = [&](const ArenaMatch::Player& p) {
     return !p.present && now - p.leftAt >= settings_.graceSeconds;
   };
+  // The server's board has ended the match: its result stands, reported or not.
+  if (std::optional<ArenaOutcome> decided = m->referee().decided()) {
+    if (now - m->decidedAt >= settings_.reportWaitSeconds || gone(p0) || gone(p1)) {
+      settle(m, *decided, {});
+    }
+    return;
+  }
   if (!p0.present && !p1.present) {
     if (gone(p0) && gone(p1)) {
       settle(m, ArenaOutcome::NoContest, {reason::kLeft, reason::kLeft});

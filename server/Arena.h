@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -43,6 +44,16 @@ class Arena {
                                        std::function<void(bool committed)> then)>;
   using RefereeMaker = ArenaMatch::RefereeMaker;
 
+  // What the referees found since start (the server's counters and its log).
+  struct Stats {
+    std::size_t hashesAgreed = 0;     // device hashes equal to the server's board
+    std::size_t hashMismatches = 0;   // device hashes that differed (each logged once)
+    std::size_t resyncs = 0;          // "MatchArena" resume pushes to a device that differed
+    std::size_t linksRefused = 0;     // eaten links the server's board refused
+    std::size_t claimsOverruled = 0;  // reports that disagreed with the server's board
+    bool operator==(const Stats&) const = default;
+  };
+
   struct Hooks {
     std::function<void(std::int32_t sfsId, const proto::Message& message)> send;
     // A refused request or message: the error message to the connection, logged.
@@ -74,6 +85,7 @@ class Arena {
   void tick();
 
   std::size_t waiting() const { return queue_.size(); }
+  const Stats& stats() const { return stats_; }
   std::size_t running() const { return byUser_.size() / 2; }
 
  private:
@@ -83,7 +95,14 @@ class Arena {
   void moreColours(std::int32_t sfsId, std::int64_t userId);
   void report(std::int32_t sfsId, std::int64_t userId, const proto::Object& params);
   void answer(std::int32_t sfsId, const std::string& cmd, proto::Object params);
+  // Pairs two players: the store reads their levels of the team, then the match starts.
   void start(const ArenaQueue::Pair& pair);
+  void begin(std::int64_t id, std::uint64_t seed, std::array<ArenaMatch::Player, 2> players,
+             ArenaMatch::Start start);
+  // A device's hash after a move, against the referee's board: logged, counted, and a device that
+  // differs is sent the match again (its board is rebuilt from the steps).
+  void compare(const MatchPtr& match, int side, const ArenaHash& hash);
+  void resync(const MatchPtr& match, int side);
   // Pays `outcome`; `reasons` (per side, may be "") go into the answers and the pushes.
   void settle(const MatchPtr& match, ArenaOutcome outcome, std::array<std::string, 2> reasons);
   void settled(const MatchPtr& match, bool committed, const std::array<proto::Object, 2>& answers,
@@ -101,6 +120,9 @@ class Arena {
   SeedSource seeds_;
   RefereeMaker referees_;
   ArenaQueue queue_;
+  Stats stats_;
+  std::unordered_map<std::int64_t, std::int32_t> online_;  // profile -> its connection now
+  std::set<std::int64_t> starting_;  // paired; the store is reading their levels
   std::int64_t nextMatchId_ = 1;
   std::unordered_map<std::int64_t, MatchPtr> byUser_;  // matches not ended yet, by profile
   std::map<std::int64_t, MatchPtr> matches_;           // the same, by id (deadlines in order)

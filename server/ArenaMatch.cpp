@@ -49,13 +49,15 @@ bool ArenaMatch::pickTeam(std::uint64_t seed, const std::vector<ArenaMonster>& m
 
 ArenaMatch::ArenaMatch(std::int64_t id, std::uint64_t seed,
                        const std::vector<ArenaMonster>& monsters, std::array<Player, 2> players,
-                       std::int64_t now, const ArenaSettings& settings, const RefereeMaker& referee)
+                       std::int64_t now, const ArenaSettings& settings, Start start,
+                       const RefereeMaker& referee)
     : settings_(settings),
       id_(id),
       seed_(seed),
       startedAt_(now),
       players_(std::move(players)),
-      colourStream_(seed) {
+      colourStream_(seed),
+      start_(std::move(start)) {
   std::vector<ArenaMonster> team;
   pickTeam(seed, monsters, team, firstSide_);
   turnSide_ = firstSide_;
@@ -111,6 +113,8 @@ proto::Object ArenaMatch::matchPush(int side, bool resume) {
                  resume ? joined(0, me.dealt) : deal(side, settings_.firstColours))
       .putInt(key::kSfsIdTurn, firstSide_ == side ? me.sfsId : opponent.sfsId)
       .putLong(key::kMatchSeed, static_cast<std::int64_t>(seed_));
+  const Levels& theirs = levels(1 - side);
+  o.putIntArray(key::kOpponentLevels, std::vector<std::int32_t>(theirs.begin(), theirs.end()));
   if (resume) {
     std::vector<proto::Object> steps;
     steps.reserve(steps_.size());
@@ -124,7 +128,8 @@ proto::Object ArenaMatch::matchPush(int side, bool resume) {
   return o;
 }
 
-std::string ArenaMatch::step(int side, const ArenaStep& step) {
+std::string ArenaMatch::step(int side, const ArenaStep& step, bool* byReferee) {
+  if (byReferee) *byReferee = false;
   if (state != State::Running) return "the match has ended";
   if (settings_.checkTurns && side != turnSide_) return "it is the opponent's turn";
   bool& dragOpen = dragOpen_[static_cast<std::size_t>(side)];
@@ -134,11 +139,15 @@ std::string ArenaMatch::step(int side, const ArenaStep& step) {
   if (static_cast<std::int64_t>(steps_.size()) >= settings_.maxSteps) {
     return "the match has had its limit of " + std::to_string(settings_.maxSteps) + " steps";
   }
+  // The referee's board may refuse the link (the cells cannot be linked there).
+  if (std::string why = referee_->onStep(side, step); !why.empty()) {
+    if (byReferee) *byReferee = true;
+    return why;
+  }
   steps_.push_back({static_cast<std::uint8_t>(side), step});
   dragOpen = step.kind != ArenaStep::Kind::Up;
   // An eaten link strikes the other side, and the strike passes the turn.
   if (step.kind == ArenaStep::Kind::Up && step.eaten) turnSide_ = 1 - turnSide_;
-  referee_->onStep(side, step);
   return "";
 }
 

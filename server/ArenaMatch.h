@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/rules/Records.h"
 #include "protocol/Object.h"
 #include "server/ArenaRandom.h"
 #include "server/ArenaReferee.h"
@@ -38,9 +39,10 @@ class ArenaMatch {
     std::int64_t leftAt = 0;  // server time when the connection was lost
     std::int32_t dealt = 0;   // colours given to this player so far
     std::optional<ArenaClaim> claim;
-    bool waiting = false;    // reported; its answer is not sent yet
-    bool delivered = false;  // the result has reached this player (answer or push)
-    proto::Object answer;    // the result for this player once the match has ended
+    bool claimChecked = false;  // its report was held against the referee's board
+    bool waiting = false;       // reported; its answer is not sent yet
+    bool delivered = false;     // the result has reached this player (answer or push)
+    proto::Object answer;       // the result for this player once the match has ended
   };
   enum class State { Running, Settling, Ended };
   struct RecordedStep {
@@ -48,13 +50,21 @@ class ArenaMatch {
     ArenaStep step;
   };
 
-  // Makes the match's referee once the match knows its seed, team and first mover.
-  using RefereeMaker = std::function<std::unique_ptr<ArenaReferee>(const ArenaMatch&)>;
+  // Makes the match's referee once the match knows its seed, team, levels and first mover.
+  using RefereeMaker = std::function<std::unique_ptr<ArenaReferee>(ArenaMatch&)>;
+  using Levels = std::array<std::int32_t, kTeamSize>;
+
+  // What the store said when the match was made: each side's levels of the team monsters (0: not
+  // owned) and the records the match is played on (nothing: the referee has no board).
+  struct Start {
+    std::array<Levels, 2> levels{};
+    std::shared_ptr<const qv::rules::Records> records;
+  };
 
   // The team and the first mover come from the seed; `players` in the order of the queue.
   ArenaMatch(std::int64_t id, std::uint64_t seed, const std::vector<ArenaMonster>& monsters,
              std::array<Player, 2> players, std::int64_t now, const ArenaSettings& settings,
-             const RefereeMaker& referee);
+             Start start, const RefereeMaker& referee);
 
   // The team of a seed: five monsters in a seeded order, of as many colours as there are (one
   // of each colour first); the colours of the board are the team's. Also the side that moves
@@ -66,6 +76,8 @@ class ArenaMatch {
   std::uint64_t seed() const { return seed_; }
   const std::vector<std::int32_t>& teamIds() const { return teamIds_; }
   const std::vector<std::int32_t>& colours() const { return colours_; }
+  const Levels& levels(int side) const { return start_.levels[static_cast<std::size_t>(side)]; }
+  const std::shared_ptr<const qv::rules::Records>& records() const { return start_.records; }
   std::int64_t startedAt() const { return startedAt_; }
   Player& player(int side) { return players_[static_cast<std::size_t>(side)]; }
   const Player& player(int side) const { return players_[static_cast<std::size_t>(side)]; }
@@ -77,6 +89,10 @@ class ArenaMatch {
 
   State state = State::Running;
   std::int64_t firstReportAt = 0;  // 0: nobody has reported yet
+  std::int64_t decidedAt = 0;      // when the referee's own board decided the match (0: not yet)
+  // Per side, the highest move whose hash mismatch was logged (each is logged and resynchronised
+  // once).
+  std::array<std::int32_t, 2> mismatchLogged{};
 
   // The colour at `index` of the match's one sequence (the board's refills draw from it).
   std::int32_t colourAt(std::int32_t index);
@@ -88,14 +104,16 @@ class ArenaMatch {
   proto::Object matchPush(int side, bool resume);
 
   // A step of `side`, checked against the match (the turn, a drag's order, the step limit) and
-  // recorded; "" when accepted, else why not.
-  std::string step(int side, const ArenaStep& step);
+  // by the referee, and recorded; "" when accepted, else why not (`byReferee`: the referee's
+  // board refused it).
+  std::string step(int side, const ArenaStep& step, bool* byReferee = nullptr);
   const std::vector<RecordedStep>& steps() const { return steps_; }
 
   std::array<std::optional<ArenaClaim>, 2> claims() const {
     return {players_[0].claim, players_[1].claim};
   }
   std::optional<ArenaOutcome> outcome() const { return referee_->outcome(claims()); }
+  const ArenaReferee& referee() const { return *referee_; }
 
  private:
   std::string joined(std::int32_t from, std::int32_t to);
@@ -113,6 +131,7 @@ class ArenaMatch {
   std::vector<std::int8_t> sequence_;  // colours drawn so far, as indices into colours_
   std::vector<RecordedStep> steps_;
   std::array<bool, 2> dragOpen_{};
+  Start start_;
   std::unique_ptr<ArenaReferee> referee_;
 };
 

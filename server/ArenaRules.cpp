@@ -46,6 +46,19 @@ std::vector<ArenaMonster> ArenaRules::monsters(Store& store) {
   return out;
 }
 
+ArenaMatch::Start ArenaRules::prepare(const std::array<std::int64_t, 2>& userIds,
+                                      const std::vector<std::int32_t>& team) {
+  ArenaMatch::Start start;
+  for (std::size_t side = 0; side < 2; ++side) {
+    for (std::size_t i = 0; i < team.size() && i < ArenaMatch::kTeamSize; ++i) {
+      std::optional<MonsterRow> monster = store_.monster(userIds[side], team[i]);
+      start.levels[side][i] = monster ? monster->level : 0;
+    }
+  }
+  if (records_) start.records = records_();
+  return start;
+}
+
 std::array<proto::Object, 2> ArenaRules::settle(const ArenaSettlement& s) {
   std::array<UserRow, 2> users;
   for (int side = 0; side < 2; ++side) {

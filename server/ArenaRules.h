@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "protocol/Object.h"
@@ -25,7 +27,12 @@ struct ArenaSettlement {
 // Store thread only; the caller owns the transaction.
 class ArenaRules {
  public:
-  ArenaRules(Store& store, const ArenaSettings& settings) : store_(store), settings_(settings) {}
+  // The records a match starts on (the server's current ones); nothing: the matches keep no
+  // board of their own.
+  using RecordsNow = std::function<std::shared_ptr<const qv::rules::Records>()>;
+
+  ArenaRules(Store& store, const ArenaSettings& settings, RecordsNow records = {})
+      : store_(store), settings_(settings), records_(std::move(records)) {}
 
   // The monster records with an id and a colour (1 to 8), read as leniently as the game reads
   // them.
@@ -37,9 +44,15 @@ class ArenaRules {
   // nothing and gains nothing.
   std::array<proto::Object, 2> settle(const ArenaSettlement& settlement);
 
+  // What a new match needs from the store: both players' levels of the team monsters (0 when
+  // the player does not own one) and the records.
+  ArenaMatch::Start prepare(const std::array<std::int64_t, 2>& userIds,
+                            const std::vector<std::int32_t>& team);
+
  private:
   Store& store_;
   const ArenaSettings& settings_;
+  RecordsNow records_;
 };
 
 }  // namespace qv::server

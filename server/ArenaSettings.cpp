@@ -34,9 +34,14 @@ std::string applyArenaSetting(const std::string& key, const nlohmann::json& valu
     *field = value.get<std::int32_t>();
     return "";
   }
-  if (key == "arena_check_turns") {
+  if (key == "arena_check_turns" || key == "arena_referee") {
     if (!value.is_boolean()) return "setting \"" + key + "\" must be true or false";
-    s.checkTurns = value.get<bool>();
+    (key == "arena_referee" ? s.referee : s.checkTurns) = value.get<bool>();
+    return "";
+  }
+  if (key == "arena_test_seed") {
+    if (!value.is_number_unsigned()) return "setting \"" + key + "\" must be a whole number from 0";
+    s.testSeed = value.get<std::uint64_t>();
     return "";
   }
   known = false;

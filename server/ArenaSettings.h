@@ -40,6 +40,13 @@ struct ArenaSettings {
   // Steps only from the player whose turn it is. Off only for load tests, where both players of
   // a pair draw at once.
   bool checkTurns = true;
+  // The server keeps its own copy of every match on the rules core, applies each relayed link
+  // to it, compares the devices' hashes with it and pays its result. Off: the players' agreeing
+  // reports decide (for measuring what the copy costs).
+  bool referee = true;
+  // Tests and load runs only: every match gets this seed (0: a seed from the system's entropy
+  // for each match).
+  std::uint64_t testSeed = 0;
 };
 
 // Applies one "arena_*" key of the settings file. "" on success, else the error text; `known`

@@ -7,6 +7,41 @@ namespace cmd = proto::cmd;
 namespace key = proto::key;
 namespace reason = proto::reason;
 
+proto::Result<std::optional<ArenaHash>> ArenaHash::fromData(const std::string& text,
+                                                            const proto::Object& data,
+                                                            bool required) {
+  using Out = proto::Result<std::optional<ArenaHash>>;
+  auto refuse = [&](const std::string& why) {
+    return Out::failure(proto::ErrorCode::BadValue, text + ": " + why);
+  };
+  if (!required && !data.has(key::kMove) && !data.has(key::kStateHash)) {
+    return Out(std::optional<ArenaHash>());
+  }
+  auto move = data.tryGetInt(key::kMove);
+  if (!move || *move < 1) return refuse("\"move\" must be an int of at least 1");
+  auto text16 = data.tryGetString(key::kStateHash);
+  if (!text16) return refuse("\"state_hash\" must be a text of 16 hex digits");
+  const std::string& h = *text16;
+  std::uint64_t value = 0;
+  bool ok = h.size() == 16;
+  for (std::size_t i = 0; ok && i < h.size(); ++i) {
+    const char c = h[i];
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    ok = digit >= 0;
+    value = value << 4 | static_cast<std::uint64_t>(digit < 0 ? 0 : digit);
+  }
+  if (!ok) return refuse("\"state_hash\" must be 16 lowercase hex digits");
+  return Out(std::optional<ArenaHash>(ArenaHash{*move, value}));
+}
+
+std::string ArenaHash::hex(std::uint64_t hash) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out(16, '0');
+  for (int i = 15; i >= 0; --i, hash >>= 4)
+    out[static_cast<std::size_t>(i)] = kDigits[hash & 15];
+  return out;
+}
+
 bool ArenaStep::onBoard(std::int32_t x, std::int32_t y) {
   if (x < 0 || x >= kColumns || y < 0) return false;
   return y < (x % 2 == 0 ? 6 : 5);
@@ -23,6 +58,11 @@ proto::Result<ArenaStep> ArenaStep::fromMessage(const std::string& text,
     if (!eaten) return refuse(text + ": \"bool_action_hex\" must be a bool");
     step.kind = Kind::Up;
     step.eaten = *eaten;
+    if (step.eaten) {
+      auto hash = ArenaHash::fromData(text, data, false);
+      if (!hash) return refuse(hash.error().message);
+      step.moverHash = *hash;
+    }
     return step;
   }
   if (text == cmd::kSendArenaDataStart) {

@@ -41,6 +41,7 @@ constexpr Row kRows[] = {
     {cmd::kSendArenaDataStart, kSmall, nullptr},
     {cmd::kSendArenaDataDrag, kSmall, nullptr},
     {cmd::kSendArenaDataUp, kSmall, nullptr},
+    {cmd::kSendArenaDataHash, kSmall, nullptr},
 };
 
 }  // namespace

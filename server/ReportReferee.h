@@ -10,7 +10,7 @@ namespace qv::server {
 // give no contest.
 class ReportReferee : public ArenaReferee {
  public:
-  void onStep(int, const ArenaStep&) override {}
+  std::string onStep(int, const ArenaStep&) override { return {}; }
   std::optional<ArenaOutcome> outcome(
       const std::array<std::optional<ArenaClaim>, 2>& claims) const override;
 };

@@ -22,12 +22,14 @@
 #include "server/AddressLimits.h"
 #include "server/Arena.h"
 #include "server/ArenaRules.h"
+#include "server/BoardReferee.h"
 #include "server/CommandLimits.h"
 #include "server/ContentImport.h"
 #include "server/DatabaseLock.h"
 #include "server/DescriptorBudget.h"
 #include "server/GameRules.h"
 #include "server/HttpContentServer.h"
+#include "server/ReportReferee.h"
 #include "server/ServerLog.h"
 #include "server/Sha256.h"
 #include "server/Store.h"
@@ -130,6 +132,7 @@ struct ServerApp::Impl {
   // The arena lives on the I/O thread; its rules run in store turns.
   std::unique_ptr<ArenaRules> arenaRules;
   std::unique_ptr<Arena> arena;
+  Arena::Stats loggedArenaStats;
   asio::steady_timer arenaTick{io};
   proto::Limits limits;
   proto::Limits loginLimits;  // before the login: frames of a login's size
@@ -341,6 +344,7 @@ struct ServerApp::Impl {
     }
     if (now - lastCleanup >= std::chrono::seconds(1)) {
       lastCleanup = now;
+      logArenaStats();
       perAddress->sweep();
       for (auto it = storeBudgets.begin(); it != storeBudgets.end();) {
         refillBudget(it->second, now);
@@ -918,8 +922,31 @@ struct ServerApp::Impl {
     });
   }
 
+  void arenaCounters(ServerApp::Counters& c) const {
+    if (!arena) return;
+    const Arena::Stats& st = arena->stats();
+    c.arenaHashesAgreed = st.hashesAgreed;
+    c.arenaHashMismatches = st.hashMismatches;
+    c.arenaResyncs = st.resyncs;
+    c.arenaLinksRefused = st.linksRefused;
+    c.arenaClaimsOverruled = st.claimsOverruled;
+  }
+
+  // The referee's findings, logged once a second when they changed.
+  void logArenaStats() {
+    if (!arena || arena->stats() == loggedArenaStats) return;
+    const Arena::Stats& st = arena->stats();
+    loggedArenaStats = st;
+    ServerLog::info("server: arena referee: " + std::to_string(st.hashesAgreed) +
+                    " hashes agreed, " + std::to_string(st.hashMismatches) + " mismatched (" +
+                    std::to_string(st.resyncs) + " devices sent the match again), " +
+                    std::to_string(st.linksRefused) + " eaten links refused, " +
+                    std::to_string(st.claimsOverruled) + " reports overruled");
+  }
+
   void openArena() {
-    arenaRules = std::make_unique<ArenaRules>(*store, settings.arena);
+    arenaRules = std::make_unique<ArenaRules>(*store, settings.arena,
+                                              [this] { return rules->records().shared(); });
     Arena::Hooks hooks;
     hooks.send = [this](std::int32_t sfsId, const proto::Message& message) {
       if (ConnectionPtr c = find(sfsId)) send(c, message);
@@ -931,8 +958,17 @@ struct ServerApp::Impl {
                              std::function<void(bool)> then) {
       storeTurn(what, std::move(work), std::move(then));
     };
-    arena = std::make_unique<Arena>(settings.arena, ArenaRules::monsters(*store), arenaRules.get(),
-                                    clock, std::move(hooks));
+    // The server's own copy of every match decides it; without it, the agreeing reports.
+    Arena::RefereeMaker referees;
+    if (settings.arena.referee) {
+      referees = [](ArenaMatch& match) -> std::unique_ptr<ArenaReferee> {
+        if (std::unique_ptr<BoardReferee> board = BoardReferee::make(match)) return board;
+        return std::make_unique<ReportReferee>();
+      };
+    }
+    arena =
+        std::make_unique<Arena>(settings.arena, ArenaRules::monsters(*store), arenaRules.get(),
+                                clock, std::move(hooks), Arena::SeedSource(), std::move(referees));
     if (!arena->open()) {
       ServerLog::warning(
           "server: fewer than five monster records with a colour; the arena is "
@@ -1074,6 +1110,7 @@ ServerApp::Counters ServerApp::counters() {
     Counters c = impl_->counters;
     c.open = impl_->connections.size();
     c.storeQueued = impl_->storeQueued;
+    impl_->arenaCounters(c);
     answer.set_value(c);
   });
   if (future.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return {};

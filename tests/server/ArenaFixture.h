@@ -1,8 +1,8 @@
 #pragma once
 
 // Players of the arena against the real server on loopback: the test content holds six monsters
-// of six colours, the arena looks at its queue and deadlines every 10 ms, and the test moves the
-// server's clock by hand.
+// of six colours, the arena looks at its queue and deadlines every 10 ms, the results come from
+// the players' reports, and the test moves the server's clock by hand.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -180,7 +180,13 @@ class ArenaFixture : public ::testing::Test {
                          " AND user_id = " + std::to_string(user(p, "id")));
   }
 
-  TestServer server{[](ServerSettings& s) { s.arena.tickMs = 10; }};
+  // These tests draw steps by hand that are no links on the real board, and look at the relay and
+  // at results from the players' reports: the server's own copy of the match is off here
+  // (ArenaRefereeTest plays real matches with it on).
+  TestServer server{[](ServerSettings& s) {
+    s.arena.tickMs = 10;
+    s.arena.referee = false;
+  }};
 };
 
 }  // namespace qv::server::test

@@ -1,8 +1,10 @@
 // The arena's parts on their own: the random stream, the team, the queue's pairing, the Elo
-// rule, the steps' cells and the referee of reports.
+// rule, the steps' cells and hashes, and the referee of reports.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
+#include <string>
 
 #include "server/ArenaMatch.h"
 #include "server/ArenaQueue.h"
@@ -151,6 +153,55 @@ TEST(ArenaStepTest, CellsOnTheBoard) {
   auto step = ArenaStep::fromMessage("SendArenaDataUp", up);
   ASSERT_TRUE(step);
   EXPECT_EQ(step->data().toJson(), R"({"bool_action_hex":false})");
+}
+
+TEST(ArenaHashTest, ADevicesHashIsAMoveNumberAndSixteenLowercaseHexDigits) {
+  struct Case {
+    const char* what;
+    std::optional<std::int32_t> move;
+    std::optional<std::string> hash;
+    bool ok;
+    std::uint64_t value;
+  };
+  const Case cases[] = {
+      {"plain", 3, "00ff00ff00ff00ff", true, 0x00ff00ff00ff00ffull},
+      {"all bits", 1, "ffffffffffffffff", true, ~0ull},
+      {"upper case", 3, "00FF00FF00FF00FF", false, 0},
+      {"fifteen digits", 3, "00ff00ff00ff00f", false, 0},
+      {"seventeen digits", 3, "00ff00ff00ff00ff0", false, 0},
+      {"not hex", 3, "00ff00ff00ff00fg", false, 0},
+      {"move 0", 0, "00ff00ff00ff00ff", false, 0},
+      {"no move", std::nullopt, "00ff00ff00ff00ff", false, 0},
+      {"no hash", 3, std::nullopt, false, 0},
+  };
+  for (const Case& c : cases) {
+    proto::Object data;
+    if (c.move) data.putInt("move", *c.move);
+    if (c.hash) data.putString("state_hash", *c.hash);
+    auto read = ArenaHash::fromData("SendArenaDataHash", data, true);
+    ASSERT_EQ(read.ok(), c.ok) << c.what;
+    if (c.ok) {
+      EXPECT_EQ((*read)->move, *c.move) << c.what;
+      EXPECT_EQ((*read)->hash, c.value) << c.what;
+      EXPECT_EQ(ArenaHash::hex(c.value), *c.hash) << c.what;
+    }
+    // On an eaten release the keys are optional, but checked when there.
+    proto::Object up = data;
+    up.putBool("bool_action_hex", true);
+    auto step = ArenaStep::fromMessage("SendArenaDataUp", up);
+    ASSERT_EQ(step.ok(), c.ok || (!c.move && !c.hash)) << c.what;
+  }
+  proto::Object bare;
+  bare.putBool("bool_action_hex", true);
+  auto step = ArenaStep::fromMessage("SendArenaDataUp", bare);
+  ASSERT_TRUE(step);
+  EXPECT_FALSE(step->moverHash);
+  // Only the step's own keys are relayed.
+  proto::Object withHash = bare;
+  withHash.putInt("move", 2).putString("state_hash", "0123456789abcdef");
+  auto hashed = ArenaStep::fromMessage("SendArenaDataUp", withHash);
+  ASSERT_TRUE(hashed && hashed->moverHash);
+  EXPECT_EQ(hashed->data().toJson(), R"({"bool_action_hex":true})");
 }
 
 TEST(ReportRefereeTest, AgreeingReportsDecide) {

@@ -102,7 +102,12 @@ class ArenaClientTest : public ::testing::Test {
   }
   std::string alertTitle() const { return device.popups->PopUpAlert->textTitle->text(); }
 
-  server::test::TestServer server{[](server::ServerSettings& s) { s.arena.tickMs = 10; }};
+  // The opponent's steps here are drawn by hand, not links of the real board: the server's own
+  // copy of the match (which refuses such links) is off.
+  server::test::TestServer server{[](server::ServerSettings& s) {
+    s.arena.tickMs = 10;
+    s.arena.referee = false;
+  }};
   Device device;
   std::unique_ptr<ArenaPlayer> opponent;
 };
