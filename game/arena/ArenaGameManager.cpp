@@ -454,8 +454,10 @@ void ArenaGameManager::UpdateHitPoint(int32_t hitDamage, bool isHeroMine) {
     return;
   }
   // The bar shows the core's health for that side.
-  const int32_t delta = match_->hp(isHeroMine ? mySide_ : OpponentSide()) - bar->Hp;
-  if (delta != hitDamage)
+  const int32_t hp = match_->hp(isHeroMine ? mySide_ : OpponentSide());
+  const int32_t delta = hp - bar->Hp;
+  // (The last blow takes only what health was left.)
+  if (delta != hitDamage && hp > 0)
     qv::Log::warning("arena: a strike of " + std::to_string(-hitDamage) +
                      " lands where the rules core took " + std::to_string(-delta));
   bar->UpdateHitPoint(delta);

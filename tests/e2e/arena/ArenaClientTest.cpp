@@ -122,6 +122,10 @@ TEST_F(ArenaClientTest, TheMatchIsStoredTheSceneOpensAndTheOpponentsStepsReachTh
   EXPECT_FALSE(ArenaGameStatic::IsResume);
   EXPECT_EQ(ArenaGameStatic::ParseListType(ArenaGameStatic::BoardGameArena).size(), 200u);
 
+  // The steps go to the live board manager: here one that only notes them, in place of the
+  // scene's arena manager.
+  if (GameLogicBasic* arena = GameLogicBasic::Instance()) destroy(arena->gameObject());
+  device.frame(0);
   auto* board = GameObject::create("Board")->addComponent<RecordingBoard>();
   passTurnToOpponent();
   ASSERT_TRUE(opponent->press(UserInfo::MySfsId, 2, 3));
