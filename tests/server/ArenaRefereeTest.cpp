@@ -369,7 +369,9 @@ TEST_F(ArenaRefereeTest, ABotKilledMidMatchAndStartedAgainResumesWithTheServersB
   const std::size_t at = resumed->find("resumed at move ") + 16;
   const int move = std::stoi(resumed->substr(at));
   const std::string hash = resumed->substr(resumed->find(" hash ") + 6, 16);
-  ASSERT_GE(move, 4);
+  // The child printed move 4 when its core had it; killed before its release went out, the
+  // server may have had one move fewer.
+  ASSERT_GE(move, 3);
   ASSERT_GE(b->moves().size(), static_cast<std::size_t>(move));
   char expected[17];
   std::snprintf(expected, sizeof expected, "%016llx",
