@@ -61,6 +61,9 @@ void ArenaGameManager::start() {
   if (txtInfoTurn && txtInfoTurn->transform().parent())
     transformEffectTurn = txtInfoTurn->transform().parent();
   initGame();
+  // The opponent's steps that came while the scene was loading.
+  for (const auto& [text, data] : ArenaScene::TakeEarlySteps())
+    ArenaScene::Dispatch(text, data);
 }
 
 int32_t ArenaGameManager::CurrentNodeCampaign() const {
@@ -108,7 +111,6 @@ void ArenaGameManager::startRules() {
   match_.reset();
   lastMove_.reset();
   script_.reset();
-  pending_.clear();
   heldLink_.reset();
   hashesByMove_.clear();
   sent_ = {};

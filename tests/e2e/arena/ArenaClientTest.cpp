@@ -205,9 +205,9 @@ TEST_F(ArenaClientTest, AfterItsOwnReconnectTheDeviceGetsTheMatchBackWithTheStep
     ASSERT_TRUE(opponent->privateMessage());
     ASSERT_TRUE(opponent->privateMessage());
   } else {
-    // No board here: the device logs the steps it could not hand on.
+    // The device's arena manager replays the opponent's steps (it logs the press).
     LogCapture log;
-    ASSERT_TRUE(device.waitFor([&] { return log.contains("no board for the opponent's Send"); }));
+    ASSERT_TRUE(device.waitFor([&] { return log.contains("hexaStart"); }));
   }
   const std::int32_t before = UserInfo::MySfsId;
   device.client->client()->disconnect();
