@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "engine/ads/AdvertisingSdk.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/ObjRef.h"
@@ -22,6 +23,7 @@
 #include "game/screens/MonstersController.h"
 #include "game/screens/Node.h"
 #include "game/screens/PopupNode.h"
+#include "game/services/AdvertisingController.h"
 #include "game/services/MainGameController.h"
 #include "game/services/PopUpAlert.h"
 #include "game/services/PopUpController.h"
@@ -321,6 +323,17 @@ qv::Routine AutoPlay::playBattle(GameManager* manager, BattleResult* result) {
     }
     std::string what = "the board to take move " + std::to_string(moves + 1);
     co_await waitFor(what.c_str(), settings_.moveFrames, &boardReady);
+    if (failed_) co_return;
+    // The board opens for input when its refill lands, which may be just before the boss acts
+    // on the move (and closes it again): the bot draws once the board has stayed open a while.
+    int32_t open = 0;
+    const Check stayedOpen = [ref, &open] {
+      GameManager* g = ref.get();
+      if (!g || g->isEndGame) return true;
+      open = GameManagerBot::Ready(*g) ? open + 1 : 0;
+      return open >= kQuietFrames;
+    };
+    co_await waitFor(what.c_str(), settings_.moveFrames, &stayedOpen);
   }
   if (failed_) co_return;
   result->turns = moves;
@@ -519,6 +532,17 @@ qv::Routine AutoPlay::drawLink(GameLogicBasic* board, const char* pictureName) {
 
 qv::Routine AutoPlay::playArena() {
   stage_ = "arena";
+  // A rewarded video the last battle's popup started is closed first, as a player would once
+  // its close button shows.
+  const Check noVideo = [] {
+    AdvertisingController* ads = AdvertisingController::Instance();
+    if (!ads || !ads->Sdk().overlay()) return true;
+    if (qv::Button* close = ads->Sdk().closeButton())
+      if (close->gameObject()->activeInHierarchy()) ads->Sdk().pressClose();
+    return false;
+  };
+  co_await waitFor("the rewarded video to close", settings_.endFrames, &noVideo);
+  if (failed_) co_return;
   HomeController* home = HomeController::Instance();
   if (!home) {
     Fail("no home screen");

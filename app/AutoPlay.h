@@ -51,6 +51,8 @@ class AutoPlay : public qv::Singleton<AutoPlay> {
   };
 
   static constexpr int32_t kTriesPerNode = 3;
+  // Frames the battle's board stays open for input before the bot draws the next link.
+  static constexpr int32_t kQuietFrames = 75;
 
   // What one battle came to.
   struct BattleResult {

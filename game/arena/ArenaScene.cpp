@@ -229,9 +229,12 @@ void ArenaScene::Complete(ArenaGameManager& m) {
     const float topY = cam ? cam->TopWorldPoint : 5.0f;
     const float y = std::min(m.opponentPosition->position().y + 1.9f, topY - 0.45f);
     m.OpponentController = BattleInterface::BuildHealthBar(m, canvas, "OpponentHpBar", y);
-    // The opponent's bar in the opponent's colour.
-    if (m.OpponentController->imageHpBar)
-      m.OpponentController->imageHpBar->color = qv::Color{1.0f, 0.45f, 0.4f, 1.0f};
+    // The opponent's bar in the opponent's colour (a tint where the atlas has no picture for it).
+    const bool drawn = m.GamePlayAtlas && m.GamePlayAtlas->getSprite("opponentHp");
+    if (drawn)
+      m.OpponentController->barSprite = "opponentHp";
+    else if (m.OpponentController->imageHpBar)
+      m.OpponentController->imageHpBar->color = qv::Color{1.0f, 0.6f, 0.3f, 1.0f};
   }
   if (!m.txtInfoTurn) buildBanner(m, top);
   if (!m.popUp) m.popUp = BattleInterface::BuildPopup(m, m.MainAtlas, top, canvas->gameObject());
