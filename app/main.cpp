@@ -2,6 +2,7 @@
 // platform services and the sound, and runs the frame loop.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -55,6 +56,9 @@ AutoPlay* startAutoPlay(qv::AppRunner& app, std::string& pendingPicture) {
     };
   }
   settings.onFinished = [&app](bool) { app.engine().quit(); };
+  // The run's script starts a second player for the arena and says so.
+  if (const char* arena = std::getenv("QV_AUTOPLAY_ARENA"))
+    settings.arena = std::string(arena) == "1";
   AutoPlay* bot = AutoPlay::Create(std::move(settings));
   const bool offScreen = app.mode() != qv::AppRunner::Mode::Windowed;
   app.engine().addFrameHook(qv::FramePhase::EndOfFrame, [&app, &pendingPicture, offScreen] {

@@ -32,6 +32,7 @@
 #include "game/shared/GameStatic.h"
 #include "game/shared/GameUtilities.h"
 #include "game/shared/HeroData.h"
+#include "protocol/Commands.h"
 
 namespace tween = qv::tween;
 namespace rules = qv::rules;
@@ -61,6 +62,9 @@ void ArenaGameManager::start() {
   if (txtInfoTurn && txtInfoTurn->transform().parent())
     transformEffectTurn = txtInfoTurn->transform().parent();
   initGame();
+  // The opponent's steps that came while the scene was loading.
+  for (const auto& [text, data] : ArenaScene::TakeEarlySteps())
+    ArenaScene::Dispatch(text, data);
 }
 
 int32_t ArenaGameManager::CurrentNodeCampaign() const {
@@ -108,7 +112,6 @@ void ArenaGameManager::startRules() {
   match_.reset();
   lastMove_.reset();
   script_.reset();
-  pending_.clear();
   heldLink_.reset();
   hashesByMove_.clear();
   sent_ = {};
@@ -395,6 +398,8 @@ void ArenaGameManager::showEndGame(bool) {
 }
 
 void ArenaGameManager::onReport(const qv::proto::Object& answer) {
+  // The rating the arena tab shows moves as the server moved it.
+  if (auto change = answer.tryGetInt(qv::proto::key::kEloChange)) UserInfo::Elo += *change;
   const int32_t status = answer.getInt(ServerKey::STATUS_GAME);
   const Enums::StatusGame result =
       status == 1 ? Enums::StatusGame::Win

@@ -173,7 +173,13 @@ ArenaGameManager* ArenaScene::Build(qv::Scene& scene) {
     if (auto atlas = library->atlas("GamePlayAtlas")) manager->GamePlayAtlas = atlas;
     if (auto atlas = library->atlas("MainSpriteAtlas")) manager->MainAtlas = atlas;
   }
-  if (auto* client = GameServerClient::Instance()) client->ArenaMessageReceiver = &Dispatch;
+  // Steps kept from an earlier scene are not this match's; those that came before this scene
+  // are handed on now (they reach the manager once it has started).
+  TakeEarlySteps();
+  if (auto* client = GameServerClient::Instance()) {
+    client->ArenaMessageReceiver = &Dispatch;
+    client->FlushArenaMessages();
+  }
   activate->setActive(true);
   manager->gameObject()->setActive(true);
   return manager;
@@ -223,18 +229,36 @@ void ArenaScene::Complete(ArenaGameManager& m) {
     const float topY = cam ? cam->TopWorldPoint : 5.0f;
     const float y = std::min(m.opponentPosition->position().y + 1.9f, topY - 0.45f);
     m.OpponentController = BattleInterface::BuildHealthBar(m, canvas, "OpponentHpBar", y);
-    // The opponent's bar in the opponent's colour.
-    if (m.OpponentController->imageHpBar)
-      m.OpponentController->imageHpBar->color = qv::Color{1.0f, 0.45f, 0.4f, 1.0f};
+    // The opponent's bar in the opponent's colour (a tint where the atlas has no picture for it).
+    const bool drawn = m.GamePlayAtlas && m.GamePlayAtlas->getSprite("opponentHp");
+    if (drawn)
+      m.OpponentController->barSprite = "opponentHp";
+    else if (m.OpponentController->imageHpBar)
+      m.OpponentController->imageHpBar->color = qv::Color{1.0f, 0.6f, 0.3f, 1.0f};
   }
   if (!m.txtInfoTurn) buildBanner(m, top);
   if (!m.popUp) m.popUp = BattleInterface::BuildPopup(m, m.MainAtlas, top, canvas->gameObject());
 }
 
+namespace {
+// The opponent's steps that came before the arena manager was there.
+std::vector<std::pair<std::string, qv::proto::Object>>& earlySteps() {
+  static std::vector<std::pair<std::string, qv::proto::Object>> steps;
+  return steps;
+}
+}  // namespace
+
+std::vector<std::pair<std::string, qv::proto::Object>> ArenaScene::TakeEarlySteps() {
+  std::vector<std::pair<std::string, qv::proto::Object>> out;
+  out.swap(earlySteps());
+  return out;
+}
+
 void ArenaScene::Dispatch(const std::string& text, const qv::proto::Object& data) {
   GameLogicBasic* board = GameLogicBasic::Instance();
   if (!board) {
-    qv::Log::warning("arena: no board for the opponent's " + text);
+    qv::Log::warning("arena: no board for the opponent's " + text + " yet; it is kept");
+    if (earlySteps().size() < 1024) earlySteps().emplace_back(text, data);
     return;
   }
   if (text == ServerCommand::SEND_ARENA_DATA_START) {

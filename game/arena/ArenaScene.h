@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "protocol/Object.h"
 
@@ -38,8 +40,10 @@ class ArenaScene {
   // manager calls it when it starts.
   static void Complete(ArenaGameManager& manager);
   // Hands one of the opponent's steps (the private message's text and object) to the board
-  // manager (`GameLogicBasic`); with none alive it is logged and dropped.
+  // manager (`GameLogicBasic`); with none alive yet it is logged and kept for the next arena
+  // manager, which takes them when it starts (TakeEarlySteps).
   static void Dispatch(const std::string& text, const qv::proto::Object& data);
+  static std::vector<std::pair<std::string, qv::proto::Object>> TakeEarlySteps();
   // The banner's text: "Your Turn" in #FFFF00 or "Opponent Turn" in #FF0000.
   static std::string TurnText(bool myTurn);
   // The level a team monster fights at on the player's side (0: the player has none).

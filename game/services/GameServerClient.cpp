@@ -330,6 +330,8 @@ DataPopUp GameServerClient::MatchEndPopup(const KvObject& end) {
 // told through the alert popup, so a board never just stops.
 void GameServerClient::OnArenaPush(const std::string& cmd, const KvObject& response) {
   if (cmd == ServerCommand::MATCH_ARENA_SUCCESS) {
+    // Moves held for an earlier match are not this one's.
+    arenaEarly_.clear();
     ArenaGameStatic::StoreMatch(response);
     qv::Log::info(
         "MatchArena opponent " + std::to_string(ArenaGameStatic::OpponentSFSId) + " turn " +
@@ -382,7 +384,19 @@ void GameServerClient::OnPrivateMessage(const qv::net::PrivateMessageEvent& even
       event.message != ServerCommand::SEND_ARENA_DATA_HASH) {
     return;
   }
-  if (ArenaMessageReceiver) ArenaMessageReceiver(event.message, event.data);
+  if (ArenaMessageReceiver) {
+    ArenaMessageReceiver(event.message, event.data);
+  } else if (arenaEarly_.size() < kEarlyArenaMessages) {
+    arenaEarly_.emplace_back(event.message, event.data);
+  }
+}
+
+void GameServerClient::FlushArenaMessages() {
+  std::vector<std::pair<std::string, KvObject>> early;
+  early.swap(arenaEarly_);
+  if (!ArenaMessageReceiver) return;
+  for (const auto& [text, data] : early)
+    ArenaMessageReceiver(text, data);
 }
 
 void GameServerClient::HandleClientRequest(const std::string& cmd, const KvObject& param,

@@ -76,6 +76,9 @@ class GameServerClient : public qv::Singleton<GameServerClient> {
   // Where the opponent's arena moves go: (message text, data). Wired to the board manager of the
   // arena; empty: moves are dropped.
   std::function<void(const std::string&, const qv::proto::Object&)> ArenaMessageReceiver;
+  // Hands the arena moves that came while no receiver was set (the opponent may move before
+  // this device's arena scene has loaded) to the receiver, in order.
+  void FlushArenaMessages();
 
   std::string zoneName;
   std::optional<ServerDatabase> serverDatabase;
@@ -136,4 +139,7 @@ class GameServerClient : public qv::Singleton<GameServerClient> {
   bool pingStarted_ = false;
   // The opponent-left popup is up (hidden again when the opponent comes back).
   bool opponentLeftShown_ = false;
+  // Arena moves of the current match that came before any receiver was set.
+  std::vector<std::pair<std::string, qv::proto::Object>> arenaEarly_;
+  static constexpr std::size_t kEarlyArenaMessages = 1024;
 };

@@ -144,6 +144,10 @@ void buildBattleAtlas(AtlasBuilder& a) {
   a.add("playerHp", SpriteArt::bar(500, 36, hexColor(0x43A047), false, false), 0.0f, 0.5f);
   a.add("playerHpWeak", SpriteArt::bar(500, 36, hexColor(0xE53935), false, false), 0.0f, 0.5f);
   a.add("playerHpEmpty", SpriteArt::bar(500, 36, Color::black(), true, false), 0.0f, 0.5f);
+  // The arena: the opponent's health in its own colour, and the plate behind the turn banner.
+  a.add("opponentHp", SpriteArt::bar(500, 36, hexColor(0xFB8C00), false, false), 0.0f, 0.5f);
+  a.add("opponentHpWeak", SpriteArt::bar(500, 36, hexColor(0xE53935), false, false), 0.0f, 0.5f);
+  a.add("turn_banner", SpriteArt::panel(420, 110, hexColor(0x1A237E), hexColor(0xFFCA28)));
   for (int f = 1; f <= 11; ++f)
     a.add(std::to_string(10000 + f), SpriteArt::lightning(f));
   for (int side = 1; side <= 6; ++side)

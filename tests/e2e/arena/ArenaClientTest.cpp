@@ -205,9 +205,9 @@ TEST_F(ArenaClientTest, AfterItsOwnReconnectTheDeviceGetsTheMatchBackWithTheStep
     ASSERT_TRUE(opponent->privateMessage());
     ASSERT_TRUE(opponent->privateMessage());
   } else {
-    // The steps reach the scene's arena manager, which logs the release.
+    // The device's arena manager replays the opponent's steps (it logs the press).
     LogCapture log;
-    ASSERT_TRUE(device.waitFor([&] { return log.contains("isActionHex"); }));
+    ASSERT_TRUE(device.waitFor([&] { return log.contains("hexaStart"); }));
   }
   const std::int32_t before = UserInfo::MySfsId;
   device.client->client()->disconnect();

@@ -1,6 +1,6 @@
 // A whole arena match: the headless game (its arena manager on the rules core, the generated
-// content) against a bot of the test that plays from its own core copy, through the real server
-// on loopback. Both boards' hashes are compared after every move.
+// content) against the arena bot (its own copy of the match on the rules core), through the real
+// server on loopback, which keeps a third copy. The three boards' hashes agree after every move.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -15,7 +15,6 @@
 #include "app/GameComponents.h"
 #include "e2e/ClientFixture.h"
 #include "e2e/GeneratedContentServer.h"
-#include "e2e/arena/ArenaCoreBot.h"
 #include "engine/app/AppOptions.h"
 #include "engine/app/AppRunner.h"
 #include "engine/assets/AssetLibrary.h"
@@ -28,6 +27,7 @@
 #include "game/battle/GameManagerBot.h"
 #include "game/battle/PlayerController.h"
 #include "game/board/HexaController.h"
+#include "game/rules/StateHash.h"
 #include "game/screens/HomeScene.h"
 #include "game/services/GameServerClient.h"
 #include "game/services/InitScene.h"
@@ -36,6 +36,7 @@
 #include "game/services/UserInfo.h"
 #include "game/shared/ArenaGameStatic.h"
 #include "game/shared/GameStatic.h"
+#include "tools/sim/ArenaBot.h"
 
 namespace qv::e2e {
 namespace {
@@ -99,40 +100,36 @@ class ArenaMatch : public GeneratedContentTest {
     ArenaScene::Register(scenes);
     scenes.loadScene("InitScene");
     if (!runUntil([&] { return sceneName() == "HomeScene"; }, 120)) return nullptr;
-    EXPECT_TRUE(bot.login(server.port(), "bot"));
     GameServerClient::Instance()->HandleClientRequest(ServerCommand::SEARCH_ARENA, {});
-    bot.search();
-    std::optional<proto::Object> push = bot.player.push(cmd::kMatchArena, 5000);
-    EXPECT_TRUE(push);
-    if (!push) return nullptr;
+    sim::ArenaBot::Options o;
+    o.port = server.port();
+    o.user = "bot_Sim";
+    o.messagesPerSecond = 400;
+    o.cancelEvery = 3;  // its own two-tile drags, cancelled, now and then
+    bot = std::make_unique<sim::ArenaBot>(o);
+    bot->onLog = [](const std::string& line) { Log::info("bot: " + line); };
+    std::string error;
+    EXPECT_TRUE(bot->start(&error)) << error;
     ArenaGameManager* m = nullptr;
     if (!runUntil(
             [&] {
+              bot->step(1);
               m = dynamic_cast<ArenaGameManager*>(GameLogicBasic::Instance());
-              return sceneName() == "ArenaScene" && m && m->Rules();
+              // (A bot that moves first may end a match of no health before the scene is up.)
+              return sceneName() == "ArenaScene" && m && m->Rules() &&
+                     bot->phase() != sim::ArenaBot::Phase::Searching &&
+                     bot->phase() != sim::ArenaBot::Phase::Failed;
             },
             30))
       return nullptr;
-    // The bot fields what the device takes for its opponent, and the device's own levels.
-    std::array<int32_t, 5> own{}, device{};
-    for (size_t i = 0; i < 5; ++i) {
-      own[i] = ArenaGameStatic::OpponentLevel(i);
-      device[i] = ArenaScene::MyLevel(ArenaGameStatic::ArenaListMonster[i]);
-    }
-    rules::Records records;
-    records.monsters =
-        GameStatic::ConfigMonster ? *GameStatic::ConfigMonster : std::vector<MonsterConfig>{};
-    EXPECT_TRUE(bot.start(*push, records, own, device));
-    EXPECT_EQ(bot.match->startHash(), m->Rules()->startHash()) << "the first boards differ";
     return m;
   }
 
   // Frames and the bot's handling until `done`, within `seconds` of game time.
-  bool pump(ArenaGameManager* m, const std::function<bool()>& done, double seconds = 30) {
+  bool pump(const std::function<bool()>& done, double seconds = 30) {
     return runUntil(
         [&] {
-          bot.poll();
-          if (!m->isEndGame && bot.myTurn() && m->Rules()->turn() == bot.side) bot.play();
+          bot->step(1);
           return done();
         },
         seconds);
@@ -140,7 +137,7 @@ class ArenaMatch : public GeneratedContentTest {
   // The device may draw: its turn, the board quiet.
   bool deviceReady(ArenaGameManager* m) {
     return pump(
-        m, [&] { return m->isEndGame || (GameManagerBot::Ready(*m) && m->acceptsLocalPress()); });
+        [&] { return m->isEndGame || (GameManagerBot::Ready(*m) && m->acceptsLocalPress()); });
   }
   // The device draws `link`: a press, the pointer entering each next cell, the release. The
   // pointer's own travel is held still, so that it adds no cell of its own.
@@ -153,24 +150,24 @@ class ArenaMatch : public GeneratedContentTest {
       app_->runFrame();
     });
   }
-  // Both copies' hashes agree on every move both have played.
+  // The device's and the bot's copies agree on every move both have played; the server's copy
+  // agreed with every hash it was sent.
   void expectSameHashes(ArenaGameManager* m) {
     const auto& mine = m->Rules()->moveHashes();
-    const auto& theirs = bot.match->moveHashes();
+    const auto& theirs = bot->moves();
     const size_t n = std::min(mine.size(), theirs.size());
     for (size_t i = 0; i < n; ++i)
-      ASSERT_EQ(rules::StateHash::hex(mine[i]), rules::StateHash::hex(theirs[i]))
+      ASSERT_EQ(rules::StateHash::hex(mine[i]), rules::StateHash::hex(theirs[i].hash))
           << "move " << i + 1;
-    for (const auto& [move, hash] : bot.deviceHashes)
-      if (move >= 1 && size_t(move) <= theirs.size()) {
-        EXPECT_EQ(hash, rules::StateHash::hex(theirs[size_t(move - 1)]))
-            << "the device's message for move " << move;
-      }
+    const server::ServerApp::Counters c = server.counters();
+    EXPECT_EQ(c.arenaHashMismatches, 0u);
+    EXPECT_EQ(c.arenaResyncs, 0u);
+    EXPECT_EQ(c.arenaLinksRefused, 0u);
   }
 
   std::unique_ptr<AppRunner> app_;
   AssetLibrary library_;
-  ArenaCoreBot bot;
+  std::unique_ptr<sim::ArenaBot> bot;
   std::string original_;
 };
 
@@ -204,12 +201,11 @@ TEST_F(ArenaMatch, BoardsStayEqualPastTheFirstColoursAndATwoTileDragIsNoMove) {
       GameManagerBot::Link two = GameManagerBot::LongestLink(*m);
       two.resize(2);
       ASSERT_TRUE(drawLink(m, two));
-      ASSERT_TRUE(pump(
-          m, [&] { return bot.cancelledUps == 1; }, 5))
-          << "sent: " << ::testing::PrintToString(sent);
+      EXPECT_EQ(sent.back(), ServerCommand::SEND_ARENA_DATA_UP);
+      pump([] { return false; }, 2);
       EXPECT_EQ(m->Rules()->moveCount(), movesBefore);
       EXPECT_TRUE(ArenaGameStatic::AllowTurn) << "a cancelled drag keeps the turn";
-      EXPECT_EQ(bot.match->moveCount(), movesBefore);
+      EXPECT_EQ(bot->moveCount(), movesBefore);
       cancelled = true;
       ASSERT_TRUE(deviceReady(m));
     }
@@ -219,22 +215,23 @@ TEST_F(ArenaMatch, BoardsStayEqualPastTheFirstColoursAndATwoTileDragIsNoMove) {
     // The cells sent are the cells the link recorded, in order.
     EXPECT_EQ(sentCells, m->LinkPath());
     EXPECT_EQ(sentCells.size(), link.size());
-    ASSERT_TRUE(pump(
-        m, [&] { return bot.match->moveCount() >= movesBefore + 1; }, 5))
-        << "the bot never got the device's link: " << ::testing::PrintToString(bot.refusals);
+    ASSERT_TRUE(pump([&] { return bot->moveCount() >= movesBefore + 1; }, 5))
+        << "the bot never got the device's link: " << bot->failure();
   }
   ASSERT_NO_FATAL_FAILURE(expectSameHashes(m));
   EXPECT_GT(m->Rules()->coloursDealt(), 200) << "the refills went past the match's first colours";
   EXPECT_GT(std::count(sent.begin(), sent.end(), ServerCommand::GET_MORE_TYPE_BOARD), 0);
   EXPECT_EQ(m->BoardMismatches(), 0);
   EXPECT_EQ(m->HashMismatches(), 0);
-  EXPECT_TRUE(bot.refusals.empty()) << bot.refusals.front();
+  EXPECT_EQ(bot->refusedLinks(), 0);
+  EXPECT_GT(bot->cancelledDrags(), 0) << "the bot's cancelled drags changed nothing either";
+  EXPECT_GE(server.counters().arenaHashesAgreed, size_t(2 * m->Rules()->moveCount() - 2));
   EXPECT_GT(deviceMoves, 5);
-  // The device told the hash of every move: its own with the release, the bot's once replayed.
-  EXPECT_EQ(deviceSaid.size(), size_t(m->Rules()->moveCount()));
+  // The device told the hash of every move: its own with the release, the bot's once replayed
+  // (but perhaps the bot's last, still on its way).
+  EXPECT_GE(deviceSaid.size() + 1, size_t(m->Rules()->moveCount()));
   for (const auto& [move, hash] : deviceSaid)
-    EXPECT_EQ(hash, rules::StateHash::hex(bot.match->moveHashes()[size_t(move - 1)]))
-        << "move " << move;
+    EXPECT_EQ(hash, rules::StateHash::hex(bot->moves()[size_t(move - 1)].hash)) << "move " << move;
 }
 
 class ArenaMatchToTheEnd : public ArenaMatch {
@@ -262,15 +259,13 @@ TEST_F(ArenaMatchToTheEnd, BothBarsAtZeroOnOneHitEndTheMatchOnceWithOneReport) {
     ASSERT_TRUE(deviceReady(m));
     ASSERT_TRUE(drawLink(m, GameManagerBot::LongestLink(*m)));
   }
-  ASSERT_TRUE(pump(
-      m, [&] { return m->isEndGame; }, 20));
+  ASSERT_TRUE(pump([&] { return m->isEndGame; }, 20));
   EXPECT_TRUE(m->Rules()->over());
   EXPECT_EQ(m->Rules()->result().winner, -1);
   EXPECT_EQ(m->PlayerController->Hp, 0);
   EXPECT_EQ(m->OpponentController->Hp, 0);
   // Time for any second strike, bar animation or answer to come: still one report.
-  pump(
-      m, [] { return false; }, 4);
+  pump([] { return false; }, 4);
   EXPECT_EQ(reports, 1);
   EXPECT_EQ(m->ReportsSent(), 1);
   ASSERT_NO_FATAL_FAILURE(expectSameHashes(m));
