@@ -183,6 +183,73 @@ TEST_F(ArenaRefereeTest, EachSideFightsAtItsOwnLevelsOnEveryBoard) {
   EXPECT_EQ(server.counters().arenaHashesAgreed, 2 * a->moves().size());
 }
 
+// A device whose board is not the server's (here a hand-made one) eats a link the server's board
+// cannot: refused at the relay, not relayed, counted, and the device is sent the match again.
+TEST_F(ArenaRefereeTest, ALinkTheServersBoardRefusesIsNotRelayedAndTheMoverIsResent) {
+  start(kLongMatchMonsters);
+  struct Player {
+    TestClient client;
+    proto::Object match;
+  };
+  Player a, b;
+  for (auto [p, name] : {std::pair{&a, "alice_Sim"}, std::pair{&b, "bob_Sim"}}) {
+    ASSERT_TRUE(p->client.connect(server.port()));
+    ASSERT_TRUE(findLoginOk(p->client.login(name)));
+    ASSERT_TRUE(p->client.request(cmd::kSearchArena, proto::Object()));
+  }
+  auto matchOf = [](Player& p) {
+    while (auto m = p.client.receive()) {
+      auto* ext = std::get_if<proto::ExtensionResponse>(&*m);
+      if (ext && ext->cmd == cmd::kMatchArena) return std::optional(ext->params);
+    }
+    return std::optional<proto::Object>();
+  };
+  auto ma = matchOf(a);
+  auto mb = matchOf(b);
+  ASSERT_TRUE(ma && mb);
+  Player& mover = ma->getInt(key::kSfsIdTurn) == a.client.userId() ? a : b;
+  Player& other = &mover == &a ? b : a;
+  auto send = [](Player& from, Player& to, const char* text, proto::Object data) {
+    return from.client.send(proto::PrivateMessageSend{to.client.userId(), text, std::move(data)});
+  };
+  proto::Object press, drag, up;
+  press.putInt(key::kHexGridX, 0).putInt(key::kHexGridY, 0);
+  drag.putInt(key::kHexGridX, 0).putInt(key::kHexGridY, 1);
+  up.putBool(key::kBoolActionHex, true);
+
+  // The other player may not move at all: it is not its turn.
+  ASSERT_TRUE(send(other, mover, cmd::kSendArenaDataStart, press));
+  auto notYours = other.client.receive();
+  ASSERT_TRUE(notYours && std::holds_alternative<proto::ServerError>(*notYours));
+  EXPECT_NE(std::get<proto::ServerError>(*notYours).reason.find("opponent's turn"),
+            std::string::npos);
+
+  // Two tiles eaten as a link: the press and the drag are relayed, the release is not.
+  ASSERT_TRUE(send(mover, other, cmd::kSendArenaDataStart, press));
+  ASSERT_TRUE(send(mover, other, cmd::kSendArenaDataDrag, drag));
+  ASSERT_TRUE(send(mover, other, cmd::kSendArenaDataUp, up));
+  auto refused = mover.client.receive();
+  ASSERT_TRUE(refused && std::holds_alternative<proto::ServerError>(*refused));
+  EXPECT_NE(std::get<proto::ServerError>(*refused).reason.find("the server's board refuses"),
+            std::string::npos)
+      << std::get<proto::ServerError>(*refused).reason;
+  auto resent = mover.client.receive();
+  ASSERT_TRUE(resent && std::holds_alternative<proto::ExtensionResponse>(*resent));
+  const auto& push = std::get<proto::ExtensionResponse>(*resent);
+  EXPECT_EQ(push.cmd, cmd::kMatchArena);
+  EXPECT_TRUE(push.params.getBool(key::kArenaResume));
+  EXPECT_EQ(push.params.getObjectArray(key::kArenaSteps).size(), 2u) << "the open drag";
+  for (const char* text : {cmd::kSendArenaDataStart, cmd::kSendArenaDataDrag}) {
+    auto m = other.client.receive();
+    ASSERT_TRUE(m && std::holds_alternative<proto::PrivateMessage>(*m));
+    EXPECT_EQ(std::get<proto::PrivateMessage>(*m).message, text);
+  }
+  EXPECT_FALSE(other.client.receive(150)) << "the refused release is not relayed";
+  const ServerApp::Counters c = server.counters();
+  EXPECT_EQ(c.arenaLinksRefused, 1u);
+  EXPECT_EQ(c.arenaResyncs, 1u);
+}
+
 TEST_F(ArenaRefereeTest, BothHealthBarsAtZeroOnOneHitIsADraw) {
   start(kNoHealthMonsters);
   auto a = bot("alice");
