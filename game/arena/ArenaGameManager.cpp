@@ -11,6 +11,7 @@
 #include "engine/ui/TextMesh.h"
 #include "game/arena/ArenaScene.h"
 #include "game/battle/BattleFigures.h"
+#include "game/battle/GameManager.h"
 #include "game/battle/HeroController.h"
 #include "game/battle/PlayerController.h"
 #include "game/battle/PopUpEndGame.h"
@@ -487,5 +488,5 @@ qv::GameObject* ArenaGameManager::GetPrefabPetById(int32_t monsterId) {
 }
 
 HeroController* ArenaGameManager::CreateDisplayFigure(int32_t monsterId, qv::Transform* parent) {
-  return BattleFigures::ForPopup(makeFigure(monsterId, parent), 0.55f);
+  return BattleFigures::ForPopup(makeFigure(monsterId, parent), GameManager::kDisplaySkeletonScale);
 }

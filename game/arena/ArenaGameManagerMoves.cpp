@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/tween/Tweens.h"
 #include "game/arena/ArenaGameManager.h"
+#include "game/battle/PlayerController.h"
 #include "game/board/BoardText.h"
 #include "game/board/HexaController.h"
 #include "game/rules/BoardPicture.h"
@@ -119,13 +120,17 @@ void ArenaGameManager::callActionEatAllHexa(bool arenaOpponent) {
 
 void ArenaGameManager::checkHeroAttack(bool arenaOpponent) {
   GameLogicBasic::checkHeroAttack(arenaOpponent);
-  // No figure of the last colour strikes: the turn passes all the same, as the core passed it.
-  if (lastMove_ && !lastMove_->hit) {
-    qv::ObjRef<ArenaGameManager> self(this);
-    qv::tween::delayedCall(0.32f, [self] {
-      if (ArenaGameManager* me = self.get()) me->CallNextTurn();
-    });
-  }
+  if (!lastMove_) return;
+  if (lastMove_->hit && getHeroByBranch(lastMove_->strikerColour, arenaOpponent)) return;
+  // No figure strikes (the last colour has no monster, or its figure could not be made): the
+  // core's health is shown and the turn passes all the same, as the core passed it.
+  if (lastMove_->hit)
+    if (::PlayerController* bar = arenaOpponent ? PlayerController : OpponentController)
+      bar->UpdateHitPoint(match_->hp(arenaOpponent ? mySide_ : OpponentSide()) - bar->Hp);
+  qv::ObjRef<ArenaGameManager> self(this);
+  qv::tween::delayedCall(0.32f, [self] {
+    if (ArenaGameManager* me = self.get()) me->CallNextTurn();
+  });
 }
 
 void ArenaGameManager::update() {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -53,7 +54,9 @@ class ArenaMatch : public GeneratedContentTest {
       std::ifstream in(monsters);
       original_ = std::string(std::istreambuf_iterator<char>(in), {});
     }
-    if (auto tweak = monsterTweak()) {
+    if (auto list = monsterList()) {
+      std::ofstream(monsters) << *list;
+    } else if (auto tweak = monsterTweak()) {
       auto list = nlohmann::json::parse(original_);
       for (auto& m : list)
         tweak(m);
@@ -74,6 +77,7 @@ class ArenaMatch : public GeneratedContentTest {
   }
   void TearDown() override {
     GeneratedContentTest::TearDown();
+    serverTweak = nullptr;
     ArenaGameStatic::Reset();
     std::ofstream(content_->path / "configs" / "monsterconfig") << original_;
   }
@@ -81,6 +85,8 @@ class ArenaMatch : public GeneratedContentTest {
     library_ = AssetLibrary();
     app_.reset();
   }
+  // The whole monster list instead of the content's (none: the content's, tweaked).
+  virtual std::optional<std::string> monsterList() { return std::nullopt; }
   virtual std::function<void(nlohmann::json&)> monsterTweak() {
     // Long enough matches to need more colours: every monster a wall of health.
     return [](nlohmann::json& m) { m["hp"] = 600; };
@@ -232,6 +238,54 @@ TEST_F(ArenaMatch, BoardsStayEqualPastTheFirstColoursAndATwoTileDragIsNoMove) {
   EXPECT_GE(deviceSaid.size() + 1, size_t(m->Rules()->moveCount()));
   for (const auto& [move, hash] : deviceSaid)
     EXPECT_EQ(hash, rules::StateHash::hex(bot->moves()[size_t(move - 1)].hash)) << "move " << move;
+}
+
+// Seven monsters of seven colours with health for a long match, and a match seed the server
+// takes for its next match: both players draw the longest link, so the match is the one the
+// server's own referee test plays, whose board finds no link once and is reshuffled. (The team
+// may take the seventh monster, which has no figure: its strikes land from the core.)
+class ArenaMatchReshuffle : public ArenaMatch {
+ protected:
+  void SetUp() override {
+    serverTweak = [](server::ServerSettings& s) { s.arena.testSeed = 22; };
+    ArenaMatch::SetUp();
+  }
+  std::optional<std::string> monsterList() override {
+    return R"([{"id":1,"name":"Sprout","hp":300,"damage":10,"branch":1},
+ {"id":2,"name":"Pebble","hp":300,"damage":10,"branch":2},
+ {"id":3,"name":"Wisp","hp":300,"damage":10,"branch":3},
+ {"id":4,"name":"Spark","hp":300,"damage":10,"branch":4},
+ {"id":5,"name":"Glow","hp":300,"damage":10,"branch":5},
+ {"id":6,"name":"Cinder","hp":300,"damage":10,"branch":6},
+ {"id":7,"name":"Drift","hp":300,"damage":10,"branch":7}])";
+  }
+};
+
+// The whole match to its end: a reshuffle turn on both boards, the boards equal throughout
+// (some ten seconds of wall time: the network is real).
+TEST_F(ArenaMatchReshuffle, AReshuffleTurnKeepsTheBoardsEqual) {
+  ArenaGameManager* m = openMatch();
+  ASSERT_NE(m, nullptr);
+  int deviceMoves = 0;
+  while (!m->isEndGame) {
+    ASSERT_TRUE(deviceReady(m)) << "the device's turn never came";
+    if (m->isEndGame) break;
+    ASSERT_NO_FATAL_FAILURE(expectSameHashes(m));
+    ASSERT_LT(deviceMoves, 200);
+    ASSERT_TRUE(drawLink(m, GameManagerBot::LongestLink(*m)));
+    ++deviceMoves;
+  }
+  pump([&] { return bot->phase() == sim::ArenaBot::Phase::Done; }, 10);
+  ASSERT_NO_FATAL_FAILURE(expectSameHashes(m));
+  int reshuffles = 0;
+  for (const sim::ArenaBot::Move& move : bot->moves())
+    reshuffles += move.reshuffles;
+  EXPECT_GT(reshuffles, 0) << "the seed gives a reshuffle turn";
+  // The last move's refill lands after the end.
+  ASSERT_TRUE(pump([&] { return !m->isMoving && m->dicPathTween.empty() && !m->BoardBusy(); }, 10));
+  EXPECT_EQ(m->BoardMismatches(), 0);
+  EXPECT_TRUE(m->snapshot() == m->Rules()->board());
+  EXPECT_EQ(m->ReportsSent(), 1);
 }
 
 class ArenaMatchToTheEnd : public ArenaMatch {
