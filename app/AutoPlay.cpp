@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "engine/ads/AdvertisingSdk.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/ObjRef.h"
@@ -10,16 +11,20 @@
 #include "engine/core/SceneManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/arena/ArenaGameManager.h"
 #include "game/battle/BattleResume.h"
 #include "game/battle/GameManager.h"
 #include "game/battle/GameManagerBot.h"
 #include "game/battle/PopUpEndGame.h"
+#include "game/rules/StateHash.h"
+#include "game/screens/ArenaController.h"
 #include "game/screens/CampaignController.h"
 #include "game/screens/HomeController.h"
 #include "game/screens/MonsterIcon.h"
 #include "game/screens/MonstersController.h"
 #include "game/screens/Node.h"
 #include "game/screens/PopupNode.h"
+#include "game/services/AdvertisingController.h"
 #include "game/services/MainGameController.h"
 #include "game/services/PopUpAlert.h"
 #include "game/services/PopUpController.h"
@@ -195,6 +200,10 @@ qv::Routine AutoPlay::run() {
     co_await upgradeMonster();
     if (failed_) co_return;
   }
+  if (settings_.arena) {
+    co_await playArena();
+    if (failed_) co_return;
+  }
   stage_ = "done";
   line("end " + ProfileSummary());
   finish(true);
@@ -323,6 +332,17 @@ qv::Routine AutoPlay::playBattle(GameManager* manager, BattleResult* result) {
     }
     std::string what = "the board to take move " + std::to_string(moves + 1);
     co_await waitFor(what.c_str(), settings_.moveFrames, &boardReady);
+    if (failed_) co_return;
+    // The board opens for input when its refill lands, which may be just before the boss acts
+    // on the move (and closes it again): the bot draws once the board has stayed open a while.
+    int32_t open = 0;
+    const Check stayedOpen = [ref, &open] {
+      GameManager* g = ref.get();
+      if (!g || g->isEndGame) return true;
+      open = GameManagerBot::Ready(*g) ? open + 1 : 0;
+      return open >= kQuietFrames;
+    };
+    co_await waitFor(what.c_str(), settings_.moveFrames, &stayedOpen);
   }
   if (failed_) co_return;
   result->turns = moves;
@@ -482,4 +502,142 @@ qv::Routine AutoPlay::upgradeMonster() {
        std::to_string(data->GetExp()) + " gold=" + std::to_string(goldBefore) + "->" +
        std::to_string(UserInfo::Gold) + " exp_storage=" + std::to_string(storageBefore) + "->" +
        std::to_string(UserInfo::ExpStorage));
+}
+
+// ---- the arena ----
+
+qv::Routine AutoPlay::drawLink(GameLogicBasic* board, const char* pictureName) {
+  qv::ObjRef<GameLogicBasic> ref(board);
+  linkPlayed_ = false;
+  const GameManagerBot::Link link = GameManagerBot::LongestLink(*board);
+  if (link.empty()) {
+    co_await qv::NextFrame{};
+    co_return;
+  }
+  auto pointAt = [](GameLogicBasic& m, std::pair<int32_t, int32_t> cell) {
+    m.SetPointerWorld(m.gridHexaPosition[size_t(cell.first)][size_t(cell.second)]);
+  };
+  pointAt(*board, link.front());
+  board->HandleMouseDown(board->at(link.front().first, link.front().second), false);
+  if (!board->isDragging) {
+    co_await qv::NextFrame{};
+    co_return;
+  }
+  for (size_t i = 1; i < link.size(); ++i) {
+    co_await qv::NextFrame{};
+    co_await qv::NextFrame{};
+    GameLogicBasic* m = ref.get();
+    if (!m) co_return;
+    pointAt(*m, link[i]);
+    m->HandleMouseEnter(m->at(link[i].first, link[i].second));
+  }
+  co_await qv::NextFrame{};
+  if (pictureName) co_await picture(pictureName);
+  if (GameLogicBasic* m = ref.get()) {
+    m->HandleMouseUp(m->at(link.back().first, link.back().second), false);
+    linkPlayed_ = m->isMoving || !m->AllowAction;
+  }
+}
+
+qv::Routine AutoPlay::playArena() {
+  stage_ = "arena";
+  // A rewarded video the last battle's popup started is closed first, as a player would once
+  // its close button shows.
+  const Check noVideo = [] {
+    AdvertisingController* ads = AdvertisingController::Instance();
+    if (!ads || !ads->Sdk().overlay()) return true;
+    if (qv::Button* close = ads->Sdk().closeButton())
+      if (close->gameObject()->activeInHierarchy()) ads->Sdk().pressClose();
+    return false;
+  };
+  co_await waitFor("the rewarded video to close", settings_.endFrames, &noVideo);
+  if (failed_) co_return;
+  HomeController* home = HomeController::Instance();
+  if (!home) {
+    Fail("no home screen");
+    co_return;
+  }
+  home->OnShowArena();
+  const Check tabShown = [] {
+    auto* tab = ArenaController::Instance();
+    return active(tab) && buttonShown(tab->btnSearch);
+  };
+  co_await waitFor("the arena tab with its search button", settings_.screenFrames, &tabShown);
+  if (failed_) co_return;
+  co_await settle(settings_.settleFrames);
+  co_await picture("arena-tab.png");
+  ArenaController::Instance()->btnSearch->onClick().invoke();
+  line("arena search elo=" + std::to_string(UserInfo::Elo));
+
+  // The other player of the run is searching too; the match opens the arena's scene.
+  waitingOnNetwork_ = true;
+  const Check matchOpen = [] {
+    auto* m = qv::GameObject::findObjectOfType<ArenaGameManager>();
+    return activeSceneName() == "ArenaScene" && m && m->Rules() && m->Settled();
+  };
+  co_await waitFor("a match and the arena's scene", settings_.sceneFrames * 2, &matchOpen);
+  if (failed_) co_return;
+  qv::ObjRef<ArenaGameManager> ref(qv::GameObject::findObjectOfType<ArenaGameManager>());
+  bool pictured = false;
+  int32_t mine = 0;
+  while (!failed_) {
+    ArenaGameManager* m = ref.get();
+    if (!m) {
+      Fail("the arena's scene closed during the match");
+      co_return;
+    }
+    if (m->isEndGame) break;
+    if (mine >= settings_.maxMoves) {
+      Fail("no end after " + std::to_string(mine) + " of this player's moves");
+      co_return;
+    }
+    // The turn comes back after the opponent's move has been shown: a bounded wait per turn.
+    const Check myTurn = [ref] {
+      ArenaGameManager* a = ref.get();
+      return !a || a->isEndGame || (a->acceptsLocalPress() && GameManagerBot::Ready(*a));
+    };
+    co_await waitFor("this player's turn in the arena", settings_.moveFrames * 2, &myTurn);
+    if (failed_ || !ref || ref->isEndGame) break;
+    co_await drawLink(ref.get(), pictured ? nullptr : "arena-battle.png");
+    if (linkPlayed_) {
+      ++mine;
+      pictured = true;
+    }
+    co_await qv::NextFrame{};
+  }
+  waitingOnNetwork_ = false;
+  if (failed_) co_return;
+  ArenaGameManager* m = ref.get();
+  if (!m) {
+    Fail("the arena's scene closed at the end of the match");
+    co_return;
+  }
+  waitingOnNetwork_ = true;
+  const Check rewardsShown = [ref] {
+    ArenaGameManager* a = ref.get();
+    if (!a || !active(a->popUp) || !a->popUp->Finished()) return false;
+    return buttonShown(a->popUp->btnOkay) || buttonShown(a->popUp->btnQuit);
+  };
+  co_await waitFor("the arena's rewards popup", settings_.endFrames, &rewardsShown);
+  waitingOnNetwork_ = false;
+  if (failed_) co_return;
+  m = ref.get();
+  if (!m) {
+    Fail("the arena's scene closed under the rewards popup");
+    co_return;
+  }
+  const qv::rules::ArenaBattle* core = m->Rules();
+  line("arena result=" + std::string(m->popUp->IsWin() ? "win" : "lose") +
+       " moves=" + std::to_string(core ? core->moveCount() : 0) + " mine=" + std::to_string(mine) +
+       " hash=" + (core ? qv::rules::StateHash::hex(core->stateHash()) : std::string("-")) +
+       " board_mismatches=" + std::to_string(m->BoardMismatches()) + " hash_mismatches=" +
+       std::to_string(m->HashMismatches()) + " elo=" + std::to_string(UserInfo::Elo));
+  stage_ = "home";
+  PopUpEndGame* popUp = m->popUp;
+  qv::Button* back = buttonShown(popUp->btnOkay) ? popUp->btnOkay : popUp->btnQuit;
+  back->onClick().invoke();
+  waitingOnNetwork_ = true;
+  const Check homeAgain = onHome;
+  co_await waitFor("the home screen after the match", settings_.sceneFrames, &homeAgain);
+  waitingOnNetwork_ = false;
 }

@@ -9,7 +9,9 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Singleton.h"
 
+class ArenaGameManager;
 class GameManager;
+class GameLogicBasic;
 class Node;
 
 // Plays the game by itself from the home screen on, through the same entry points a player's
@@ -27,6 +29,10 @@ class AutoPlay : public qv::Singleton<AutoPlay> {
     int32_t battles = 2;
     // After the battles: the roster, a transfer and one upgrade.
     bool upgrade = true;
+    // Last: the arena tab, a search, and one whole match against whoever the server pairs
+    // this player with (the run starts a second player); pictures "arena-tab.png" and
+    // "arena-battle.png" (a link mid-drag).
+    bool arena = false;
     // Pictures the frame being made under this file name ("home.png"); empty: no pictures.
     std::function<void(const std::string& fileName)> screenshot;
     // Every report line as it is made (they are logged at info level too).
@@ -45,6 +51,8 @@ class AutoPlay : public qv::Singleton<AutoPlay> {
   };
 
   static constexpr int32_t kTriesPerNode = 3;
+  // Frames the battle's board stays open for input before the bot draws the next link.
+  static constexpr int32_t kQuietFrames = 75;
 
   // What one battle came to.
   struct BattleResult {
@@ -61,7 +69,8 @@ class AutoPlay : public qv::Singleton<AutoPlay> {
   bool Finished() const { return finished_; }
   bool Failed() const { return failed_; }
   const std::string& Failure() const { return failure_; }
-  // The stage in progress ("home", "map", "popup", "battle", "endgame", "roster", "done").
+  // The stage in progress ("home", "map", "popup", "battle", "endgame", "roster", "arena",
+  // "done").
   const std::string& StageName() const { return stage_; }
   // The bot is waiting on the network (start-up, a scene's bundle, a server answer): a
   // headless loop gives it real time between frames.
@@ -96,6 +105,9 @@ class AutoPlay : public qv::Singleton<AutoPlay> {
   qv::Routine playBattle(GameManager* manager, BattleResult* result);
   qv::Routine playLink(GameManager* manager, bool pictureIt);
   qv::Routine upgradeMonster();
+  qv::Routine playArena();
+  // Draws the longest link on the board as a finger does; linkPlayed_ says whether it was eaten.
+  qv::Routine drawLink(GameLogicBasic* board, const char* pictureName);
 
   void line(const std::string& text);
   void finish(bool ok);

@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
+#include "game/arena/ArenaScene.h"
 #include "game/battle/BattleFigures.h"
 #include "game/battle/GameManagerScene.h"
 #include "game/board/BoardComponents.h"
@@ -124,7 +125,7 @@ void GameComponents::RegisterGameComponents(qv::ComponentRegistry& registry,
       .field("IsFocusBoss", FieldType::Bool, ignore<InertComponent>())
       .field("rawImage", FieldType::ComponentRef, ignore<InertComponent>());
   // The arena's battle is not built yet; its scene still loads, without a manager.
-  registry.add<InertComponent>("ArenaGameManager");
+  ArenaScene::RegisterComponents(registry);
 }
 
 void GameComponents::SetContent(qv::AssetLibrary* library, qv::Renderer* renderer) {

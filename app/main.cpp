@@ -2,6 +2,7 @@
 // platform services and the sound, and runs the frame loop.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,6 +25,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/sample/SampleScene.h"
+#include "game/arena/ArenaScene.h"
 #include "game/battle/BattleScene.h"
 #include "game/board/BoardTestScene.h"
 #include "game/editor/EditorHelper.h"
@@ -55,6 +57,9 @@ AutoPlay* startAutoPlay(qv::AppRunner& app, std::string& pendingPicture) {
     };
   }
   settings.onFinished = [&app](bool) { app.engine().quit(); };
+  // The run's script starts a second player for the arena and says so.
+  if (const char* arena = std::getenv("QV_AUTOPLAY_ARENA"))
+    settings.arena = std::string(arena) == "1";
   AutoPlay* bot = AutoPlay::Create(std::move(settings));
   const bool offScreen = app.mode() != qv::AppRunner::Mode::Windowed;
   app.engine().addFrameHook(qv::FramePhase::EndOfFrame, [&app, &pendingPicture, offScreen] {
@@ -173,6 +178,8 @@ int main(int argc, char** argv) {
   });
   // The campaign battle opened from the node popup (or --battle N after the login).
   BattleScene::Register(scenes);
+  // The arena's scene, opened when the server pushes a match.
+  ArenaScene::Register(scenes);
   if (options.battle > 0) {
     const int node = options.battle;
     SceneController::OpenAfterLogin = [node] { return BattleScene::OpenNode(node); };

@@ -4,6 +4,15 @@
 // With --mix it also prints what a battle report costs the store thread, with journals replayed
 // and without; --journals makes the mix's reports carry the journals of battles really played.
 //
+// --arena --pairs N: 2N clients log in and search the arena, the server pairs them, and every
+// pair plays a real match at 20 steps a second (10 a second per player on average): the
+// player whose turn it is presses, drags and releases (cancelled two-tile drags between real
+// links, each eaten link with its move number and state hash), relayed by the server to the
+// opponent, which answers each eaten link with its own hash. The server keeps its own copy of
+// every match and compares the hashes (--no-referee: without it). Prints the relay latency
+// (send to receipt at the opponent), the messages lost or out of order, what the server's copy
+// costs per move, and the same message rate of plain pings beside it.
+//
 // By default the server runs in a child process (so its memory is its own) on a temporary
 // database; --port targets a running server instead (--pid PID adds its memory figures).
 #include <arpa/inet.h>
@@ -25,9 +34,12 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "ArenaScript.h"
 #include "ServerLoadBattles.h"
+#include "protocol/Commands.h"
 #include "protocol/FrameDecoder.h"
 #include "protocol/Message.h"
 #include "server/ServerApp.h"
@@ -50,7 +62,13 @@ struct Options {
   bool relogin = false;
   int port = 0;  // 0: start a server in a child process
   int pid = 0;
+  bool arena = false;
+  int pairs = 5000;
+  bool referee = true;
 };
+
+// Every match of the arena run has this seed, so that one script fits every pair.
+constexpr std::uint64_t kArenaSeed = 7;
 
 void usage() {
   std::printf(
@@ -70,7 +88,12 @@ void usage() {
       "  --relogin        afterwards, every client reconnects and logs in again (existing\n"
       "                   profiles)\n"
       "  --port P         use the server already listening on 127.0.0.1:P\n"
-      "  --pid PID        that server's process, for the memory figures\n");
+      "  --pid PID        that server's process, for the memory figures\n"
+      "  --arena          arena relay: pairs playing real matches at 20 steps a second\n"
+      "                   (10 per player), then pings at the same rate\n"
+      "  --pairs N        arena pairs (default 5000; 2N clients)\n"
+      "  --no-referee     the child server keeps no copy of the matches (the players'\n"
+      "                   reports decide): what the copy costs, by difference\n");
 }
 
 long rssKb(int pid) {
@@ -136,6 +159,16 @@ struct Client {
   std::string pendingCmd;
   Clock::time_point cmdSent;
   int mixStep = 0;
+  // Arena: this client's server id, its opponent (client index), the steps it sent (with their
+  // send times, oldest first, until the opponent has them) and the steps it received.
+  std::int32_t sfsId = 0;
+  int opponent = -1;
+  bool searching = false;
+  bool firstMover = false;
+  std::size_t recvCursor = 0;  // the next step of the script this client expects
+  long stepsSent = 0;
+  long stepsGot = 0;
+  std::deque<Clock::time_point> stepTimes;
   int level1 = 1;  // monster 1 is the one the mix upgrades
   std::optional<serverload::PlayedBattle> battle;
   std::vector<std::uint8_t> out;  // bytes the socket did not take yet
@@ -150,8 +183,9 @@ double percentile(std::vector<double>& v, double p) {
 
 class Load {
  public:
-  Load(Options o, std::uint16_t port, serverload::BattlePlayer* player = nullptr)
-      : o_(o), port_(port), clients_(o.clients), player_(player) {
+  Load(Options o, std::uint16_t port, serverload::BattlePlayer* player = nullptr,
+       const arenascript::Script* script = nullptr)
+      : o_(o), port_(port), clients_(o.clients), player_(player), script_(script) {
     epoll_ = epoll_create1(0);
   }
 
@@ -230,11 +264,87 @@ class Load {
                               : std::chrono::duration_cast<std::chrono::milliseconds>(
                                     due.front().first - Clock::now());
       poll(static_cast<int>(std::clamp<long>(wait.count(), 0, 10)));
+      // A full batch of events: more may be waiting; read them all before the next sends.
+      while (lastEvents_ == kEvents)
+        poll(0);
     }
     // Let the last answers arrive.
     auto drain = Clock::now() + std::chrono::seconds(1);
     while (Clock::now() < drain)
       poll(10);
+  }
+
+  // Every client searches the arena; returns the seconds until all were paired.
+  double matchAll() {
+    auto start = Clock::now();
+    for (std::size_t i = 0; i < clients_.size(); ++i) {
+      bySfs_[clients_[i].sfsId] = static_cast<int>(i);
+      clients_[i].searching = true;
+      send(clients_[i], qv::proto::ExtensionRequest{qv::proto::cmd::kSearchArena, Object()});
+    }
+    auto limit = start + std::chrono::seconds(60);
+    while (matched_ < static_cast<int>(clients_.size()) && Clock::now() < limit && !failed_)
+      poll(10);
+    if (matched_ < static_cast<int>(clients_.size())) {
+      std::printf("only %d of %zu clients were paired\n", matched_, clients_.size());
+      return -1;
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  }
+
+  // Every pair draws the next step of its match every `interval` / 2 (its players take turns),
+  // spread evenly, for `duration`.
+  void relayPhase() {
+    auto start = Clock::now();
+    auto end = start + std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::duration<double>(o_.duration));
+    auto interval =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o_.interval / 2));
+    std::vector<int> pairs;  // the first mover of each pair
+    for (int i = 0; i < o_.clients; ++i)
+      if (clients_[i].firstMover) pairs.push_back(i);
+    cursor_.assign(clients_.size(), 0);
+    std::deque<std::pair<Clock::time_point, int>> due;
+    for (std::size_t k = 0; k < pairs.size(); ++k)
+      due.emplace_back(start + interval * static_cast<long>(k) / static_cast<long>(pairs.size()),
+                       pairs[k]);
+    while (Clock::now() < end && !failed_) {
+      auto now = Clock::now();
+      while (!due.empty() && due.front().first <= now) {
+        auto [when, i] = due.front();
+        due.pop_front();
+        if (drawStep(i)) due.emplace_back(when + interval, i);
+      }
+      auto wait = due.empty() ? std::chrono::milliseconds(10)
+                              : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    due.front().first - Clock::now());
+      poll(static_cast<int>(std::clamp<long>(wait.count(), 0, 10)));
+      // A full batch of events: more may be waiting; read them all before the next sends.
+      while (lastEvents_ == kEvents)
+        poll(0);
+    }
+    relaySeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    relayedInTime = stepsReceived();
+    // Every step still under way arrives (or 30 s pass), so that the pings after it start on a
+    // server with nothing queued.
+    auto drain = Clock::now() + std::chrono::seconds(30);
+    while (Clock::now() < drain && stepsReceived() < stepsSent() && !failed_)
+      poll(10);
+    auto settle = Clock::now() + std::chrono::milliseconds(500);
+    while (Clock::now() < settle)
+      poll(10);
+  }
+  long stepsSent() const {
+    long n = 0;
+    for (const Client& c : clients_)
+      n += c.stepsSent;
+    return n;
+  }
+  long stepsReceived() const {
+    long n = 0;
+    for (const Client& c : clients_)
+      n += c.stepsGot;
+    return n;
   }
 
   // Closes every connection, keeping the user names for the next login.
@@ -248,13 +358,91 @@ class Load {
     }
   }
 
-  std::vector<double> pingMs, cmdMs;
+  std::vector<double> pingMs, cmdMs, relayMs;
+  long outOfOrder = 0;
+  long hashesSent = 0;
+  long resyncs = 0;
+  long scriptsEnded = 0;
+  double relaySeconds = 0;
+  long relayedInTime = 0;  // steps received before the drawing stopped
   long reportsPaid = 0, reportsRefused = 0;
   long lostPings = 0;
   long errors = 0;
   bool failed_ = false;
 
  private:
+  // The pair's next step, drawn by whichever of its players the script says; false once the
+  // match is played out.
+  bool drawStep(int firstMover) {
+    std::size_t& at = cursor_[static_cast<std::size_t>(firstMover)];
+    if (at >= script_->steps.size()) {
+      ++scriptsEnded;
+      return false;
+    }
+    const arenascript::Step& step = script_->steps[at++];
+    Client& first = clients_[static_cast<std::size_t>(firstMover)];
+    Client& c = step.side == 0 ? first : clients_[static_cast<std::size_t>(first.opponent)];
+    ++c.stepsSent;
+    Object data;
+    if (step.text == std::string_view(qv::proto::cmd::kSendArenaDataUp)) {
+      data.putBool(qv::proto::key::kBoolActionHex, step.eaten);
+      if (step.eaten) putHash(data, step);
+    } else {
+      data.putInt(qv::proto::key::kHexGridX, step.x).putInt(qv::proto::key::kHexGridY, step.y);
+    }
+    c.stepTimes.push_back(Clock::now());
+    send(c, qv::proto::PrivateMessageSend{clients_[static_cast<std::size_t>(c.opponent)].sfsId,
+                                          step.text, data});
+    return true;
+  }
+  static void putHash(Object& data, const arenascript::Step& step) {
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(step.hash));
+    data.putInt(qv::proto::key::kMove, step.move).putString(qv::proto::key::kStateHash, hex);
+  }
+
+  // A relayed step: it must be the next one its sender drew, in order.
+  void received(Client& c, const qv::proto::PrivateMessage& pm, Clock::time_point now) {
+    auto from = bySfs_.find(pm.senderId);
+    if (from == bySfs_.end() || from->second != c.opponent) {
+      ++outOfOrder;
+      return;
+    }
+    Client& sender = clients_[static_cast<std::size_t>(from->second)];
+    ++c.stepsGot;
+    // The next step of the script that is the opponent's.
+    const int mySide = c.firstMover ? 0 : 1;
+    while (c.recvCursor < script_->steps.size() && script_->steps[c.recvCursor].side == mySide)
+      ++c.recvCursor;
+    if (c.recvCursor >= script_->steps.size()) {
+      ++outOfOrder;
+      return;
+    }
+    const arenascript::Step& want = script_->steps[c.recvCursor++];
+    const bool up = want.text == std::string_view(qv::proto::cmd::kSendArenaDataUp);
+    const bool same =
+        pm.message == want.text &&
+        (up ? pm.data.getBool(qv::proto::key::kBoolActionHex, !want.eaten) == want.eaten
+            : pm.data.getInt(qv::proto::key::kHexGridX, -1) == want.x &&
+                  pm.data.getInt(qv::proto::key::kHexGridY, -1) == want.y);
+    if (!same) ++outOfOrder;
+    if (same && up && want.eaten) {
+      // The link is on this board now: its hash goes to the server, as a device's does.
+      Object data;
+      putHash(data, want);
+      ++hashesSent;
+      send(c,
+           qv::proto::PrivateMessageSend{sender.sfsId, qv::proto::cmd::kSendArenaDataHash, data});
+    }
+    if (sender.stepTimes.empty()) {
+      ++outOfOrder;
+      return;
+    }
+    relayMs.push_back(
+        std::chrono::duration<double, std::milli>(now - sender.stepTimes.front()).count());
+    sender.stepTimes.pop_front();
+  }
+
   void tick(Client& c) {
     if (c.pingOutstanding) ++lostPings;
     Object p;
@@ -312,8 +500,9 @@ class Load {
 
   // Reads whatever arrived; returns how many logins completed.
   int poll(int timeoutMs) {
-    epoll_event events[256];
-    int n = epoll_wait(epoll_, events, 256, timeoutMs);
+    epoll_event events[kEvents];
+    int n = epoll_wait(epoll_, events, kEvents, timeoutMs);
+    lastEvents_ = n;
     int logins = 0;
     std::uint8_t buffer[65536];
     for (int e = 0; e < n; ++e) {
@@ -330,6 +519,14 @@ class Load {
       while (auto payload = c.decoder.next()) {
         auto message = qv::proto::decodeMessage(*payload);
         if (!message) continue;
+        if (auto* result = std::get_if<qv::proto::LoginResult>(&*message)) {
+          c.sfsId = result->userId;
+          continue;
+        }
+        if (auto* pm = std::get_if<qv::proto::PrivateMessage>(&*message)) {
+          received(c, *pm, Clock::now());
+          continue;
+        }
         if (std::holds_alternative<qv::proto::ServerError>(*message)) {
           if (errors++ < 3) {
             std::printf("server error: %s\n",
@@ -346,6 +543,16 @@ class Load {
         } else if (ext->cmd == "PingServer" && c.pingOutstanding) {
           c.pingOutstanding = false;
           pingMs.push_back(std::chrono::duration<double, std::milli>(now - c.pingSent).count());
+        } else if (ext->cmd == qv::proto::cmd::kMatchArena && c.searching) {
+          c.searching = false;
+          auto opponent = bySfs_.find(ext->params.getInt(qv::proto::key::kSfsId));
+          c.firstMover = ext->params.getInt(qv::proto::key::kSfsIdTurn) == c.sfsId;
+          if (opponent != bySfs_.end()) {
+            c.opponent = opponent->second;
+            ++matched_;
+          }
+        } else if (ext->cmd == qv::proto::cmd::kMatchArena) {
+          ++resyncs;  // the server found this player's board different and sent the match again
         } else if (ext->cmd == c.pendingCmd) {
           c.pendingCmd.clear();
           answered(c, ext->cmd, ext->params);
@@ -375,9 +582,57 @@ class Load {
   Options o_;
   std::uint16_t port_;
   std::vector<Client> clients_;
+  std::unordered_map<std::int32_t, int> bySfs_;  // server id -> client index
+  static constexpr int kEvents = 256;
+  int lastEvents_ = 0;
+  int matched_ = 0;
   serverload::BattlePlayer* player_;
+  const arenascript::Script* script_;
+  std::vector<std::size_t> cursor_;  // by first mover: the pair's next step of the script
   int epoll_;
 };
+
+// The arena's phases after the logins: pairing, the relay, then pings at the same rate.
+int arenaPhases(Load& load, const Options& o) {
+  const double pairing = load.matchAll();
+  if (pairing < 0) return 1;
+  std::printf("pairing: %d pairs matched in %.3f s\n", o.pairs, pairing);
+  load.relayPhase();
+  const long sent = load.stepsSent();
+  const long got = load.stepsReceived();
+  const double offered = static_cast<double>(sent) / std::max(0.001, load.relaySeconds);
+  const double rate = static_cast<double>(load.relayedInTime) / std::max(0.001, load.relaySeconds);
+  const double relayP99 = percentile(load.relayMs, 0.99);
+  std::printf(
+      "relay: %ld steps sent (%.0f a second), %.0f a second relayed while drawing, %ld relayed "
+      "in all, %ld lost, %ld out of order, %ld server errors; %ld hashes sent by the players "
+      "who did not move (not relayed); %ld matches played to their end; %ld boards resent\n",
+      sent, offered, rate, got, sent - got, load.outOfOrder, load.errors, load.hashesSent,
+      load.scriptsEnded, load.resyncs);
+  std::printf(
+      "relay latency (send to the opponent's receipt): p50 %.3f ms, p90 %.3f ms, p99 %.3f ms, "
+      "max %.3f ms\n",
+      percentile(load.relayMs, 0.5), percentile(load.relayMs, 0.9), relayP99,
+      load.relayMs.empty() ? 0.0 : *std::max_element(load.relayMs.begin(), load.relayMs.end()));
+  const long errorsBefore = load.errors;
+  load.pingPhase();
+  const double pingP99 = percentile(load.pingMs, 0.99);
+  std::printf(
+      "pings at the same rate: %zu answered (%.0f a second), %ld unanswered at the next "
+      "tick, %ld server errors\n",
+      load.pingMs.size(), static_cast<double>(load.pingMs.size()) / o.duration, load.lostPings,
+      load.errors - errorsBefore);
+  std::printf("ping round trip: p50 %.3f ms, p90 %.3f ms, p99 %.3f ms\n",
+              percentile(load.pingMs, 0.5), percentile(load.pingMs, 0.9), pingP99);
+  std::printf("relay p99 / ping p99 = %.2f\n", pingP99 > 0 ? relayP99 / pingP99 : 0.0);
+  const bool met = o.pairs >= 5000 && rate >= 0.99 * 100000 && relayP99 < 5.0 && sent == got &&
+                   load.outOfOrder == 0 && load.resyncs == 0;
+  std::printf(
+      "goal: 5000 pairs (100000 relayed messages a second) on one server core, relay p99 "
+      "< 5 ms, none lost or out of order: %s\n",
+      met ? "met" : "not met");
+  return 0;
+}
 
 }  // namespace
 
@@ -406,10 +661,20 @@ int main(int argc, char** argv) {
       o.port = std::atoi(value());
     } else if (a == "--pid") {
       o.pid = std::atoi(value());
+    } else if (a == "--arena") {
+      o.arena = true;
+    } else if (a == "--no-referee") {
+      o.referee = false;
+    } else if (a == "--pairs") {
+      o.pairs = std::max(1, std::atoi(value()));
     } else {
       usage();
       return a == "--help" ? 0 : 2;
     }
+  }
+  if (o.arena) {
+    o.clients = 2 * o.pairs;
+    o.interval = 0.1;  // 10 steps (then 10 pings) a second per client
   }
   if (o.journals && (!o.mix || o.port != 0)) {
     std::printf("--journals goes with --mix, on the bench's own server (not --port)\n");
@@ -430,6 +695,12 @@ int main(int argc, char** argv) {
       close(ports[0]);
       qv::server::ServerLog::setQuiet(true);
       qv::server::ServerSettings s;
+      // Every match has the one seed of the bench's script; the server's copy of the matches
+      // is on unless --no-referee.
+      if (o.arena) {
+        s.arena.testSeed = kArenaSeed;
+        s.arena.referee = o.referee;
+      }
       s.port = 0;
       s.httpPort = 0;
       s.contentDir = (temp / "content").string();
@@ -462,12 +733,52 @@ int main(int argc, char** argv) {
     close(ports[0]);
   }
 
-  std::printf("server_load: %d clients, ping every %.1f s for %.1f s%s%s\n", o.clients, o.interval,
-              o.duration,
-              o.mix ? (o.journals ? ", with a command mix, battles reported with journals"
-                                  : ", with a command mix, battles reported without journals")
-                    : "",
-              o.getConfig ? ", logins ask for the configuration" : "");
+  std::optional<arenascript::Script> script;
+  if (o.arena) {
+    std::printf(
+        "server_load --arena: %d pairs (%d clients), 20 steps a second per pair (10 per player) "
+        "for %.1f s; the server's copy of every match: %s\n",
+        o.pairs, o.clients, o.duration, o.referee ? "on" : "off");
+    const std::filesystem::path content =
+        o.port == 0 ? temp / "content" : std::filesystem::temp_directory_path() / "qv-arena-script";
+    if (o.port != 0) writeContent(content);
+    std::string error;
+    auto lists = qv::server::ContentImport::read(content.string(), error);
+    if (!lists) {
+      std::printf("cannot read the bench's content: %s\n", error.c_str());
+      return 1;
+    }
+    auto records = std::make_shared<const qv::rules::Records>(
+        qv::rules::Records::fromJson(lists->lists["mapconfig"], lists->lists["bossconfig"],
+                                     lists->lists["monsterconfig"], lists->lists["skillconfig"]));
+    std::vector<qv::server::ArenaMonster> monsters;
+    for (const MonsterConfig& m : records->monsters)
+      monsters.push_back({m.Id, m.Branch});
+    script = arenascript::build(*records, monsters, kArenaSeed,
+                                static_cast<long>(20 * o.duration * 1.25) + 100);
+    if (!script) {
+      std::printf("the bench's match cannot be played on its records\n");
+      return 1;
+    }
+    const arenascript::RefereeCost cost =
+        arenascript::refereeCost(*script, kArenaSeed, monsters, records, 200);
+    std::printf(
+        "script: one match of %d moves, %zu steps (%d cancelled two-tile drags before each "
+        "link)\n",
+        script->moves, script->steps.size(), script->cancelsPerMove);
+    std::printf(
+        "the server's copy of a match, on this thread: %.2f us a move (%.3f us a step) with it, "
+        "%.2f us a move (%.3f us a step) without: %.2f us a move; every hash agreed: %s\n",
+        cost.usPerMoveWith, cost.usPerStepWith, cost.usPerMoveWithout, cost.usPerStepWithout,
+        cost.usPerMoveWith - cost.usPerMoveWithout, cost.agreed ? "yes" : "NO");
+  } else {
+    std::printf("server_load: %d clients, ping every %.1f s for %.1f s%s%s\n", o.clients,
+                o.interval, o.duration,
+                o.mix ? (o.journals ? ", with a command mix, battles reported with journals"
+                                    : ", with a command mix, battles reported without journals")
+                      : "",
+                o.getConfig ? ", logins ask for the configuration" : "");
+  }
   std::unique_ptr<serverload::BattlePlayer> player;
   qv::rules::Records benchRecords;
   if (o.mix) {
@@ -503,7 +814,7 @@ int main(int argc, char** argv) {
     }
     player = std::make_unique<serverload::BattlePlayer>(benchRecords, 2);
   }
-  Load load(o, port, player.get());
+  Load load(o, port, player.get(), script ? &*script : nullptr);
   int rc = 0;
   if (!load.connectAll()) {
     rc = 1;
@@ -530,38 +841,42 @@ int main(int argc, char** argv) {
             "(target < 20 KB; includes the store's page cache growth)\n",
             double(rss1 - rss0) / o.clients, double(rss2 - rss0) / o.clients);
       }
-      load.pingPhase();
-      std::printf("pings: %zu answered, %ld unanswered at the next tick, %ld server errors\n",
-                  load.pingMs.size(), load.lostPings, load.errors);
-      std::printf(
-          "ping round trip: p50 %.3f ms, p99 %.3f ms, max %.3f ms (target p99 < 5 ms "
-          "at 5000 clients)\n",
-          percentile(load.pingMs, 0.5), percentile(load.pingMs, 0.99),
-          load.pingMs.empty() ? 0.0 : *std::max_element(load.pingMs.begin(), load.pingMs.end()));
-      if (o.mix) {
-        std::printf("commands: %zu answered, round trip p50 %.3f ms, p99 %.3f ms\n",
-                    load.cmdMs.size(), percentile(load.cmdMs, 0.5), percentile(load.cmdMs, 0.99));
+      if (o.arena) {
+        rc = arenaPhases(load, o);
+      } else {
+        load.pingPhase();
+        std::printf("pings: %zu answered, %ld unanswered at the next tick, %ld server errors\n",
+                    load.pingMs.size(), load.lostPings, load.errors);
         std::printf(
-            "battle reports: %ld answered in %.1f s = %.0f reports/s (%ld paid, %ld "
-            "refused)\n",
-            load.reportsPaid + load.reportsRefused, o.duration,
-            double(load.reportsPaid + load.reportsRefused) / o.duration, load.reportsPaid,
-            load.reportsRefused);
-        if (player) {
-          std::printf("battles played by the bench's clients: %ld, %.1f ms each\n",
-                      player->battlesPlayed(),
-                      player->battlesPlayed()
-                          ? 1000 * player->secondsPlaying() / double(player->battlesPlayed())
-                          : 0.0);
+            "ping round trip: p50 %.3f ms, p99 %.3f ms, max %.3f ms (target p99 < 5 ms "
+            "at 5000 clients)\n",
+            percentile(load.pingMs, 0.5), percentile(load.pingMs, 0.99),
+            load.pingMs.empty() ? 0.0 : *std::max_element(load.pingMs.begin(), load.pingMs.end()));
+        if (o.mix) {
+          std::printf("commands: %zu answered, round trip p50 %.3f ms, p99 %.3f ms\n",
+                      load.cmdMs.size(), percentile(load.cmdMs, 0.5), percentile(load.cmdMs, 0.99));
+          std::printf(
+              "battle reports: %ld answered in %.1f s = %.0f reports/s (%ld paid, %ld "
+              "refused)\n",
+              load.reportsPaid + load.reportsRefused, o.duration,
+              double(load.reportsPaid + load.reportsRefused) / o.duration, load.reportsPaid,
+              load.reportsRefused);
+          if (player) {
+            std::printf("battles played by the bench's clients: %ld, %.1f ms each\n",
+                        player->battlesPlayed(),
+                        player->battlesPlayed()
+                            ? 1000 * player->secondsPlaying() / double(player->battlesPlayed())
+                            : 0.0);
+          }
         }
-      }
-      if (o.relogin) {
-        load.disconnectAll();
-        usleep(300 * 1000);
-        double again = load.connectAll() ? load.loginAll() : -1;
-        if (again > 0) {
-          std::printf("logins again: %d existing profiles in %.3f s = %.0f logins/s\n", o.clients,
-                      again, o.clients / again);
+        if (o.relogin) {
+          load.disconnectAll();
+          usleep(300 * 1000);
+          double again = load.connectAll() ? load.loginAll() : -1;
+          if (again > 0) {
+            std::printf("logins again: %d existing profiles in %.3f s = %.0f logins/s\n", o.clients,
+                        again, o.clients / again);
+          }
         }
       }
     }

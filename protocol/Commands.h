@@ -38,12 +38,22 @@ inline constexpr char kSearchArena[] = "SearchArena";
 inline constexpr char kMatchArena[] = "MatchArena";
 inline constexpr char kUpdateAfterArenaGame[] = "UpdateAfterArenaGame";
 inline constexpr char kGetMoreTypeBoard[] = "GetMoreTypeBoard";
+// Ours, pushed by the server: the opponent's connection was lost (the match waits "grace_s" for
+// it), the opponent logged in again ("sfs_id": the id its moves now come from), and a match the
+// server ended without this player's report (the opponent did not come back, the reports never
+// agreed, the match ran too long): the keys of the answer of "UpdateAfterArenaGame" and "reason".
+inline constexpr char kArenaOpponentLeft[] = "ArenaOpponentLeft";
+inline constexpr char kArenaOpponentBack[] = "ArenaOpponentBack";
+inline constexpr char kArenaMatchEnd[] = "ArenaMatchEnd";
 
 // The arena's moves, the texts of private messages between the two players.
 inline constexpr char kSendArenaDataStart[] = "SendArenaDataStart";
 inline constexpr char kSendArenaDataDrag[] = "SendArenaDataDrag";
 inline constexpr char kSendArenaDataUp[] = "SendArenaDataUp";
 inline constexpr char kSendArenaDataFinal[] = "SendArenaDataFinal";  // named, never sent
+// Ours: the device that replayed the opponent's link tells the server its board's state hash
+// after it ("move", "state_hash"); the mover sends the same keys with "SendArenaDataUp".
+inline constexpr char kSendArenaDataHash[] = "SendArenaDataHash";
 
 // The node editor.
 inline constexpr char kUpdateConfigNode[] = "UpdateConfigNode";
@@ -132,11 +142,32 @@ inline constexpr char kStatusGame[] = "status_game";
 inline constexpr char kArenaSendDamage[] = "arena_send_damage";  // named, never sent
 // Ours: the seed of an arena match, the same in both players' "MatchArena".
 inline constexpr char kMatchSeed[] = "match_seed";
+// Ours, in "MatchArena" after a re-login into a running match: "arena_resume" true and the match's
+// steps so far in order ("arena_steps": objects with "type" = the message text, its keys, and
+// "mine" = the step was this player's); "board_game_arena" then holds every colour this player
+// has been dealt, so that the board can be rebuilt from the start.
+inline constexpr char kArenaResume[] = "arena_resume";
+inline constexpr char kArenaSteps[] = "arena_steps";
+inline constexpr char kMine[] = "mine";
+// Ours: in "ArenaOpponentLeft", seconds the match waits for the opponent; in the arena's answer,
+// the rating change and, when the server ended the match, why (values below); in the answer of
+// "SearchArena", whether this search joined the queue (false: already searching).
+inline constexpr char kGraceSeconds[] = "grace_s";
+inline constexpr char kEloChange[] = "elo_change";
+inline constexpr char kReason[] = "reason";
+inline constexpr char kQueued[] = "queued";
 // The arena's private messages: the cell pressed or dragged over, and the release.
 inline constexpr char kHexGridX[] = "hex_grid_x";
 inline constexpr char kHexGridY[] = "hex_grid_y";
 inline constexpr char kBoolActionHex[] = "bool_action_hex";
 inline constexpr char kType[] = "type";
+// Ours: in "MatchArena", the opponent's level of each of the five team monsters, in team order
+// (0 for a monster the opponent does not own); absent from an older server (levels then 1).
+inline constexpr char kOpponentLevels[] = "opponent_levels";
+// Ours: the arena core's state hash after a move (16 lower-case hex digits) and the match's
+// count of eaten links that move made (1-based).
+inline constexpr char kStateHash[] = "state_hash";
+inline constexpr char kMove[] = "move";
 
 // The node editor: "UpdateConfigNode", "UpdateConfigBoss", "UpdateConfigSkill".
 inline constexpr char kMaxTurn[] = "max_turn";
@@ -205,10 +236,20 @@ inline constexpr std::string_view kAll[] = {kFacebookId,
                                             kStatusGame,
                                             kArenaSendDamage,
                                             kMatchSeed,
+                                            kArenaResume,
+                                            kArenaSteps,
+                                            kMine,
+                                            kGraceSeconds,
+                                            kEloChange,
+                                            kReason,
+                                            kQueued,
                                             kHexGridX,
                                             kHexGridY,
                                             kBoolActionHex,
                                             kType,
+                                            kOpponentLevels,
+                                            kStateHash,
+                                            kMove,
                                             kMaxTurn,
                                             kPowerCost,
                                             kBossKeyId,
@@ -224,5 +265,13 @@ inline constexpr std::string_view kAll[] = {kFacebookId,
                                             kConfig};
 
 }  // namespace key
+
+// Values of the arena's "reason": the opponent did not come back in time (this player wins), this
+// player did not come back in time, or the match ended with no result.
+namespace reason {
+inline constexpr char kOpponentLeft[] = "opponent_left";
+inline constexpr char kLeft[] = "left";
+inline constexpr char kNoContest[] = "no_contest";
+}  // namespace reason
 
 }  // namespace qv::proto

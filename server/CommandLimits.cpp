@@ -38,6 +38,11 @@ constexpr Row kRows[] = {
     {cmd::kUpdateConfigNode, kEditorRecord, nullptr},
     {cmd::kUpdateConfigBoss, kEditorRecord, nullptr},
     {cmd::kUpdateConfigSkill, kEditorRecord, nullptr},
+    // The arena's steps, private messages between the two players of a match.
+    {cmd::kSendArenaDataStart, kSmall, nullptr},
+    {cmd::kSendArenaDataDrag, kSmall, nullptr},
+    {cmd::kSendArenaDataUp, kSmall, nullptr},
+    {cmd::kSendArenaDataHash, kSmall, nullptr},
 };
 
 }  // namespace

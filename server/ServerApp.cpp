@@ -20,12 +20,16 @@
 #include "protocol/FrameDecoder.h"
 #include "protocol/Message.h"
 #include "server/AddressLimits.h"
+#include "server/Arena.h"
+#include "server/ArenaRules.h"
+#include "server/BoardReferee.h"
 #include "server/CommandLimits.h"
 #include "server/ContentImport.h"
 #include "server/DatabaseLock.h"
 #include "server/DescriptorBudget.h"
 #include "server/GameRules.h"
 #include "server/HttpContentServer.h"
+#include "server/ReportReferee.h"
 #include "server/ServerLog.h"
 #include "server/Sha256.h"
 #include "server/Store.h"
@@ -125,6 +129,11 @@ struct ServerApp::Impl {
   std::unique_ptr<DatabaseLock> lock;
   std::unique_ptr<Store> store;
   std::unique_ptr<GameRules> rules;
+  // The arena lives on the I/O thread; its rules run in store turns.
+  std::unique_ptr<ArenaRules> arenaRules;
+  std::unique_ptr<Arena> arena;
+  Arena::Stats loggedArenaStats;
+  asio::steady_timer arenaTick{io};
   proto::Limits limits;
   proto::Limits loginLimits;  // before the login: frames of a login's size
   std::optional<CommandLimits> commandLimits;
@@ -247,6 +256,7 @@ struct ServerApp::Impl {
     c->socket.shutdown(tcp::socket::shutdown_both, ignored);
     c->socket.close(ignored);
     connections.erase(c->sfsId);
+    if (c->loggedIn && arena && !stopped) arena->onDisconnect(c->sfsId, c->userId);
     if (c->loggedIn || c->loginPending) {
       std::int32_t id = c->sfsId;
       asio::post(storeIo, [this, id] { forget(id); });
@@ -334,6 +344,7 @@ struct ServerApp::Impl {
     }
     if (now - lastCleanup >= std::chrono::seconds(1)) {
       lastCleanup = now;
+      logArenaStats();
       perAddress->sweep();
       for (auto it = storeBudgets.begin(); it != storeBudgets.end();) {
         refillBudget(it->second, now);
@@ -485,6 +496,17 @@ struct ServerApp::Impl {
     } else {
       asio::post(io, [then = std::move(then)] { then(false); });
     }
+  }
+
+  // Arena work in the store turn: `work` in a savepoint of the open transaction, `then` back on
+  // the I/O thread after the commit.
+  void storeTurn(const std::string& what, std::function<bool()> work,
+                 std::function<void(bool)> then) {
+    asio::post(storeIo, [this, what, work = std::move(work), then = std::move(then)]() mutable {
+      double costMs = 0;  // the server's own work: no account pays for it
+      const bool ok = inBatch(what, work, costMs);
+      whenCommitted([ok, then = std::move(then)](bool committed) { then(ok && committed); });
+    });
   }
 
   void storeLogin(std::int32_t sfsId, const std::string& nameHash, const std::string& logName,
@@ -757,8 +779,14 @@ struct ServerApp::Impl {
     if (auto* ext = std::get_if<proto::ExtensionRequest>(&message.value())) {
       return onCommand(c, *ext, payload.size());
     }
-    if (std::holds_alternative<proto::PrivateMessageSend>(message.value())) {
-      return sendError(c, "private messages go to an arena opponent, and there is no match");
+    if (auto* pm = std::get_if<proto::PrivateMessageSend>(&message.value())) {
+      if (!c->loggedIn) return sendError(c, "private message refused: log in first");
+      if (std::string why = commandLimits->check(pm->message, pm->data, payload.size());
+          !why.empty()) {
+        ++counters.oversized;
+        return sendError(c, "private message refused: " + why);
+      }
+      return arena->onPrivateMessage(c->sfsId, c->userId, *pm);
     }
     if (std::holds_alternative<proto::Logout>(message.value())) {
       leaveRoster(*c);
@@ -848,7 +876,9 @@ struct ServerApp::Impl {
         enqueueWrite(c, frame);
     }
     outcome.profile.putInt(key::kSfsId, c->sfsId);
+    const std::int32_t elo = outcome.profile.getInt(key::kElo);
     send(c, proto::ExtensionResponse{cmd::kLoginOk, std::move(outcome.profile)});
+    arena->onLogin(c->sfsId, c->userId, elo);
   }
 
   void onCommand(const ConnectionPtr& c, const proto::ExtensionRequest& request,
@@ -859,6 +889,10 @@ struct ServerApp::Impl {
       return sendError(c, why);
     }
     if (request.cmd == cmd::kPingServer) return onPing(c, request.params);
+    if (Arena::isArenaCommand(request.cmd) && arena->open()) {
+      if (!c->loggedIn) return sendError(c, request.cmd + ": log in first");
+      return arena->onCommand(c->sfsId, c->userId, request.cmd, request.params);
+    }
     toStore(c, [this, id = c->sfsId, cmd = request.cmd, params = request.params] {
       storeCommand(id, cmd, params);
     });
@@ -888,12 +922,77 @@ struct ServerApp::Impl {
     });
   }
 
+  void arenaCounters(ServerApp::Counters& c) const {
+    if (!arena) return;
+    const Arena::Stats& st = arena->stats();
+    c.arenaHashesAgreed = st.hashesAgreed;
+    c.arenaHashMismatches = st.hashMismatches;
+    c.arenaResyncs = st.resyncs;
+    c.arenaLinksRefused = st.linksRefused;
+    c.arenaClaimsOverruled = st.claimsOverruled;
+  }
+
+  // The referee's findings, logged once a second when they changed.
+  void logArenaStats() {
+    if (!arena || arena->stats() == loggedArenaStats) return;
+    const Arena::Stats& st = arena->stats();
+    loggedArenaStats = st;
+    ServerLog::info("server: arena referee: " + std::to_string(st.hashesAgreed) +
+                    " hashes agreed, " + std::to_string(st.hashMismatches) + " mismatched (" +
+                    std::to_string(st.resyncs) + " devices sent the match again), " +
+                    std::to_string(st.linksRefused) + " eaten links refused, " +
+                    std::to_string(st.claimsOverruled) + " reports overruled");
+  }
+
+  void openArena() {
+    arenaRules = std::make_unique<ArenaRules>(*store, settings.arena,
+                                              [this] { return rules->records().shared(); });
+    Arena::Hooks hooks;
+    hooks.send = [this](std::int32_t sfsId, const proto::Message& message) {
+      if (ConnectionPtr c = find(sfsId)) send(c, message);
+    };
+    hooks.refuse = [this](std::int32_t sfsId, const std::string& reason) {
+      if (ConnectionPtr c = find(sfsId)) sendError(c, reason);
+    };
+    hooks.storeTurn = [this](const std::string& what, std::function<bool()> work,
+                             std::function<void(bool)> then) {
+      storeTurn(what, std::move(work), std::move(then));
+    };
+    // The server's own copy of every match decides it; without it, the agreeing reports.
+    Arena::RefereeMaker referees;
+    if (settings.arena.referee) {
+      referees = [](ArenaMatch& match) -> std::unique_ptr<ArenaReferee> {
+        if (std::unique_ptr<BoardReferee> board = BoardReferee::make(match)) return board;
+        return std::make_unique<ReportReferee>();
+      };
+    }
+    arena =
+        std::make_unique<Arena>(settings.arena, ArenaRules::monsters(*store), arenaRules.get(),
+                                clock, std::move(hooks), Arena::SeedSource(), std::move(referees));
+    if (!arena->open()) {
+      ServerLog::warning(
+          "server: fewer than five monster records with a colour; the arena is "
+          "closed");
+    }
+    tickArena();
+  }
+
+  void tickArena() {
+    arenaTick.expires_after(std::chrono::milliseconds(settings.arena.tickMs));
+    arenaTick.async_wait([this](boost::system::error_code ec) {
+      if (ec || stopped) return;
+      arena->tick();
+      tickArena();
+    });
+  }
+
   void shutdown() {
     if (stopped) return;
     stopped = true;
     boost::system::error_code ignored;
     acceptor.close(ignored);
     acceptRetry.cancel();
+    arenaTick.cancel();
     sweepTimer.cancel();
     if (http) http->close();
     auto all = connections;
@@ -953,6 +1052,7 @@ std::string ServerApp::open() {
   }
   m.rules->setEditors(EditorRules(m.settings.editors));
   m.rules->setTrustUnverifiedReports(m.settings.trustUnverifiedReports);
+  m.openArena();
   for (const auto& [cmd, params] : m.rules->configAnswers()) {
     SharedBytes frame = m.encode(proto::ExtensionResponse{cmd, params});
     if (!frame) return "the " + cmd + " answer does not fit in one frame";
@@ -1010,6 +1110,7 @@ ServerApp::Counters ServerApp::counters() {
     Counters c = impl_->counters;
     c.open = impl_->connections.size();
     c.storeQueued = impl_->storeQueued;
+    impl_->arenaCounters(c);
     answer.set_value(c);
   });
   if (future.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return {};

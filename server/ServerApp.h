@@ -29,6 +29,13 @@ class ServerApp {
     std::size_t oversized = 0;  // requests refused by the per-command limits
     std::size_t pauses = 0;     // times a connection stopped being read (back-pressure)
     std::size_t profilesRefused = 0;
+    // The arena's referee: device hashes equal to the server's board and not, the devices sent
+    // the match again, eaten links the board refused, reports the board overruled.
+    std::size_t arenaHashesAgreed = 0;
+    std::size_t arenaHashMismatches = 0;
+    std::size_t arenaResyncs = 0;
+    std::size_t arenaLinksRefused = 0;
+    std::size_t arenaClaimsOverruled = 0;
   };
 
   explicit ServerApp(ServerSettings settings, Clock clock = {});

@@ -63,7 +63,7 @@ std::string serverUsage() {
          "       quorvent-server [--config FILE] [--db PATH] --export-config DIR\n"
          "  --config FILE    JSON settings: host, port, http_port, content, db, zone, editors,\n"
          "                   public_host, public_port, trust_unverified_reports and the\n"
-         "                   limits (see server/README.md)\n"
+         "                   limits, arena_* (see server/README.md)\n"
          "  --content DIR    content directory served over HTTP; its configs are imported into "
          "the\n"
          "                   store when they change (records an editor changed are kept)\n"
@@ -141,13 +141,20 @@ std::string applySettingsJson(const std::string& text, ServerSettings& s) {
   try {
     for (auto& [key, value] : doc.items()) {
       auto it = keys.find(key);
-      if (it == keys.end()) return "unknown setting \"" + key + "\"";
+      if (it == keys.end()) {
+        bool known = false;
+        std::string error = applyArenaSetting(key, value, s.arena, known);
+        if (!known) return "unknown setting \"" + key + "\"";
+        if (!error.empty()) return error;
+        continue;
+      }
       if (!it->second(value)) return "setting \"" + key + "\" is not a port";
     }
   } catch (const nlohmann::json::exception& e) {
     return std::string("settings file: wrong value type: ") + e.what();
   }
-  return checkSettings(s);
+  if (std::string error = checkSettings(s); !error.empty()) return error;
+  return checkArenaSettings(s.arena);
 }
 
 SettingsParse parseServerSettings(int argc, const char* const* argv) {

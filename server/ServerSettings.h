@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "server/ArenaSettings.h"
+
 namespace qv::server {
 
 // Everything the server can be told, from a JSON settings file (--config) and command-line flags;
@@ -60,6 +62,9 @@ struct ServerSettings {
   // Test settings: make the ping answer late or never.
   int pingDelayMs = 0;
   bool pingSilent = false;
+
+  // Matchmaking, relay and results of the arena (the "arena_*" keys).
+  ArenaSettings arena;
 };
 
 struct SettingsParse {

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/render/SortingGroup.h"
 #include "engine/render/SpriteMask.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/TextMesh.h"
@@ -123,4 +124,17 @@ void BattleFigures::RegisterComponents(qv::ComponentRegistry& registry) {
       .field(
           "text", FieldType::ComponentRef,
           [](BossHpText& c, const FieldValue& v) { setComponent(c.text, v); }, "TextMesh");
+}
+
+HeroController* BattleFigures::ForPopup(HeroController* figure, float skeletonScale) {
+  if (!figure) return nullptr;
+  // The popup sizes its row for figures about two of its label gaps tall; the skeleton inside
+  // the figure is drawn for the battlefield, so it stands smaller there.
+  if (figure->skeletonAnimation && figure->skeletonAnimation->gameObject() != figure->gameObject())
+    figure->skeletonAnimation->transform().setLocalScale({skeletonScale, skeletonScale, 1});
+  // It stands on the popup's panel, above the dimmed battle.
+  if (auto* group = figure->gameObject()->getComponent<qv::SortingGroup>())
+    group->sortingLayerName = "Popup";
+  if (figure->skeletonAnimation) figure->skeletonAnimation->setSortingLayerName("Popup");
+  return figure;
 }

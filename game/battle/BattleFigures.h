@@ -21,6 +21,10 @@ class BattleFigures {
                                       const qv::ObjectTemplate* tmpl, const std::string& name,
                                       qv::Transform* parent);
 
+  // Readies a figure for the rewards popup's row: its skeleton (drawn for the battlefield) at
+  // `skeletonScale`, everything on the popup's sorting layer. Null stays null.
+  static HeroController* ForPopup(HeroController* figure, float skeletonScale);
+
   // "PetController", "BossController" and "TargetPoint" with their editor fields.
   static void RegisterComponents(qv::ComponentRegistry& registry);
 };

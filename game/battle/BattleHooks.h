@@ -10,7 +10,9 @@
 
 namespace qv {
 class SpriteAtlas;
-}
+class Transform;
+}  // namespace qv
+class HeroController;
 
 // What the figures and the boss gauge ask of the battle manager beyond the board engine: the
 // players' health, the reward counters, and the server. The campaign and
@@ -38,4 +40,6 @@ class BattleHooks {
   virtual void SendServerCommand(const std::string& command, const nlohmann::json& data) = 0;
   // The interface atlas (digits "icon", "blue", ...); null when there is none.
   virtual const qv::SpriteAtlas* MainSpriteAtlas() const { return nullptr; }
+  // A display figure of monster id under parent (the rewards popup's row); null when none.
+  virtual HeroController* CreateDisplayFigure(int32_t, qv::Transform*) { return nullptr; }
 };

@@ -169,7 +169,7 @@ qv::Button* button(const std::string& name, qv::Transform* parent, qv::Vec2 anch
   return b;
 }
 
-qv::Canvas* battleCanvas(GameManager& m, qv::Transform* top) {
+qv::Canvas* battleCanvas(qv::Transform* top) {
   for (qv::Transform* c : top->children())
     if (c->gameObject()->name() == "BattleCanvas")
       return c->gameObject()->getComponent<qv::Canvas>();
@@ -178,7 +178,6 @@ qv::Canvas* battleCanvas(GameManager& m, qv::Transform* top) {
   configure(*canvas);
   canvas->sortingOrder = kBattleCanvasOrder;
   rect(go)->setStretch();
-  (void)m;
   return canvas;
 }
 
@@ -198,10 +197,11 @@ void buildBossRemain(GameManager& m, qv::Transform* canvas) {
   m.imageBossRemain = image(number, nullptr);
 }
 
-void buildPlayerHealth(GameManager& m, qv::Transform* canvas) {
+PlayerController* healthBar(GameLogicBasic& m, qv::Transform* canvas, const std::string& name,
+                            float worldY) {
   const qv::Vec2 size{1300, 56};
-  const float y = screenFraction(BattleInterface::BoardTop() + 0.16f);
-  qv::GameObject* bar = ui("PlayerHealth", canvas, {0.5f, y}, size);
+  const float y = screenFraction(worldY);
+  qv::GameObject* bar = ui(name, canvas, {0.5f, y}, size);
   auto* player = bar->addComponent<PlayerController>();
   player->TransformBar = &bar->transform();
   image(ui("Empty", &bar->transform(), {0.5f, 0.5f}, size),
@@ -216,7 +216,11 @@ void buildPlayerHealth(GameManager& m, qv::Transform* canvas) {
   // The digits stand over the bar, large enough to read at a glance.
   number->transform().setLocalScale({1.3f, 1.3f, 1});
   player->numSprite = digits("Digits", &number->transform(), 7);
-  m.PlayerController = player;
+  return player;
+}
+
+void buildPlayerHealth(GameManager& m, qv::Transform* canvas) {
+  m.PlayerController = healthBar(m, canvas, "PlayerHealth", BattleInterface::BoardTop() + 0.16f);
 }
 
 // The tutorial's line over the board's top rows, on a dark plate.
@@ -264,7 +268,8 @@ void buildUserInfo(GameManager& m, qv::Transform* top) {
   m.textGold = goldText;
 }
 
-void buildPopup(GameManager& m, qv::Transform* top, qv::GameObject* battleUi) {
+PopUpEndGame* popupOf(GameLogicBasic& m, const std::shared_ptr<const qv::SpriteAtlas>& mainAtlas,
+                      qv::Transform* top, qv::GameObject* battleUi) {
   const float hw = halfWidth();
   const float panelY = 0.8f;
   qv::GameObject* root = make("PopUpEndGame", top);
@@ -273,7 +278,7 @@ void buildPopup(GameManager& m, qv::Transform* top, qv::GameObject* battleUi) {
                           qv::Color{0, 0, 0.03f, 0.72f});
   cover(*dim, 2 * hw + 0.2f, 2 * topEdge() + 0.2f, false);
   auto* panel =
-      worldSprite("Panel", &root->transform(), spriteOf(m.MainAtlas, "popup"), "Popup", -20);
+      worldSprite("Panel", &root->transform(), spriteOf(mainAtlas, "popup"), "Popup", -20);
   panel->transform().setPosition({0, panelY - 0.35f, 0});
   cover(*panel, designWidth() * 0.94f, 4.4f, false);
 
@@ -350,7 +355,7 @@ void buildPopup(GameManager& m, qv::Transform* top, qv::GameObject* battleUi) {
 
   auto reward = [&](const std::string& name, const std::string& icon, float x) {
     qv::GameObject* go = ui(name, c, at(panelY - 1.2f), {420, 110}, {x, 0});
-    image(ui("Icon", &go->transform(), {0, 0.5f}, {96, 96}, {60, 0}), spriteOf(m.MainAtlas, icon));
+    image(ui("Icon", &go->transform(), {0, 0.5f}, {96, 96}, {60, 0}), spriteOf(mainAtlas, icon));
     ui("Effect", &go->transform(), {0.5f, 0.5f}, {10, 10});
     auto* t = text("Value", &go->transform(), {0, 0.5f}, {300, 100}, {270, 0}, 64, kGold, "+0");
     t->align = qv::Text::Align::Left;
@@ -366,14 +371,18 @@ void buildPopup(GameManager& m, qv::Transform* top, qv::GameObject* battleUi) {
   popup->txtInfoTips = text("Tips", c, at(panelY - 1.75f), {kTipsWidth, 110}, {}, 38, kLabel);
   popup->txtInfoTips->wrap = true;
   const qv::Vec2 buttons = at(panelY - 2.8f);
-  popup->btnOkay = button("btnOkay", c, buttons, {}, spriteOf(m.MainAtlas, "button_next"), "NEXT");
+  popup->btnOkay = button("btnOkay", c, buttons, {}, spriteOf(mainAtlas, "button_next"), "NEXT");
   popup->btnQuit =
-      button("btnQuit", c, buttons, {-240, 0}, spriteOf(m.MainAtlas, "button_ok"), "HOME");
+      button("btnQuit", c, buttons, {-240, 0}, spriteOf(mainAtlas, "button_ok"), "HOME");
   popup->btnReplay =
-      button("btnReplay", c, buttons, {240, 0}, spriteOf(m.MainAtlas, "button_replay"), "REPLAY");
+      button("btnReplay", c, buttons, {240, 0}, spriteOf(mainAtlas, "button_replay"), "REPLAY");
   root->setActive(false);
-  m.popUp = popup;
   m.popUpEndGame = qv::ObjRef<qv::GameObject>(root);
+  return popup;
+}
+
+void buildPopup(GameManager& m, qv::Transform* top, qv::GameObject* battleUi) {
+  m.popUp = popupOf(m, m.MainAtlas, top, battleUi);
 }
 
 }  // namespace
@@ -391,7 +400,7 @@ float BattleInterface::PartyLine() {
 void BattleInterface::Build(GameManager& m, qv::Transform* top) {
   qv::Canvas* canvas = nullptr;
   auto canvasTransform = [&]() -> qv::Transform* {
-    if (!canvas) canvas = battleCanvas(m, top);
+    if (!canvas) canvas = battleCanvas(top);
     return &canvas->transform();
   };
   if (!m.numberImageTurn) buildMoves(m, canvasTransform());
@@ -403,7 +412,7 @@ void BattleInterface::Build(GameManager& m, qv::Transform* top) {
   if (!m.popUp) buildPopup(m, top, canvas ? canvas->gameObject() : nullptr);
 }
 
-void BattleInterface::Layout(GameManager& m, qv::Transform* top) {
+void BattleInterface::Layout(GameLogicBasic& m, qv::Transform* top) {
   const float hw = halfWidth();
   const float topY = topEdge();
   const float boardTop = BoardTop();
@@ -438,4 +447,19 @@ void BattleInterface::Layout(GameManager& m, qv::Transform* top) {
     panel->transform().setPosition({0, (panelTop - topY) * 0.5f, 0});
     cover(*panel, 2 * hw + 0.2f, panelTop + topY + 0.1f, false);
   }
+}
+
+qv::Transform* BattleInterface::Canvas(qv::Transform* top) {
+  return &battleCanvas(top)->transform();
+}
+
+PlayerController* BattleInterface::BuildHealthBar(GameLogicBasic& board, qv::Transform* canvas,
+                                                  const std::string& name, float worldY) {
+  return healthBar(board, canvas, name, worldY);
+}
+
+PopUpEndGame* BattleInterface::BuildPopup(GameLogicBasic& board,
+                                          const std::shared_ptr<const qv::SpriteAtlas>& mainAtlas,
+                                          qv::Transform* top, qv::GameObject* battleUi) {
+  return popupOf(board, mainAtlas, top, battleUi);
 }

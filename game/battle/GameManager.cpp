@@ -672,18 +672,7 @@ qv::GameObject* GameManager::GetPrefabPetById(int32_t monsterId) {
 }
 
 HeroController* GameManager::CreateDisplayFigure(int32_t monsterId, qv::Transform* parent) {
-  HeroController* figure = makeFigure("Hero" + std::to_string(monsterId), monsterId, false, parent);
-  // The popup sizes its row for figures about two of its label gaps tall; the skeleton inside
-  // the figure is drawn for the battlefield, so it stands smaller there.
-  if (figure && figure->skeletonAnimation &&
-      figure->skeletonAnimation->gameObject() != figure->gameObject())
-    figure->skeletonAnimation->transform().setLocalScale(
-        {kDisplaySkeletonScale, kDisplaySkeletonScale, 1});
-  // It stands on the popup's panel, above the dimmed battle.
-  if (figure) {
-    if (auto* group = figure->gameObject()->getComponent<qv::SortingGroup>())
-      group->sortingLayerName = "Popup";
-    if (figure->skeletonAnimation) figure->skeletonAnimation->setSortingLayerName("Popup");
-  }
-  return figure;
+  return BattleFigures::ForPopup(
+      makeFigure("Hero" + std::to_string(monsterId), monsterId, false, parent),
+      kDisplaySkeletonScale);
 }

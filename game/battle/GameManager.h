@@ -15,6 +15,7 @@
 #include "engine/tween/TweenHandle.h"
 #include "game/battle/BattleHooks.h"
 #include "game/battle/BattleResume.h"
+#include "game/board/BoardScript.h"
 #include "game/board/GameLogicBasic.h"
 #include "game/rules/Battle.h"
 #include "game/rules/Records.h"
@@ -135,7 +136,7 @@ class GameManager : public GameLogicBasic, public BattleHooks {
   // (its wait, its action and the second after it), or the next boss walking in.
   bool TurnPending() const { return turnPending_; }
   // A display figure of monster id under parent (the rewards popup's row).
-  HeroController* CreateDisplayFigure(int32_t monsterId, qv::Transform* parent);
+  HeroController* CreateDisplayFigure(int32_t monsterId, qv::Transform* parent) override;
 
   // The node's boss ids and move limit as the map stored them.
   const std::vector<int32_t>& BossList() const { return bossList_; }
@@ -224,8 +225,8 @@ class GameManager : public GameLogicBasic, public BattleHooks {
   qv::rules::Records records_;
   uint64_t recordsHash_ = 0;
   uint64_t seed_ = 0;
-  qv::rules::MoveOutcome script_;
-  size_t cursor_ = 0;
+  static bool IsDecision(qv::rules::EventType type);
+  BoardScript script_{&GameManager::IsDecision};
   bool verifyPending_ = false;
   int32_t mismatches_ = 0;
   double waitingSince_ = -1;  // game time since input waits on the move's steps; -1: it does not

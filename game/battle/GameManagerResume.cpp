@@ -37,11 +37,11 @@ bool GameManager::resumeRules() {
   battle_.emplace(std::move(rebuilt));
   // The board lands as the last move left it, and its first end of turn is the one that move
   // already took: nothing is decided until the next move.
-  script_ = rules::MoveOutcome{};
+  rules::MoveOutcome landing;
   rules::Event end;
   end.type = rules::EventType::EndOfTurn;
-  script_.events.push_back(end);
-  cursor_ = 0;
+  landing.events.push_back(end);
+  script_.reset(std::move(landing));
   verifyPending_ = true;
   const rules::Board board = battle_->board();
   firstBoardProvider = [board](GameLogicBasic& view) {

@@ -23,10 +23,8 @@
 namespace rules = qv::rules;
 using rules::EventType;
 
-namespace {
-
 // The events the board takes a decision from; the others it plays by its own (equal) rules.
-bool isDecision(EventType t) {
+bool GameManager::IsDecision(EventType t) {
   switch (t) {
     case EventType::TileAdded:
     case EventType::EndOfTurn:
@@ -43,6 +41,8 @@ bool isDecision(EventType t) {
   }
 }
 
+namespace {
+
 // Decisions of the board's own turn (the boss's come after them).
 bool isBoardDecision(EventType t) {
   return t == EventType::TileAdded || t == EventType::EndOfTurn || t == EventType::NoMove;
@@ -57,8 +57,7 @@ std::vector<T> copyOf(const std::optional<std::vector<T>>& list) {
 
 void GameManager::startRules() {
   battle_.reset();
-  script_ = rules::MoveOutcome{};
-  cursor_ = 0;
+  script_.reset();
   verifyPending_ = false;
   waitingSince_ = -1;
   action_ = BossAction{};
@@ -92,7 +91,7 @@ void GameManager::startRules() {
     return;
   }
   battle_.emplace(std::move(started).value());
-  script_ = battle_->startOutcome();
+  script_.reset(battle_->startOutcome());
   verifyPending_ = true;
   newColourSource = [this] { return scriptedColour(); };
   if (resume_ && resumeRules()) return;
@@ -133,15 +132,11 @@ rules::BattleResult GameManager::RulesResult() const {
 }
 
 const rules::Event* GameManager::nextDecision() const {
-  for (size_t i = cursor_; i < script_.events.size(); ++i)
-    if (isDecision(script_.events[i].type)) return &script_.events[i];
-  return nullptr;
+  return script_.next();
 }
 
 void GameManager::take() {
-  while (cursor_ < script_.events.size() && !isDecision(script_.events[cursor_].type))
-    ++cursor_;
-  if (cursor_ < script_.events.size()) ++cursor_;
+  script_.take();
 }
 
 void GameManager::offScript(const std::string& what) {
@@ -152,13 +147,8 @@ void GameManager::offScript(const std::string& what) {
 
 std::optional<int32_t> GameManager::scriptedColour() {
   if (!battle_) return std::nullopt;
-  const rules::Event* d = nextDecision();
-  if (!d || d->type != EventType::TileAdded) {
-    offScript("made a new tile");
-    return std::nullopt;
-  }
-  const int32_t colour = d->colour;
-  take();
+  std::optional<int32_t> colour = script_.colour();
+  if (!colour) offScript("made a new tile");
   return colour;
 }
 
@@ -186,24 +176,14 @@ rules::Cell GameManager::chooseMudSpread() {
   }
   take();
   // The spread, if any, follows the end of turn at once.
-  if (cursor_ < script_.events.size() && script_.events[cursor_].type == EventType::MudSpread)
-    return script_.events[cursor_++].cell;
+  if (const rules::Event* spread = script_.takeIf(EventType::MudSpread)) return spread->cell;
   return {};
 }
 
 void GameManager::chooseReshuffle(std::vector<std::pair<rules::Cell, rules::Cell>>* moves) {
-  const rules::Event* d = battle_ ? nextDecision() : nullptr;
-  if (!d || d->type != EventType::NoMove) {
-    if (battle_) offScript("reshuffled");
-    GameLogicBasic::chooseReshuffle(moves);
-    return;
-  }
-  take();
-  if (cursor_ < script_.events.size() && script_.events[cursor_].type == EventType::Reshuffled) {
-    const rules::Event& r = script_.events[cursor_++];
-    for (uint32_t i = 0; i + 1 < r.pathSize; i += 2)
-      moves->push_back({script_.cells[r.pathBegin + i], script_.cells[r.pathBegin + i + 1]});
-  }
+  if (battle_ && script_.reshuffle(moves)) return;
+  if (battle_) offScript("reshuffled");
+  GameLogicBasic::chooseReshuffle(moves);
 }
 
 void GameManager::beginBossAction(int32_t skillId) {
@@ -288,7 +268,7 @@ bool GameManager::MoveStillShowing() const {
 }
 
 void GameManager::dropScript() {
-  cursor_ = script_.events.size();
+  script_.skipAll();
   action_ = BossAction{};
   verifyPending_ = true;
 }
@@ -309,11 +289,10 @@ void GameManager::callActionEatAllHexa(bool arenaOpponent) {
       SetAllowAction(true);
       return;
     }
-    script_ = std::move(move).value();
-    cursor_ = 0;
+    script_.reset(std::move(move).value());
     verifyPending_ = true;
     action_ = BossAction{};
-    MyDamageInTurn = script_.damage;
+    MyDamageInTurn = script_.outcome().damage;
     saveResume();
   }
   GameLogicBasic::callActionEatAllHexa(arenaOpponent);
@@ -352,35 +331,7 @@ void GameManager::verifyBoard() {
 }
 
 void GameManager::syncBoardFromRules() {
-  const rules::Board& b = battle_->board();
-  for (int32_t x = 0; x < GameStatic::GridSizeX; ++x)
-    for (int32_t y = 0; y < GameStatic::GridSizeY; ++y) {
-      HexaController* h = gridHexa[size_t(x)][size_t(y)];
-      const rules::Tile& t = b.tile(x, y);
-      if (!t.present) {
-        if (h) poolGiveBack(h->gameObject(), 0);
-        gridHexa[size_t(x)][size_t(y)] = nullptr;
-        continue;
-      }
-      if (!h || h->Branch != t.colour || h->TypeHexa != t.state) {
-        if (!h)
-          h = initHexa(x, y, UtilitiesBoard::GetCellPosition(x, y), t.colour,
-                       Enums::TypeHexa::Normal);
-        else
-          h->InitData(x, y, t.colour, this, Enums::TypeHexa::Normal);
-        h->setPosition(UtilitiesBoard::GetCellPosition(x, y));
-        if (t.state == Enums::TypeHexa::Freeze) h->FreezeHex();
-        if (t.state == Enums::TypeHexa::Mud) h->MudHex(false);
-        h->showImage("");
-      }
-      const rules::Blocker& w = b.blocker(x, y);
-      if (w.present)
-        for (int32_t side = 1; side <= 6; ++side) {
-          const int32_t turns = w.turns[size_t(side - 1)];
-          if (!blockerAt(x, y) && turns > 0) initBlocker(x, y, side, turns);
-          if (HexBlocker* v = blockerAt(x, y)) v->UpdateBlockByIndex(side, turns);
-        }
-    }
+  showBoardOf(battle_->board());
 }
 
 void GameManager::saveReplay() {

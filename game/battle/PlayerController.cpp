@@ -52,7 +52,8 @@ void PlayerController::showHp(int32_t beforeHp) {
       hooks && hooks->MainSpriteAtlas() ? hooks->MainSpriteAtlas() : atlas;
   qv::ObjRef<PlayerController> self(this);
   if (imageHpBar) {
-    if (atlas) imageHpBar->sprite = atlas->getSprite(ratio >= 0.5f ? "playerHp" : "playerHpWeak");
+    if (atlas)
+      imageHpBar->sprite = atlas->getSprite(ratio >= 0.5f ? barSprite : barSprite + "Weak");
     tween::localMoveX(imageHpBar->transform(), ratio * deltaWidthBar - deltaWidthBar, 0.3f)
         .onComplete([self] {
           if (PlayerController* me = self.get())

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "engine/core/Component.h"
 
@@ -23,6 +24,8 @@ class PlayerController : public qv::Component {
   float deltaWidthBar = 0;
   std::function<void()> HandleProcessHitPoint;
   bool IsMe = false;
+  // The bar's pictures in the battle atlas: this name, and this name + "Weak" below half health.
+  std::string barSprite = "playerHp";
 
   void InitData(GameLogicBasic* gameLogicBasic, int32_t maxHp, bool showDamage);
   void InitShowInfo();

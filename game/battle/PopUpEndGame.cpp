@@ -17,7 +17,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextMesh.h"
-#include "game/battle/GameManager.h"
+#include "game/battle/BattleHooks.h"
 #include "game/battle/HeroController.h"
 #include "game/board/CameraHelper.h"
 #include "game/services/AdvertisingController.h"
@@ -106,7 +106,7 @@ qv::GameObject* PopUpEndGame::MakeButtonUpgrade(qv::Transform* parent,
   return holder;
 }
 
-void PopUpEndGame::InitPopup(GameManager* manager, bool isWin, bool /*haveAd*/,
+void PopUpEndGame::InitPopup(BattleHooks* manager, bool isWin, bool /*haveAd*/,
                              MonsterGains monsterInfo, qv::proto::Object response) {
   giftReponse = std::move(response);
   gameManager = manager;
@@ -208,7 +208,7 @@ void PopUpEndGame::initListMonster() {
     qv::GameObject* upgrade = prefabButtonUpgrade ? prefabButtonUpgrade(transformPet) : nullptr;
     if (!upgrade)
       upgrade =
-          MakeButtonUpgrade(transformPet, gameManager ? gameManager->MainAtlas.get() : nullptr);
+          MakeButtonUpgrade(transformPet, gameManager ? gameManager->MainSpriteAtlas() : nullptr);
     upgrade->setActive(false);
     listButtonUpgrade.push_back(childNamed(upgrade, "Button"));
     rowButtons_.push_back(upgrade);

@@ -22,7 +22,7 @@ class Text;
 class Transform;
 class RectTransform;
 }  // namespace qv
-class GameManager;
+class BattleHooks;
 class HeroController;
 class HeroData;
 
@@ -33,7 +33,8 @@ class PopUpEndGame : public qv::Component {
   // Monster id -> experience gained, in the server's order.
   using MonsterGains = std::vector<std::pair<int32_t, int32_t>>;
 
-  GameManager* gameManager = nullptr;
+  // The battle the popup ends (campaign or arena): it makes the display figures.
+  BattleHooks* gameManager = nullptr;
   qv::GameObject* transformEffectVictory = nullptr;
   // Makes one experience label (with a child "TextMeshPro EXP") / one upgrade button (with a
   // child "Button") under parent; code-built when empty (MakeButtonUpgrade for the button).
@@ -68,7 +69,7 @@ class PopUpEndGame : public qv::Component {
       "Tips: You can replay previous battles to earn more exp and gold";
   static constexpr const char* kTipLose = "Tips: Upgrade for better chance of winning";
 
-  void InitPopup(GameManager* gameManager, bool isWin, bool haveAd, MonsterGains hashMonsterInfo,
+  void InitPopup(BattleHooks* gameManager, bool isWin, bool haveAd, MonsterGains hashMonsterInfo,
                  qv::proto::Object giftReponse);
   void initListMonster();
   void showEffectEarnExpOfMonster();

@@ -169,6 +169,37 @@ qv::GameObject* GameLogicBasic::makeCopy(const std::string& name, qv::Transform*
   return go;
 }
 
+void GameLogicBasic::showBoardOf(const qv::rules::Board& b) {
+  for (int32_t x = 0; x < GameStatic::GridSizeX; ++x)
+    for (int32_t y = 0; y < GameStatic::GridSizeY; ++y) {
+      HexaController* h = gridHexa[size_t(x)][size_t(y)];
+      const qv::rules::Tile& t = b.tile(x, y);
+      if (!t.present) {
+        if (h) poolGiveBack(h->gameObject(), 0);
+        gridHexa[size_t(x)][size_t(y)] = nullptr;
+        continue;
+      }
+      if (!h || h->Branch != t.colour || h->TypeHexa != t.state) {
+        if (!h)
+          h = initHexa(x, y, UtilitiesBoard::GetCellPosition(x, y), t.colour,
+                       Enums::TypeHexa::Normal);
+        else
+          h->InitData(x, y, t.colour, this, Enums::TypeHexa::Normal);
+        h->setPosition(UtilitiesBoard::GetCellPosition(x, y));
+        if (t.state == Enums::TypeHexa::Freeze) h->FreezeHex();
+        if (t.state == Enums::TypeHexa::Mud) h->MudHex(false);
+        h->showImage("");
+      }
+      const qv::rules::Blocker& w = b.blocker(x, y);
+      if (w.present)
+        for (int32_t side = 1; side <= 6; ++side) {
+          const int32_t turns = w.turns[size_t(side - 1)];
+          if (!blockerAt(x, y) && turns > 0) initBlocker(x, y, side, turns);
+          if (HexBlocker* v = blockerAt(x, y)) v->UpdateBlockByIndex(side, turns);
+        }
+    }
+}
+
 qv::rules::Board GameLogicBasic::snapshot() const {
   qv::rules::Board b;
   for (int32_t x = 0; x < GameStatic::GridSizeX; ++x)

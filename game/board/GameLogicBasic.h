@@ -20,6 +20,7 @@
 #include "game/shared/DataSkill.h"
 #include "game/shared/Enums.h"
 #include "game/shared/GameStatic.h"
+#include "protocol/Object.h"
 
 namespace qv {
 class GameObject;
@@ -110,9 +111,15 @@ class GameLogicBasic : public qv::Singleton<GameLogicBasic>, public ISkillBasic 
   virtual void checkHeroAttack(bool arenaOpponent);
   virtual void CheckShowEffectWarning() {}
   virtual int32_t getCurrentBossIndex() { return 0; }
-  virtual void OnReceiveDataStart(const std::string&) {}
-  virtual void OnReceiveDataDrag(const std::string&) {}
-  virtual void OnReceiveDataUp(const std::string&) {}
+  // The opponent's arena steps, with the private message's object.
+  virtual void OnReceiveDataStart(const qv::proto::Object&) {}
+  virtual void OnReceiveDataDrag(const qv::proto::Object&) {}
+  virtual void OnReceiveDataUp(const qv::proto::Object&) {}
+  // The opponent's state hash after it replayed this device's link ("SendArenaDataHash").
+  virtual void OnReceiveDataHash(const qv::proto::Object&) {}
+  // Whether the player's own press may start a drag now, beyond the board's own checks (the
+  // arena: only on the player's turn, once the last move has played out).
+  virtual bool acceptsLocalPress() const { return true; }
   virtual void sendServerMouseDown(HexaController*) {}
   virtual void sendServerMouseDrag(HexaController*) {}
   virtual void sendServerMouseUp(bool) {}
@@ -137,6 +144,9 @@ class GameLogicBasic : public qv::Singleton<GameLogicBasic>, public ISkillBasic 
   // ---- the rules core ----
   // The board as the rules core sees it: each tile's colour and state, each blocker's walls.
   qv::rules::Board snapshot() const;
+  // Sets the tiles and walls to the rules core's board at once (no animation): tiles that differ
+  // are remade in place, missing ones made, extra ones given back to the pool.
+  void showBoardOf(const qv::rules::Board& board);
   // The board's decisions. Each one follows the rules core on this board with the board's own
   // stream; a battle played by the rules core (GameManager) gives the core's decisions instead,
   // so the board shows exactly what the core decided.

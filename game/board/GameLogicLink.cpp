@@ -39,7 +39,7 @@ void GameLogicBasic::HandleMouseDown(HexaController* hexa, bool arenaOpponent) {
   if (stepTutorial == 2 && !(hexa->GridX == 1 && hexa->GridY == 2)) return;
   if (!arenaOpponent) {
     if (!AllowAction || isMoving || reshuffling_ || isEndGame || MoveStillShowing() ||
-        !hexa->CanLink())
+        !hexa->CanLink() || !acceptsLocalPress())
       return;
     isDragging = true;
   }

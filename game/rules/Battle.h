@@ -8,16 +8,13 @@
 #include "game/rules/BattleSetup.h"
 #include "game/rules/Board.h"
 #include "game/rules/Event.h"
+#include "game/rules/LinkRule.h"
 #include "game/rules/Records.h"
 #include "game/rules/Result.h"
 #include "game/rules/Rng.h"
 #include "game/rules/SkillParameters.h"
 
 namespace qv::rules {
-
-// A link as it was drawn: the cells the head visited, in order (a cell visited again moves to
-// the end of the link, as the game's drag does).
-using Link = std::vector<Cell>;
 
 enum class BattleStatus : int32_t { Playing = 0, Won = 1, Lost = 2 };
 enum class EndReason : int32_t {

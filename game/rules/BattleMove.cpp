@@ -8,10 +8,6 @@
 namespace qv::rules {
 namespace {
 
-std::string at(size_t i, Cell c) {
-  return "cell " + std::to_string(i) + " (" + std::to_string(c.x) + "," + std::to_string(c.y) + ")";
-}
-
 int32_t truncatedDamage(float v) {
   if (!(v > 0.0f)) return 0;
   if (v >= 2147483648.0f) return INT32_MAX;
@@ -53,45 +49,9 @@ Result<bool> Battle::check(const Link& link, CellList* order) const {
   if (journal_.size() >= cap)
     return R::refused(RefusalCode::JournalTooLong,
                       "more moves than the battle can take (" + std::to_string(cap) + ")");
-  if (link.empty()) return R::refused(RefusalCode::Empty, "the link has no cell");
-  if (link.size() > 512) return R::refused(RefusalCode::Gap, "the link is longer than any drag");
-  int32_t colour = 0;
-  for (size_t i = 0; i < link.size(); ++i) {
-    const Cell c = link[i];
-    if (!HexGrid::onBoard(c))
-      return R::refused(RefusalCode::OffBoard, at(i, c) + " is outside the board");
-    if (!board_.has(c)) return R::refused(RefusalCode::EmptyCell, at(i, c) + " holds no tile");
-    if (i == 0) {
-      colour = board_.tile(c).colour;
-      if (!board_.canLink(c))
-        return R::refused(RefusalCode::CannotLink, "the link starts on a tile under mud");
-      continue;
-    }
-    if (board_.tile(c).colour != colour)
-      return R::refused(RefusalCode::OtherColour,
-                        at(i, c) + " is of colour " + std::to_string(board_.tile(c).colour) +
-                            ", the link of colour " + std::to_string(colour));
-    if (c == link[i - 1])
-      return R::refused(RefusalCode::Gap, at(i, c) + " repeats the cell before");
-    if (!board_.linked(link[i - 1], c))
-      return R::refused(RefusalCode::Gap, at(i, c) + " is not a neighbour of the cell before " +
-                                              "(or a wall stands between them)");
-  }
-  if (!board_.canLink(link.back()))
-    return R::refused(RefusalCode::CannotLink, "the link ends on a tile under mud");
-  // The link as the drag holds it: a cell visited again moves to the end.
-  CellList& o = *order;
-  o.size = 0;
-  for (const Cell c : link) {
-    for (int32_t i = 0; i < o.size; ++i)
-      if (o.cells[size_t(i)] == c) {
-        for (int32_t j = i; j + 1 < o.size; ++j)
-          o.cells[size_t(j)] = o.cells[size_t(j + 1)];
-        --o.size;
-        break;
-      }
-    o.push(c);
-  }
+  Result<bool> cells = checkLinkCells(board_, link, order);
+  if (!cells) return cells;
+  const CellList& o = *order;
   if (tutorialStep_ == 1 && link.front() != Cell{3, 2})
     return R::refused(RefusalCode::Tutorial, "the first guided link starts on 3,2");
   if (tutorialStep_ == 2 && link.front() != Cell{1, 2})

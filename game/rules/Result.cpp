@@ -30,6 +30,10 @@ const char* refusalCodeName(RefusalCode code) {
       return "bad_file";
     case RefusalCode::Mismatch:
       return "mismatch";
+    case RefusalCode::NotYourTurn:
+      return "not_your_turn";
+    case RefusalCode::OutOfColours:
+      return "out_of_colours";
   }
   return "unknown";
 }

@@ -22,6 +22,8 @@ enum class RefusalCode {
   Tutorial,        // the guided first moves of the first node ask for another link
   BadFile,         // a replay file that cannot be read
   Mismatch,        // a replay whose state differs from the recorded one
+  NotYourTurn,     // an arena link by the side whose turn it is not
+  OutOfColours,    // an arena board that needs more colours than it has been dealt
 };
 
 const char* refusalCodeName(RefusalCode code);

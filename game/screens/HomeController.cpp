@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/battle/BattleResume.h"
+#include "game/screens/ArenaController.h"
 #include "game/screens/CampaignController.h"
 #include "game/screens/HomeArt.h"
 #include "game/screens/MainViewController.h"
@@ -92,6 +93,9 @@ void HomeController::start() {
   if (roster) roster->InitLayout(dockCampaign, vectorScale);
   // The first time home shows in a run: a battle the app was killed in is offered again.
   BattleResume::Offer();
+  if (ArenaController* arena = mainViewController ? mainViewController->arenaController : nullptr) {
+    arena->InitLayout(dockCampaign, vectorScale.x, vectorScale.y, vectorScale.z);
+  }
   switch (SceneController::EnumTabMenuHome) {
     case TabMenuHome::Campaign:
       OnShowCampaign();

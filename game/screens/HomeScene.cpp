@@ -354,7 +354,8 @@ void HomeScene::Build(qv::Scene&, const Settings& given) {
   qv::GameObject* arenaView = stretched("Arena", mainView->transform(), HomeLayout::kTopBarHeight,
                                         HomeLayout::kTabBarHeight);
   auto* arena = arenaView->addComponent<ArenaController>();
-  text("ArenaTitle", arenaView->transform(), {1200, 200}, {0, 0}, 80)->setText("Arena");
+  arena->mainAtlas = settings.mainAtlas;
+  arena->BuildParts();
   arenaView->setActive(false);
   views->campaignController = campaign;
   views->monstersController = monsters;

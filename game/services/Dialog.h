@@ -25,6 +25,19 @@ class Dialog {
   static inline const std::string BLOCK = "BLOCK";
   static inline const std::string NOT_ENOUGH_EXP = "Not Enough Exp";
   static inline const std::string NOT_ENOUGH_REQUIREMENTS = "Not Enough Requirements";
+  // The arena: the opponent's connection, and a match the server ended.
+  static inline const std::string ARENA_OPPONENT_LEFT_TITLE = "Opponent disconnected";
+  static inline const std::string ARENA_OPPONENT_LEFT_INFO =
+      "Your opponent lost the connection.\nThe match waits %d s for them to come back;\nif they "
+      "do not, you win.";
+  static inline const std::string ARENA_WON_TITLE = "You win!";
+  static inline const std::string ARENA_LOST_TITLE = "Match lost";
+  static inline const std::string ARENA_OPPONENT_GONE_INFO =
+      "Your opponent did not come back in time.";
+  static inline const std::string ARENA_YOU_WERE_AWAY_INFO = "The match ended while you were away.";
+  static inline const std::string ARENA_NO_RESULT_TITLE = "Match ended";
+  static inline const std::string ARENA_NO_RESULT_INFO = "The match ended with no result.";
+  static inline const std::string OK = "OK";
   static inline const std::string EMPTY;
   static inline const std::string ENTER_GAME;
 };

@@ -16,6 +16,7 @@
 #include "game/effects/ConnectionWeakAnimation.h"
 #include "game/services/AnalyticsController.h"
 #include "game/services/DataPopUp.h"
+#include "game/services/Dialog.h"
 #include "game/services/GameContent.h"
 #include "game/services/PopUpController.h"
 #include "game/services/SceneController.h"
@@ -25,6 +26,7 @@
 #include "game/shared/ArenaGameStatic.h"
 #include "game/shared/GameConstant.h"
 #include "game/shared/GameUtilities.h"
+#include "protocol/Commands.h"
 
 namespace {
 
@@ -49,6 +51,15 @@ void showLoading() {
 
 void hideLoading() {
   if (auto* scenes = SceneController::Instance()) scenes->HideLoading();
+}
+
+// Through the scene loader (its loading screen and bundle) when there is one.
+void loadScene(const std::string& name) {
+  if (auto* scenes = SceneController::Instance()) {
+    scenes->LoadScene(name);
+  } else {
+    (void)qv::SceneManager::current().loadScene(name);
+  }
 }
 
 std::string withoutQuotes(std::string text) {
@@ -250,16 +261,10 @@ void GameServerClient::OnExtensionResponse(const qv::net::ExtensionResponseEvent
     timerPing = 0;
     ShowConnectionWeak(false);
     IsReconnect = true;
-  } else if (cmd == ServerCommand::MATCH_ARENA_SUCCESS) {
-    ArenaGameStatic::OpponentSFSId = response.getInt(ServerKey::SFSId);
-    ArenaGameStatic::ArenaListMonster = response.getIntArray(ServerKey::ARENA_LIST_MONSTER);
-    ArenaGameStatic::BoardGameArena = response.getString(ServerKey::BOARD_GAME_ARENA);
-    ArenaGameStatic::SfsIdTurn = response.getInt(ServerKey::SFS_ID_TURN);
-    if (auto* scenes = SceneController::Instance()) {
-      scenes->LoadScene("ArenaScene");
-    } else {
-      (void)qv::SceneManager::current().loadScene("ArenaScene");
-    }
+  } else if (cmd == ServerCommand::MATCH_ARENA_SUCCESS ||
+             cmd == ServerCommand::ARENA_OPPONENT_LEFT ||
+             cmd == ServerCommand::ARENA_OPPONENT_BACK || cmd == ServerCommand::ARENA_MATCH_END) {
+    OnArenaPush(cmd, response);
   } else if (auto config = kConfigs.find(cmd); config != kConfigs.end()) {
     auto list = response.tryGetObjectArray(config->second.first);
     if (!list) {
@@ -287,14 +292,111 @@ void GameServerClient::OnExtensionResponse(const qv::net::ExtensionResponseEvent
   }
 }
 
+DataPopUp GameServerClient::OpponentLeftPopup(int graceSeconds) {
+  DataPopUp data;
+  data.Title = Dialog::ARENA_OPPONENT_LEFT_TITLE;
+  std::string info = Dialog::ARENA_OPPONENT_LEFT_INFO;
+  const std::size_t at = info.find("%d");
+  if (at != std::string::npos) info.replace(at, 2, std::to_string(graceSeconds));
+  data.Info = info;
+  data.ButtonText = Dialog::OK;
+  data.Callback = [] { hidePopUp(); };
+  return data;
+}
+
+DataPopUp GameServerClient::MatchEndPopup(const KvObject& end) {
+  const std::string reason = end.getString(ServerKey::REASON);
+  const bool won = end.getInt(ServerKey::STATUS_GAME) == 1;
+  DataPopUp data;
+  if (reason == qv::proto::reason::kNoContest) {
+    data.Title = Dialog::ARENA_NO_RESULT_TITLE;
+    data.Info = Dialog::ARENA_NO_RESULT_INFO;
+  } else {
+    data.Title = won ? Dialog::ARENA_WON_TITLE : Dialog::ARENA_LOST_TITLE;
+    data.Info = reason == qv::proto::reason::kOpponentLeft ? Dialog::ARENA_OPPONENT_GONE_INFO
+                                                           : Dialog::ARENA_YOU_WERE_AWAY_INFO;
+  }
+  data.ButtonText = Dialog::OK;
+  data.CanClose = false;
+  data.Callback = [] {
+    hidePopUp();
+    loadScene(GameConstant::SCENE_HOME);
+  };
+  return data;
+}
+
+// The arena's pushes. The match fills ArenaGameStatic and opens the arena scene (again, after a
+// re-login into a running match); the opponent's connection and a match the server ended are
+// told through the alert popup, so a board never just stops.
+void GameServerClient::OnArenaPush(const std::string& cmd, const KvObject& response) {
+  if (cmd == ServerCommand::MATCH_ARENA_SUCCESS) {
+    // Moves held for an earlier match are not this one's.
+    arenaEarly_.clear();
+    ArenaGameStatic::StoreMatch(response);
+    qv::Log::info(
+        "MatchArena opponent " + std::to_string(ArenaGameStatic::OpponentSFSId) + " turn " +
+        std::to_string(ArenaGameStatic::SfsIdTurn) + " seed " +
+        std::to_string(ArenaGameStatic::MatchSeed) +
+        (ArenaGameStatic::IsResume
+             ? " resumed after " + std::to_string(ArenaGameStatic::ResumeSteps.size()) + " steps"
+             : std::string()));
+    if (opponentLeftShown_) {
+      opponentLeftShown_ = false;
+      hidePopUp();
+    }
+    loadScene(GameConstant::SCENE_ARENA);
+  } else if (cmd == ServerCommand::ARENA_OPPONENT_LEFT) {
+    if (response.getInt(ServerKey::SFSId) != ArenaGameStatic::OpponentSFSId) return;
+    ArenaGameStatic::OpponentAway = true;
+    qv::Log::warning("arena: the opponent lost the connection");
+    showAlert(OpponentLeftPopup(response.getInt(ServerKey::GRACE_SECONDS)));
+    opponentLeftShown_ = true;
+  } else if (cmd == ServerCommand::ARENA_OPPONENT_BACK) {
+    ArenaGameStatic::OpponentBack(response.getInt(ServerKey::SFSId));
+    qv::Log::info("arena: the opponent is back as " +
+                  std::to_string(ArenaGameStatic::OpponentSFSId));
+    if (opponentLeftShown_) {
+      opponentLeftShown_ = false;
+      hidePopUp();
+    }
+  } else if (cmd == ServerCommand::ARENA_MATCH_END) {
+    // What the rewards popup would have done: each monster's experience as the server counted.
+    if (UserInfo::ListMonster) {
+      for (const KvObject& gain : response.getObjectArray(ServerKey::LIST_EXP_GAIN)) {
+        auto it = UserInfo::ListMonster->find(gain.getInt(ServerKey::ID));
+        if (it == UserInfo::ListMonster->end() || !it->second) continue;
+        it->second->SetExp(gain.getLong(ServerKey::BEFORE_EXP) + gain.getInt(ServerKey::EXP_GAIN));
+      }
+    }
+    qv::Log::info("arena: the server ended the match (" + response.getString(ServerKey::REASON) +
+                  ")");
+    opponentLeftShown_ = false;
+    ArenaGameStatic::OpponentSFSId = 0;
+    showAlert(MatchEndPopup(response));
+  }
+}
+
 void GameServerClient::OnPrivateMessage(const qv::net::PrivateMessageEvent& event) {
   if (event.message.empty() || event.senderId != ArenaGameStatic::OpponentSFSId) return;
   if (event.message != ServerCommand::SEND_ARENA_DATA_START &&
       event.message != ServerCommand::SEND_ARENA_DATA_DRAG &&
-      event.message != ServerCommand::SEND_ARENA_DATA_UP) {
+      event.message != ServerCommand::SEND_ARENA_DATA_UP &&
+      event.message != ServerCommand::SEND_ARENA_DATA_HASH) {
     return;
   }
-  if (ArenaMessageReceiver) ArenaMessageReceiver(event.message, event.data);
+  if (ArenaMessageReceiver) {
+    ArenaMessageReceiver(event.message, event.data);
+  } else if (arenaEarly_.size() < kEarlyArenaMessages) {
+    arenaEarly_.emplace_back(event.message, event.data);
+  }
+}
+
+void GameServerClient::FlushArenaMessages() {
+  std::vector<std::pair<std::string, KvObject>> early;
+  early.swap(arenaEarly_);
+  if (!ArenaMessageReceiver) return;
+  for (const auto& [text, data] : early)
+    ArenaMessageReceiver(text, data);
 }
 
 void GameServerClient::HandleClientRequest(const std::string& cmd, const KvObject& param,
@@ -306,6 +408,19 @@ void GameServerClient::HandleClientRequest(const std::string& cmd, const KvObjec
 void GameServerClient::HandleSendPrivateMessage(const std::string& cmd, std::int32_t recipientId,
                                                 const KvObject& param) {
   if (IsConnected()) sfs_->privateMessage(recipientId, cmd, param);
+}
+
+void GameServerClient::GetMoreTypeBoard(std::function<void(std::vector<int32_t>)> onColours) {
+  HandleClientRequest(ServerCommand::GET_MORE_TYPE_BOARD, KvObject(),
+                      [onColours = std::move(onColours)](const KvObject& answer) {
+                        auto colours = answer.tryGetString(ServerKey::BOARD_GAME_ARENA);
+                        if (answer.getInt(ServerKey::STATUS_SERVICE, 1) == 0 || !colours) {
+                          qv::Log::error("GetMoreTypeBoard refused: " +
+                                         answer.getString("error", "no colours in the answer"));
+                          return;
+                        }
+                        if (onColours) onColours(ArenaGameStatic::ParseListType(*colours));
+                      });
 }
 
 void GameServerClient::UpdateUserConfig() {

@@ -54,6 +54,9 @@ class GameServerClient : public qv::Singleton<GameServerClient> {
                                 const qv::proto::Object& param);
   // Sends the profile's user configuration, answer ignored.
   void UpdateUserConfig();
+  // Asks for more colours of the arena match's sequence ("GetMoreTypeBoard"); `onColours` gets
+  // them parsed, in order. A refusal is logged and `onColours` does not run.
+  void GetMoreTypeBoard(std::function<void(std::vector<int32_t>)> onColours);
 
   bool IsConnected() const;
   // The user name this device logs in with: its identifier, "_" and the platform's name.
@@ -73,6 +76,9 @@ class GameServerClient : public qv::Singleton<GameServerClient> {
   // Where the opponent's arena moves go: (message text, data). Wired to the board manager of the
   // arena; empty: moves are dropped.
   std::function<void(const std::string&, const qv::proto::Object&)> ArenaMessageReceiver;
+  // Hands the arena moves that came while no receiver was set (the opponent may move before
+  // this device's arena scene has loaded) to the receiver, in order.
+  void FlushArenaMessages();
 
   std::string zoneName;
   std::optional<ServerDatabase> serverDatabase;
@@ -103,6 +109,10 @@ class GameServerClient : public qv::Singleton<GameServerClient> {
 
   // The popup every connection failure shows; `retry` is its button.
   static DataPopUp ConnectionPopup(std::function<void()> retry);
+  // The popups of the arena's pushes: the opponent's connection lost (the match waits
+  // `graceSeconds` for it), and a match the server ended ("ArenaMatchEnd"; its button goes home).
+  static DataPopUp OpponentLeftPopup(int graceSeconds);
+  static DataPopUp MatchEndPopup(const qv::proto::Object& end);
 
  protected:
   void awake() override;
@@ -119,6 +129,7 @@ class GameServerClient : public qv::Singleton<GameServerClient> {
   void RetryWithNewClient();
   void RetryWithSameClient();
   void ShowConnectionWeak(bool show);
+  void OnArenaPush(const std::string& cmd, const qv::proto::Object& response);
   static qv::Routine PingLoop(GameServerClient* self);
 
   std::unique_ptr<qv::net::NetClient> sfs_;
@@ -126,4 +137,9 @@ class GameServerClient : public qv::Singleton<GameServerClient> {
   std::vector<std::unique_ptr<qv::net::NetClient>> retired_;
   qv::RoutineHandle pingRoutine_;
   bool pingStarted_ = false;
+  // The opponent-left popup is up (hidden again when the opponent comes back).
+  bool opponentLeftShown_ = false;
+  // Arena moves of the current match that came before any receiver was set.
+  std::vector<std::pair<std::string, qv::proto::Object>> arenaEarly_;
+  static constexpr std::size_t kEarlyArenaMessages = 1024;
 };

@@ -26,10 +26,15 @@ class ServerCommand {
   static inline const std::string SEND_ARENA_DATA_START{qv::proto::cmd::kSendArenaDataStart};
   static inline const std::string SEND_ARENA_DATA_DRAG{qv::proto::cmd::kSendArenaDataDrag};
   static inline const std::string SEND_ARENA_DATA_UP{qv::proto::cmd::kSendArenaDataUp};
+  static inline const std::string SEND_ARENA_DATA_HASH{qv::proto::cmd::kSendArenaDataHash};
   static inline const std::string SEND_ARENA_DATA_FINAL{
       qv::proto::cmd::kSendArenaDataFinal};  // unused
   static inline const std::string UPDATE_AFTER_ARENA_GAME{qv::proto::cmd::kUpdateAfterArenaGame};
   static inline const std::string GET_MORE_TYPE_BOARD{qv::proto::cmd::kGetMoreTypeBoard};
+  // Pushes of the arena: the opponent's connection lost and back, a match the server ended.
+  static inline const std::string ARENA_OPPONENT_LEFT{qv::proto::cmd::kArenaOpponentLeft};
+  static inline const std::string ARENA_OPPONENT_BACK{qv::proto::cmd::kArenaOpponentBack};
+  static inline const std::string ARENA_MATCH_END{qv::proto::cmd::kArenaMatchEnd};
   static inline const std::string UPGRADE_USER_MONSTER{qv::proto::cmd::kUpgradeUserMonster};
   static inline const std::string TRANSMISSION_EXP_TO_MONSTER{
       qv::proto::cmd::kTransmissionExpToMonster};

@@ -86,4 +86,9 @@ class ServerKey {
   static inline const std::string BATTLE_SEED{qv::proto::key::kBattleSeed};
   static inline const std::string JOURNAL{qv::proto::key::kJournal};
   static inline const std::string MATCH_SEED{qv::proto::key::kMatchSeed};
+  // The arena's own additions (protocol/Commands.h says what each carries).
+  static inline const std::string ARENA_RESUME{qv::proto::key::kArenaResume};
+  static inline const std::string ARENA_STEPS{qv::proto::key::kArenaSteps};
+  static inline const std::string GRACE_SECONDS{qv::proto::key::kGraceSeconds};
+  static inline const std::string REASON{qv::proto::key::kReason};
 };

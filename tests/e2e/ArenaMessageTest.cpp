@@ -1,5 +1,6 @@
-// The arena's pushes and private messages. The reference server relays private messages only
-// inside an arena match, which it does not make yet, so a framing peer plays the server here.
+// The arena's pushes and private messages. The reference server relays only the checked steps of
+// a running match, so a framing peer plays the server here: it sends what a server must never
+// pass on (a stranger's messages, our own sent back) to show that the client ignores them.
 #include <gtest/gtest.h>
 
 #include <string>

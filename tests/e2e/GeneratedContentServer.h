@@ -114,8 +114,12 @@ class GeneratedContentTest : public ::testing::Test {
 
   static inline TempFolder* content_ = nullptr;
   static inline Status* status_ = nullptr;
-  server::test::TestServer server{
-      [](server::ServerSettings& s) { s.contentDir = content_->path.string(); }};
+  // Settings a suite adds to the server's (set before SetUp starts it).
+  static inline std::function<void(server::ServerSettings&)> serverTweak;
+  server::test::TestServer server{[](server::ServerSettings& s) {
+    s.contentDir = content_->path.string();
+    if (serverTweak) serverTweak(s);
+  }};
   TempFolder data_;
   Platform platform_{data_.path.string()};
   std::chrono::microseconds networkPause_{200};

@@ -151,6 +151,10 @@ void buildBattleAtlas(AtlasBuilder& a) {
   a.add("playerHp", SpriteArt::bar(500, 36, hexColor(0x43A047), false, false), 0.0f, 0.5f);
   a.add("playerHpWeak", SpriteArt::bar(500, 36, hexColor(0xE53935), false, false), 0.0f, 0.5f);
   a.add("playerHpEmpty", SpriteArt::bar(500, 36, Color::black(), true, false), 0.0f, 0.5f);
+  // The arena: the opponent's health in its own colour, and the plate behind the turn banner.
+  a.add("opponentHp", SpriteArt::bar(500, 36, hexColor(0xFB8C00), false, false), 0.0f, 0.5f);
+  a.add("opponentHpWeak", SpriteArt::bar(500, 36, hexColor(0xE53935), false, false), 0.0f, 0.5f);
+  a.add("turn_banner", SpriteArt::panel(420, 110, hexColor(0x1A237E), hexColor(0xFFCA28)));
   for (int f = 1; f <= 11; ++f)
     a.add(std::to_string(10000 + f), SpriteArt::lightning(f));
   for (int side = 1; side <= 6; ++side)
@@ -190,11 +194,13 @@ Canvas halfSize(const Canvas& full) {
   return half;
 }
 
-void buildMainAtlas(AtlasBuilder& a, const Canvas& home, const Canvas& roster) {
+void buildMainAtlas(AtlasBuilder& a, const Canvas& home, const Canvas& roster,
+                    const Canvas& arena) {
   // The backgrounds also as atlas sprites at half size: the screens stretch them to the design
   // screen and look pictures up in the atlas.
   a.add("bgHome", halfSize(home));
   a.add("bgMonsters", halfSize(roster));
+  a.add("bgArena", halfSize(arena));
   // The roster picture's edge colour, for the screen to fill around the picture with.
   a.add("bgMonstersEdge", flat(16, 16, InterfaceArt::kRosterEdge));
   addDigits(a);
@@ -259,6 +265,8 @@ void buildMainAtlas(AtlasBuilder& a, const Canvas& home, const Canvas& roster) {
       a.add(std::string(b.name) + (on ? "" : "Off"),
             InterfaceArt::button(b.width, b.height, hexColor(b.rgb), b.icon, b.label, on));
     }
+    // Arena tab: the plate of the rating (the digits go right of the cup).
+    a.add("plateRating", InterfaceArt::counterPlate(640, 150, Icon::Trophy));
   }
   a.add("button_close", InterfaceArt::roundButton(110, hexColor(0xE53935), Icon::Close));
   for (bool on : {true, false})
@@ -411,8 +419,9 @@ Status ContentGenerator::run() {
     atlases.push_back(std::move(parts));
     Canvas home = InterfaceArt::homeBackground(1536, 2248);
     Canvas roster = InterfaceArt::rosterBackground(1536, 1400);
+    Canvas arenaTab = InterfaceArt::arenaBackground(1536, 1400);
     auto ui = std::make_unique<AtlasBuilder>("MainSpriteAtlas");
-    buildMainAtlas(*ui, home, roster);
+    buildMainAtlas(*ui, home, roster, arenaTab);
     if (auto s = atlasBytes(*ui, &main, nullptr); !s) return s;
     atlases.push_back(std::move(ui));
     main.addText("FocusBoss", AssetType::Template, dump(TemplateLibrary::focusBoss()));
@@ -425,6 +434,7 @@ Status ContentGenerator::run() {
     addTexture(main, "MapPage2", SpriteArt::mapPage(2, 1536, 1000));
     addTexture(main, "bgHome", std::move(home));
     addTexture(main, "bgMonsters", std::move(roster));
+    addTexture(main, "bgArena", std::move(arenaTab));
   }
   {
     BundleWriter& mats =

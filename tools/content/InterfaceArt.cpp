@@ -460,6 +460,35 @@ void InterfaceArt::icon(Canvas& c, Icon icon, double cx, double cy, double size)
       cairo_line_to(cr, cx + s * 0.34, cy - s * 0.28);
       stroke(c, hexColor(0xB9F6CA), s * 0.13);
       break;
+    case Icon::Trophy: {
+      // A gold cup on a stepped base: the rating and the ranking.
+      const Color gold = hexColor(0xFFC107);
+      for (double side : {-1.0, 1.0}) {
+        cairo_new_path(cr);
+        cairo_arc(cr, cx + side * s * 0.3, cy - s * 0.2, s * 0.13, 0, 2 * M_PI);
+        stroke(c, darker(gold, 0.45f), s * 0.09);
+        cairo_new_path(cr);
+        cairo_arc(cr, cx + side * s * 0.3, cy - s * 0.2, s * 0.13, 0, 2 * M_PI);
+        stroke(c, gold, s * 0.05);
+      }
+      cairo_new_path(cr);
+      cairo_move_to(cr, cx - s * 0.32, cy - s * 0.42);
+      cairo_line_to(cr, cx + s * 0.32, cy - s * 0.42);
+      cairo_curve_to(cr, cx + s * 0.32, cy + s * 0.02, cx + s * 0.14, cy + s * 0.12, cx,
+                     cy + s * 0.12);
+      cairo_curve_to(cr, cx - s * 0.14, cy + s * 0.12, cx - s * 0.32, cy + s * 0.02, cx - s * 0.32,
+                     cy - s * 0.42);
+      cairo_close_path(cr);
+      shade(c, cy - s * 0.42, cy + s * 0.12, gold, s * 0.04);
+      c.roundedRect(cx - s * 0.06, cy + s * 0.1, s * 0.12, s * 0.16, s * 0.02);
+      shade(c, cy + s * 0.1, cy + s * 0.26, darker(gold, 0.2f), s * 0.02);
+      c.roundedRect(cx - s * 0.24, cy + s * 0.26, s * 0.48, s * 0.18, s * 0.04);
+      shade(c, cy + s * 0.26, cy + s * 0.44, hexColor(0x6D4C41), s * 0.03);
+      star(c, cx, cy - s * 0.18, s * 0.12, 0.45, 5, -M_PI / 2);
+      c.setColor(hexColor(0xFFF8E1));
+      cairo_fill(cr);
+      break;
+    }
   }
   cairo_restore(cr);
 }
@@ -507,6 +536,9 @@ const std::vector<InterfaceArt::LabelledButton>& InterfaceArt::LabelledButtons()
       {"button_edit", 120, 80, 0x757575, Icon::None, "EDIT"},
       {"btnExpMax", 260, 130, 0x1E88E5, Icon::ExpMax, "MAX"},
       {"btnUpgrade", 420, 150, 0xFB8C00, Icon::Upgrade, "UPGRADE"},
+      // The arena tab's search and ranking.
+      {"button_search_arena", 600, 220, 0xD84315, Icon::Arena, "SEARCH"},
+      {"button_top_arena", 440, 160, 0x6A1B9A, Icon::Trophy, "TOP"},
   };
   return kButtons;
 }
@@ -1087,6 +1119,65 @@ Canvas InterfaceArt::rosterBackground(int width, int height) {
   return c;
 }
 
+Canvas InterfaceArt::arenaBackground(int width, int height) {
+  Canvas c(width, height);
+  const double w = width, h = height;
+  cairo_t* cr = c.cr();
+  // The sky is left open (transparent): the home screen's own sky shows above the stands, which
+  // fill the lower part as tiers of stone rings around the floor.
+  const double cy = h * 0.74;
+  const int tiers = 6;
+  for (int i = 0; i < tiers; ++i) {
+    const double t = double(i) / tiers;
+    const double rx = w * (0.8 - 0.07 * t), ry = h * (0.3 - 0.035 * t);
+    cairo_new_path(cr);
+    cairo_save(cr);
+    cairo_translate(cr, w / 2, cy);
+    cairo_scale(cr, rx, ry);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
+    c.setColor(i % 2 == 0 ? hexColor(0x8D6E63) : hexColor(0x6D4C41));
+    cairo_fill(cr);
+    // The arches of the tier.
+    for (int k = 0; k < 14; ++k) {
+      const double a = M_PI * (1.05 + 0.9 * k / 13.0);
+      const double x = w / 2 + std::cos(a) * (rx - w * 0.03);
+      const double y = cy + std::sin(a) * (ry - h * 0.012);
+      c.roundedRect(x - w * 0.012, y - h * 0.008, w * 0.024, h * 0.022, w * 0.01);
+      c.setColor(Color{0.1f, 0.05f, 0.03f, 0.55f});
+      cairo_fill(cr);
+    }
+  }
+  // The sand floor, lit from above, with the board's hexagon drawn faintly in its middle.
+  cairo_new_path(cr);
+  cairo_save(cr);
+  cairo_translate(cr, w / 2, cy + h * 0.04);
+  cairo_scale(cr, w * 0.42, h * 0.14);
+  cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+  cairo_restore(cr);
+  fillVertical(c, cy - h * 0.1, cy + h * 0.18, hexColor(0xFFE0B2), hexColor(0xD7A86E), true);
+  stroke(c, hexColor(0x5D4037), 6);
+  c.polygon(w / 2, cy + h * 0.04, h * 0.09, 6);
+  stroke(c, Color{1, 1, 1, 0.35f}, 5);
+  // Banners on the rim of the stands, red and blue: the two sides.
+  for (double side : {-1.0, 1.0}) {
+    const double x = w / 2 + side * w * 0.34;
+    const double top = cy - h * 0.2;
+    c.roundedRect(x - 6, top, 12, h * 0.16, 6);
+    c.setColor(hexColor(0x3E2723));
+    cairo_fill(cr);
+    cairo_new_path(cr);
+    cairo_move_to(cr, x + 6 * side, top + h * 0.01);
+    cairo_line_to(cr, x + side * w * 0.1, top + h * 0.03);
+    cairo_line_to(cr, x + side * w * 0.075, top + h * 0.06);
+    cairo_line_to(cr, x + side * w * 0.1, top + h * 0.09);
+    cairo_line_to(cr, x + 6 * side, top + h * 0.1);
+    cairo_close_path(cr);
+    c.setColor(side < 0 ? hexColor(0xC62828) : hexColor(0x1565C0));
+    cairo_fill(cr);
+  }
+  return c;
+}
 const Color InterfaceArt::kRosterEdge = hexColor(0x1A0E3A);
 
 Canvas InterfaceArt::battleBackdrop(int width, int height, int style) {

@@ -36,7 +36,8 @@ class InterfaceArt {
     Next,
     Close,
     Check,
-    Settings
+    Settings,
+    Trophy
   };
 
   // A raised plate: drop shadow, dark outline, lit body with a lower lip, a gloss on top.
@@ -93,6 +94,8 @@ class InterfaceArt {
   // The roster's picture fades into kRosterEdge at every border, so that the screen can
   // continue it with that flat colour ("bgMonstersEdge") on taller or wider screens.
   static Canvas rosterBackground(int width, int height);
+  // The arena tab: a round sand floor in tiered stone stands under a dusk sky, two banners.
+  static Canvas arenaBackground(int width, int height);
   static const Color kRosterEdge;
   // Behind the battle's figures: sky, mountains and the ground they stand on (feet at about 80 %
   // of the height). Style 1: day over a meadow; 2: dusk over snowy rocks.

@@ -6,7 +6,10 @@
 //
 // Offline (the default) the commands a battle sends are written to the log and not sent; with
 // --server they go to that game server and its answers are logged as well.
-// Exit status: 0 done, 1 the server failed or refused a command, 2 bad arguments or scenario.
+//   quorvent-sim --arena --server HOST:PORT [--matches N] [--seed S] [--user NAME]
+//
+// Exit status: 0 done, 1 the server failed or refused a command (the arena: any hash that
+// differed), 2 bad arguments or scenario.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -22,6 +25,7 @@
 #include "SimScenario.h"
 #include "engine/core/Log.h"
 #include "game/shared/GameStatic.h"
+#include "tools/sim/SimArena.h"
 
 namespace {
 
@@ -30,7 +34,9 @@ constexpr const char* kUsage =
     "                    [--bot longest|random] [--level L] [--scenario FILE]\n"
     "                    [--animated] [--events] [--json OUT] [--save-replay FILE]\n"
     "                    [--server HOST:PORT [--user NAME] [--zone NAME] [--timeout S]]\n"
-    "       quorvent-sim --content DIR --replay FILE\n";
+    "       quorvent-sim --content DIR --replay FILE\n"
+    "       quorvent-sim --arena --server HOST:PORT [--matches N] [--seed S] [--user NAME]\n"
+    "                    [--cancel-every N] [--bot longest|random] [--timeout S]\n";
 
 int usage(const std::string& message) {
   if (!message.empty()) std::cerr << "quorvent-sim: " << message << "\n";
@@ -53,6 +59,8 @@ int main(int argc, char** argv) {
   long long runs = 1;
   bool all = false;
   bool animated = false;
+  bool arena = false;
+  qv::sim::SimArenaOptions arenaOptions;
   std::vector<std::string> args(argv + 1, argv + argc);
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -76,7 +84,13 @@ int main(int argc, char** argv) {
                    "  --user NAME         the server account (default sim-SEED)\n"
                    "  --zone NAME         the server's zone (default Quorvent)\n"
                    "  --timeout S         seconds to wait for the login and each answer "
-                   "(default 10)\n";
+                   "(default 10;\n"
+                   "                      the arena: for each match, default 120)\n"
+                   "  --arena             arena matches between bots through --server: two bots\n"
+                   "                      per match (one with --user NAME)\n"
+                   "  --matches N         arena matches to play (default 1)\n"
+                   "  --cancel-every N    arena: a cancelled two-tile drag every N own turns\n"
+                   "                      (default 3; 0 never)\n";
       return 0;
     }
     if (a == "--content") {
@@ -88,6 +102,13 @@ int main(int argc, char** argv) {
     } else if (a == "--bot") {
       if (!value(options.bot) || (options.bot != "longest" && options.bot != "random"))
         return usage("--bot is longest or random");
+    } else if (a == "--arena") {
+      arena = true;
+    } else if (a == "--matches" || a == "--cancel-every" || a == "--wrong-hash-at") {
+      if (!value(v) || !parseInt(v, n) || n < 0 || n > 1000000) return usage(a + " needs a number");
+      if (a == "--matches") arenaOptions.matches = int(n);
+      if (a == "--cancel-every") arenaOptions.cancelEvery = int(n);
+      if (a == "--wrong-hash-at") arenaOptions.wrongHashAtMove = int(n);
     } else if (a == "--all") {
       all = true;
     } else if (a == "--animated") {
@@ -121,6 +142,18 @@ int main(int argc, char** argv) {
     } else {
       return usage("unknown argument " + a);
     }
+  }
+  if (arena) {
+    // The arena needs no content folder: the bots take the records from the server.
+    if (!options.server) return usage("--arena needs --server HOST:PORT");
+    arenaOptions.host = options.server->host;
+    arenaOptions.port = options.server->port;
+    arenaOptions.seed = options.seed;
+    arenaOptions.user = user;
+    arenaOptions.randomLinks = options.bot == "random";
+    if (!zone.empty()) arenaOptions.zone = zone;
+    if (timeout > 0) arenaOptions.timeoutSeconds = timeout;
+    return qv::sim::runArena(arenaOptions, std::cout, std::cerr);
   }
   if (content.empty()) return usage("--content is required (the generated content folder)");
   if (!scenario.empty()) {
