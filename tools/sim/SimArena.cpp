@@ -12,7 +12,7 @@ namespace qv::sim {
 namespace key = proto::key;
 namespace {
 
-std::string hex16(std::uint64_t v) {
+std::string hashText(std::uint64_t v) {
   char text[17];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
   return text;
@@ -58,7 +58,7 @@ int runOne(const SimArenaOptions& o, std::ostream& out, std::ostream& err) {
     return 1;
   }
   out << "result: " << result(bot) << "; moves " << bot.moveCount() << ", hash "
-      << hex16(bot.stateHash()) << ", resyncs " << bot.resyncs() << std::endl;
+      << hashText(bot.stateHash()) << ", resyncs " << bot.resyncs() << std::endl;
   return bot.resyncs() == 0 && bot.refusedLinks() == 0 ? 0 : 1;
 }
 
@@ -103,7 +103,7 @@ int runArena(const SimArenaOptions& o, std::ostream& out, std::ostream& err) {
     for (const ArenaBot::Move& m : a.moves())
       reshuffles += m.reshuffles;
     out << "match " << i + 1 << ": " << moves << " moves, hashes agreed " << agreed << "/" << moves
-        << ", final hash " << hex16(a.stateHash()) << ", " << reshuffles << " reshuffles, "
+        << ", final hash " << hashText(a.stateHash()) << ", " << reshuffles << " reshuffles, "
         << a.cancelledDrags() + b.cancelledDrags() << " cancelled drags, " << a.coloursUsed()
         << " colours used; " << base << "-a " << result(a) << ", " << base << "-b " << result(b);
     for (const ArenaBot* bot : {&a, &b}) {
