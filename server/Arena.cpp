@@ -509,7 +509,11 @@ void Arena::settled(const MatchPtr& m, bool committed, const std::array<proto::O
     if (p.present && p.waiting) {
       answer(p.sfsId, cmd::kUpdateAfterArenaGame, p.answer);
       p.delivered = true;
-    } else if (p.present) {
+    } else if (p.present && !reasons[static_cast<std::size_t>(side)].empty()) {
+      // The server ended the match for a reason of its own (a player gone, no result): told at
+      // once. A board that ended by play is left to this player's own report, which its board
+      // sends once it has shown the last strike; a push now would end its match mid-strike.
+      // Had it gone for good, it hears the result at its next login.
       hooks_.send(p.sfsId, proto::ExtensionResponse{cmd::kArenaMatchEnd, p.answer});
       p.delivered = true;
     }

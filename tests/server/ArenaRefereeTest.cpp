@@ -114,6 +114,20 @@ TEST_F(ArenaRefereeTest, AWholeMatchKeepsTheServersAndBothDevicesBoardsEqualAfte
   cancels.cancelEvery = 2;
   auto a = bot("alice", cancels);
   auto b = bot("bob");
+  // Until one bot has reported; then that one alone until its result is in, while the other
+  // has not looked at its connection yet (a device still showing the last strike): the other
+  // is told by the answer to its own report, not by a push that would cut its match short.
+  auto reported = [](const ArenaBot& x) {
+    return x.phase() == ArenaBot::Phase::Reporting || x.phase() == ArenaBot::Phase::Done;
+  };
+  for (int i = 0; i < 200000 && !reported(*a) && !reported(*b); ++i) {
+    a->step(1);
+    if (!reported(*a)) b->step(1);
+  }
+  ArenaBot& first = reported(*a) ? *a : *b;
+  for (int i = 0; i < 5000 && first.phase() != ArenaBot::Phase::Done; ++i)
+    first.step(1);
+  ASSERT_EQ(first.phase(), ArenaBot::Phase::Done) << first.failure();
   ASSERT_TRUE(playOut(*a, *b)) << a->failure() << " / " << b->failure();
   ASSERT_EQ(a->phase(), ArenaBot::Phase::Done) << a->failure();
   ASSERT_EQ(b->phase(), ArenaBot::Phase::Done) << b->failure();
@@ -147,6 +161,8 @@ TEST_F(ArenaRefereeTest, AWholeMatchKeepsTheServersAndBothDevicesBoardsEqualAfte
   EXPECT_EQ(b->answer()->getInt(key::kStatusGame), aWon ? 0 : 1);
   EXPECT_EQ(elo("alice"), aWon ? 1016 : 984);
   EXPECT_EQ(elo("bob"), aWon ? 984 : 1016);
+  EXPECT_EQ(a->answeredBy(), cmd::kUpdateAfterArenaGame);
+  EXPECT_EQ(b->answeredBy(), cmd::kUpdateAfterArenaGame);
 }
 
 TEST_F(ArenaRefereeTest, EachSideFightsAtItsOwnLevelsOnEveryBoard) {

@@ -216,6 +216,7 @@ void ArenaBot::handle(const proto::Message& message) {
       log("answer to the early report: " + p.toJson());
     }
     answer_ = p;
+    answeredBy_ = ext->cmd;
     log(std::string(ext->cmd) + ": status_game " + std::to_string(p.getInt(key::kStatusGame)) +
         " elo " + std::to_string(p.getInt(key::kElo)));
     phase_ = Phase::Done;

@@ -109,6 +109,9 @@ class ArenaBot {
   const std::vector<std::string>& serverErrors() const { return serverErrors_; }
   // The answer to the report (or "ArenaMatchEnd"), once it came.
   const std::optional<proto::Object>& answer() const { return answer_; }
+  // The command the result came as: the answer of "UpdateAfterArenaGame", or "ArenaMatchEnd"
+  // when the server ended the match before this bot's report.
+  const std::string& answeredBy() const { return answeredBy_; }
   // Whose health ran out on this bot's board: [my side, the opponent's side].
   std::array<bool, 2> fell() const;
   // The core's board now, as rows of colours.
@@ -163,6 +166,7 @@ class ArenaBot {
   int refusedLinks_ = 0;
   std::vector<std::string> serverErrors_;
   std::optional<proto::Object> answer_;
+  std::string answeredBy_;
   double tokens_ = 0;
   std::chrono::steady_clock::time_point tokensAt_{};
   std::chrono::steady_clock::time_point pingedAt_{};
