@@ -120,12 +120,13 @@ TEST_F(ArenaRefereeTest, AWholeMatchKeepsTheServersAndBothDevicesBoardsEqualAfte
   auto reported = [](const ArenaBot& x) {
     return x.phase() == ArenaBot::Phase::Reporting || x.phase() == ArenaBot::Phase::Done;
   };
-  for (int i = 0; i < 200000 && !reported(*a) && !reported(*b); ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!reported(*a) && !reported(*b) && std::chrono::steady_clock::now() < deadline) {
     a->step(1);
     if (!reported(*a)) b->step(1);
   }
   ArenaBot& first = reported(*a) ? *a : *b;
-  for (int i = 0; i < 5000 && first.phase() != ArenaBot::Phase::Done; ++i)
+  while (first.phase() != ArenaBot::Phase::Done && std::chrono::steady_clock::now() < deadline)
     first.step(1);
   ASSERT_EQ(first.phase(), ArenaBot::Phase::Done) << first.failure();
   ASSERT_TRUE(playOut(*a, *b)) << a->failure() << " / " << b->failure();
