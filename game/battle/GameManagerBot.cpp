@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "game/board/GameLogicBasic.h"
 #include "game/board/HexaController.h"
 #include "game/rules/LinkFinder.h"
@@ -80,8 +81,19 @@ bool GameManagerBot::PlayLink(GameLogicBasic& board, const Link& link,
   if (!board.isDragging) return false;
   frames();
   for (size_t i = 1; i < link.size(); ++i) {
-    board.HandleMouseEnter(board.at(link[i].first, link[i].second));
-    frames();
+    // The board takes one enter per 20 ms of real time (a finger's jitter); an enter that came
+    // sooner is dropped, so it is made again until the link's head is on the cell. Without
+    // this a fast machine dropped cells and the board linked another path, or too short a one.
+    const qv::rules::Cell cell{link[i].first, link[i].second};
+    const double since = qv::Time::realtimeSinceStartup();
+    for (;;) {
+      board.HandleMouseEnter(board.at(cell.x, cell.y));
+      frames();
+      if (!board.isDragging) return true;  // the board ended the drag itself
+      const auto& path = board.LinkPath();
+      if (!path.empty() && path.back() == cell) break;
+      if (qv::Time::realtimeSinceStartup() - since > kEnterWaitSeconds) break;
+    }
   }
   board.HandleMouseUp(board.at(link.back().first, link.back().second), false);
   return true;
