@@ -8,12 +8,18 @@ function(qv_glob_sources out dir)
   set(${out} ${_src} PARENT_SCOPE)
 endfunction()
 
-# qv_library(<name> <dir> [EXCLUDE ...] LIBS <deps...>): a static library of every source below <dir>.
+# qv_library(<name> <dir> [NO_PCH] [EXCLUDE ...] LIBS <deps...>): a static library of every source
+# below <dir>; NO_PCH keeps the precompiled headers out of it (cmake/BuildSpeed.cmake).
 function(qv_library name dir)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_PCH" "" "EXCLUDE;LIBS" ${ARGN})
   qv_glob_sources(_src ${dir} EXCLUDE ${ARG_EXCLUDE})
   if(_src)
     add_library(${name} STATIC ${_src})
+    if(ARG_NO_PCH)
+      qv_build_speed(${name} NO_PCH)
+    else()
+      qv_build_speed(${name})
+    endif()
   else()
     # Nothing written yet: an empty placeholder keeps dependants linking.
     file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp "// no sources yet\n")
@@ -22,3 +28,4 @@ function(qv_library name dir)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC qv_options ${ARG_LIBS})
 endfunction()
+
