@@ -246,6 +246,12 @@ qv::Routine AutoPlay::playNode() {
       Fail("the popup is not the present node's");
       co_return;
     }
+    if (!popup->HasEnoughPower()) {
+      Fail("node " + std::to_string(result.node) + " costs " + std::to_string(popup->powerCost) +
+           " power and the player has " + std::to_string(UserInfo::Power) + " (" +
+           (popup->txtPlayNotice ? popup->txtPlayNotice->text() : std::string()) + ")");
+      co_return;
+    }
 
     stage_ = "battle";
     if (popup->btnPlay) {

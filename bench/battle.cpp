@@ -1,9 +1,11 @@
 // Battle throughput and the client's frame time in a battle. Prints figures; never fails on time.
 //
-//   bench_battle [--content DIR] [--runs R]
+//   bench_battle [--content DIR] [--runs R] [--draw-threads N]
 //
 // With --content naming a folder written by quorvent-content (data, bundles and resources), the
-// frame time is also measured on the generated battle scene and art at 540x960 and 1080x2340.
+// frame time is also measured on the generated battle scene and art at 540x960 and 1080x2340,
+// held to a p99 of 2 ms and 4 ms; --draw-threads sets how many threads draw those frames (the
+// software renderer's default otherwise; 1 draws on the frame loop's thread alone).
 //
 // (1) Whole battles (first board to the report) played by the longest-link bot through the
 //     battle simulator, counted per second of this process's processor time on one core.
@@ -39,6 +41,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
+#include "engine/render/SdlRenderer.h"
 #include "engine/render/SortingGroup.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteAtlas.h"
@@ -149,9 +152,11 @@ struct FrameFigures {
   bool ended = false;
   long long triangles = 0;  // summed over the frames, for the average drawn per frame
   int maxTriangles = 0;
+  int drawThreads = 1;  // threads the software renderer drew with
 
   // Adds another run's frames to these.
   void add(const FrameFigures& f) {
+    drawThreads = std::max(drawThreads, f.drawThreads);
     ms.insert(ms.end(), f.ms.begin(), f.ms.end());
     moves += f.moves;
     triangles += f.triangles;
@@ -285,11 +290,16 @@ FrameFigures battleFrames(bool render, int node, uint64_t seed) {
 
 // The same battle on the generated content: the battle scene from its description, figures,
 // tiles and effects from their templates, the real atlases and skeletons.
-FrameFigures contentFrames(const fs::path& dir, int node, uint64_t seed, int width, int height) {
+FrameFigures contentFrames(const fs::path& dir, int node, uint64_t seed, int width, int height,
+                           int drawThreads) {
   FrameFigures f;
   qv::AppRunner app(frameOptions(true, width, height));
   std::string error;
   if (!opened(app, error)) return f;
+  if (auto* sdl = dynamic_cast<qv::SdlRenderer*>(&app.renderer())) {
+    if (drawThreads > 0) sdl->setDrawThreads(drawThreads);
+    f.drawThreads = sdl->drawThreads();
+  }
   auto info = GameUtilities::GetInfoNode(node);
   if (!info) return f;
   app.engine().scenes().registerScene("Battle", [](qv::Scene&) {});
@@ -328,19 +338,29 @@ FrameFigures contentFrames(const fs::path& dir, int node, uint64_t seed, int wid
   return f;
 }
 
-void contentFrameTimes(const fs::path& dir) {
+void contentFrameTimes(const fs::path& dir, int drawThreads) {
   std::printf("client frame time during a battle on the generated content (node 2, bot)\n");
   std::printf("  %-34s %7s %8s %8s %8s %6s\n", "", "frames", "median", "p99", "max", "moves");
-  for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 2340}}) {
+  // Tall screens are held to the same budget as a phone's, twice the time for 4.9 times the
+  // pixels.
+  struct Size {
+    int w, h;
+    double goalP99;
+  };
+  for (Size size : {Size{540, 960, 2.0}, Size{1080, 2340, 4.0}}) {
     FrameFigures all;
     for (uint64_t seed : {3u, 4u}) {
-      all.add(contentFrames(dir, 2, seed, w, h));
+      all.add(contentFrames(dir, 2, seed, size.w, size.h, drawThreads));
     }
     const double med = percentile(all.ms, 0.5), p99 = percentile(all.ms, 0.99);
     const double max = all.ms.empty() ? 0 : *std::max_element(all.ms.begin(), all.ms.end());
-    const std::string label = "software renderer " + std::to_string(w) + "x" + std::to_string(h);
+    const std::string label =
+        "software renderer " + std::to_string(size.w) + "x" + std::to_string(size.h);
     std::printf("  %-34s %7zu %6.3fms %6.3fms %6.3fms %6d  p99 %.1f%% of 16.7 ms\n", label.c_str(),
                 all.ms.size(), med, p99, max, all.moves, 100.0 * p99 / 16.7);
+    std::printf("  goal: p99 <= %.0f ms (drawn by %d thread%s): %s\n", size.goalP99,
+                all.drawThreads, all.drawThreads == 1 ? "" : "s",
+                !all.ms.empty() && p99 <= size.goalP99 ? "met" : "not met");
     if (!all.ms.empty())
       std::printf("  drawn: %.0f triangles a frame on average, %d at most\n",
                   double(all.triangles) / double(all.ms.size()), all.maxTriangles);
@@ -376,14 +396,17 @@ void frameTimes() {
 int main(int argc, char** argv) {
   std::string content;
   int runs = 6;
+  int drawThreads = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--content" && i + 1 < argc) {
       content = argv[++i];
+    } else if (a == "--draw-threads" && i + 1 < argc) {
+      drawThreads = std::max(0, std::atoi(argv[++i]));
     } else if (a == "--runs" && i + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++i]));
     } else {
-      std::fprintf(stderr, "usage: bench_battle [--content DIR] [--runs R]\n");
+      std::fprintf(stderr, "usage: bench_battle [--content DIR] [--runs R] [--draw-threads N]\n");
       return 2;
     }
   }
@@ -414,6 +437,6 @@ int main(int argc, char** argv) {
   // A content folder made by quorvent-content also has the art: time the real battle screen.
   if (temp.empty() && fs::exists(fs::path(content) / "AssetBundlesExport") &&
       fs::exists(fs::path(content) / "resources"))
-    contentFrameTimes(content);
+    contentFrameTimes(content, drawThreads);
   return 0;
 }

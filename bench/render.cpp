@@ -3,9 +3,12 @@
 // figures; never fails on time.
 #include <SDL.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/anim/SkeletonData.h"
@@ -14,8 +17,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/OpacityMap.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SoftwareBlitter.h"
+#include "engine/render/SoftwareFrame.h"
 #include "engine/render/SortingGroup.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/render/SpriteRenderer.h"
@@ -264,6 +269,11 @@ void fullScreenLayers() {
                           {"translucent mask", white, {0, 0, 0, 0.6f}},
                           {"plain fill", nullptr, {0.2f, 0.3f, 0.4f, 0.5f}}};
   const SDL_Rect clip{0, 0, kW, kH};
+  // As the renderer draws them: with each texture's opacity map.
+  const qv::OpacityMap pictureMap(picture), whiteMap(white);
+  auto map = [&](SDL_Surface* t) -> const qv::OpacityMap* {
+    return t == picture ? &pictureMap : t == white ? &whiteMap : nullptr;
+  };
   std::printf("full-screen layers through the blitter, %dx%d, ms per layer\n", kW, kH);
   std::printf("  %-18s %12s %12s\n", "", "shortcuts", "general");
   for (const Layer& l : layers) {
@@ -274,16 +284,75 @@ void fullScreenLayers() {
     double ms[2];
     for (int pass = 0; pass < 2; ++pass) {
       qv::SoftwareBlitter::setShortcuts(pass == 0);
-      qv::SoftwareBlitter::drawQuad(target, clip, l.texture, v);
+      qv::SoftwareBlitter::drawQuad(target, clip, l.texture, v, map(l.texture));
       auto t0 = Clock::now();
       for (int i = 0; i < kRepeats; ++i)
-        qv::SoftwareBlitter::drawQuad(target, clip, l.texture, v);
+        qv::SoftwareBlitter::drawQuad(target, clip, l.texture, v, map(l.texture));
       ms[pass] = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / kRepeats;
     }
     qv::SoftwareBlitter::setShortcuts(true);
     std::printf("  %-18s %10.3fms %10.3fms\n", l.name, ms[0], ms[1]);
   }
   SDL_FreeSurface(white);
+  SDL_FreeSurface(picture);
+  SDL_FreeSurface(target);
+}
+
+// A home-screen-like stack at a tall phone's size: the clear, two opaque full-screen pages (the
+// second over the first), a translucent mask over both and an opaque panel in the middle, drawn
+// quad by quad as they come and collected (covered layers left out; one thread and the default).
+void stackedLayers() {
+  constexpr int kW = 1080, kH = 2340, kRepeats = 60;
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 540, 1170, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!target || !picture) return;
+  for (int y = 0; y < picture->h; ++y)
+    for (int x = 0; x < picture->w; ++x)
+      static_cast<uint32_t*>(picture->pixels)[y * picture->pitch / 4 + x] =
+          0xff000000u | uint32_t(x & 255) << 16 | uint32_t(y & 255) << 8 | uint32_t((x ^ y) & 255);
+  const qv::OpacityMap opacity(picture);
+  auto quad = [](float x, float y, float w, float h, qv::Color tint, std::array<qv::Vertex, 4>& v) {
+    v = {qv::Vertex{{x, y}, tint, {0, 0}}, qv::Vertex{{x + w, y}, tint, {1, 0}},
+         qv::Vertex{{x + w, y + h}, tint, {1, 1}}, qv::Vertex{{x, y + h}, tint, {0, 1}}};
+  };
+  struct Layer {
+    SDL_Surface* texture;
+    std::array<qv::Vertex, 4> v;
+  };
+  std::vector<Layer> layers(4);
+  quad(-20, -30, kW + 40.f, kH + 60.f, {1, 1, 1, 1}, layers[0].v);
+  quad(-10, -15, kW + 20.f, kH + 30.f, {0.9f, 1, 0.9f, 1}, layers[1].v);
+  quad(0, 0, kW, kH, {0, 0, 0, 0.6f}, layers[2].v);
+  quad(90, 600, 900, 1100, {1, 1, 1, 1}, layers[3].v);
+  layers[0].texture = layers[1].texture = layers[3].texture = picture;
+  layers[2].texture = nullptr;
+  const SDL_Rect clip{0, 0, kW, kH};
+  auto atOnce = [&] {
+    SDL_FillRect(target, nullptr, 0xff000000u);
+    for (const Layer& l : layers)
+      qv::SoftwareBlitter::drawQuad(target, clip, l.texture, l.v.data(), &opacity);
+  };
+  auto timed = [&](const std::function<void()>& draw) {
+    draw();
+    auto t0 = Clock::now();
+    for (int i = 0; i < kRepeats; ++i)
+      draw();
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / kRepeats;
+  };
+  std::printf("stacked full-screen layers, %dx%d (clear, 2 opaque pages, a mask, a panel), ms\n",
+              kW, kH);
+  std::printf("  drawn at once %.3f\n", timed(atOnce));
+  for (int threads : {1, 0}) {
+    qv::SoftwareFrame frame(threads);
+    const double ms = timed([&] {
+      frame.begin(target, 0xff000000u);
+      for (const Layer& l : layers)
+        frame.add(clip, l.texture, l.v.data(), &opacity);
+      frame.finish();
+    });
+    std::printf("  collected, %d thread%s %.3f\n", frame.threads(), frame.threads() == 1 ? "" : "s",
+                ms);
+  }
   SDL_FreeSurface(picture);
   SDL_FreeSurface(target);
 }
@@ -295,6 +364,7 @@ int main(int argc, char** argv) {
   // "battle" runs only the battle frame (for profiling).
   bool battleOnly = argc > 1 && std::string(argv[1]) == "battle";
   if (!battleOnly) fullScreenLayers();
+  if (!battleOnly) stackedLayers();
   if (!battleOnly) spriteCounts();
   battleFrame();
   if (battleOnly) return 0;

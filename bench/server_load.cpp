@@ -1,6 +1,8 @@
 // Load test of the game server: N simulated clients on loopback log in, then ping every few
 // seconds (optionally with a mix of game commands). Prints logins per second, the ping round trip
 // (p50/p99/max) and the server's memory per connection. Figures only; nothing here fails on time.
+// With --mix it also prints what a battle report costs the store thread, with journals replayed
+// and without; --journals makes the mix's reports carry the journals of battles really played.
 //
 // By default the server runs in a child process (so its memory is its own) on a temporary
 // database; --port targets a running server instead (--pid PID adds its memory figures).
@@ -25,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "ServerLoadBattles.h"
 #include "protocol/FrameDecoder.h"
 #include "protocol/Message.h"
 #include "server/ServerApp.h"
@@ -41,6 +44,8 @@ struct Options {
   double interval = 5.0;   // seconds between pings of one client
   int concurrency = 256;   // logins in flight
   bool mix = false;
+  bool journals = false;
+  int storeBattles = 300;
   bool getConfig = false;
   bool relogin = false;
   int port = 0;  // 0: start a server in a child process
@@ -50,13 +55,17 @@ struct Options {
 void usage() {
   std::printf(
       "usage: bench_server_load [--clients N] [--duration S] [--interval S] [--concurrency K]\n"
-      "                         [--mix] [--get-config] [--port P [--pid PID]]\n"
+      "                         [--mix [--journals]] [--get-config] [--port P [--pid PID]]\n"
       "  --clients N      simulated clients (default 5000)\n"
       "  --duration S     seconds of pinging after the logins (default 12)\n"
       "  --interval S     seconds between two pings of one client (default 5)\n"
       "  --concurrency K  logins in flight at once (default 256)\n"
       "  --mix            each ping tick also sends a game command (power, config, transfer,\n"
-      "                   upgrade, a whole battle)\n"
+      "                   upgrade, a whole battle), and measures a report's cost to the store\n"
+      "                   thread with and without journals\n"
+      "  --journals       the mix's battles are played (rules core, longest link) on the seed\n"
+      "                   the server issued and reported with their journals, which the server\n"
+      "                   replays; without it the server trusts journal-less reports\n"
       "  --get-config     logins ask for the four configuration answers\n"
       "  --relogin        afterwards, every client reconnects and logs in again (existing\n"
       "                   profiles)\n"
@@ -92,14 +101,25 @@ void writeContent(const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir / "configs");
   std::ofstream(dir / "configs" / "mapconfig")
       << R"([{"node":1,"list_boss_id":"1,2","max_turn":20,"power_cost":5,)"
+         R"("gift":"{\"exp\":40,\"exp_storage\":10,\"gold\":50}","override_config":"{}"},)"
+         // A long battle: two strong bosses with mud and walls, fought to the move limit.
+         R"({"node":2,"list_boss_id":"3,4","max_turn":30,"power_cost":5,)"
          R"("gift":"{\"exp\":40,\"exp_storage\":10,\"gold\":50}","override_config":"{}"}])";
   std::ofstream(dir / "configs" / "bossconfig")
       << R"([{"id":1,"name":"A","hp":300,"skill_id":"1","damage":10,"diff":1,"branch":1},)"
-         R"({"id":2,"name":"B","hp":300,"skill_id":"1","damage":10,"diff":1,"branch":2}])";
+         R"({"id":2,"name":"B","hp":300,"skill_id":"1","damage":10,"diff":1,"branch":2},)"
+         R"({"id":3,"name":"C","hp":2500,"skill_id":"2","damage":5,"diff":1,"branch":3},)"
+         R"({"id":4,"name":"D","hp":2500,"skill_id":"4","damage":5,"diff":1,"branch":4}])";
   std::ofstream(dir / "configs" / "monsterconfig")
-      << R"([{"id":1,"name":"M","hp":100,"skill_id":"","damage":10,"branch":1}])";
+      << R"([{"id":1,"name":"M","hp":100,"skill_id":"","damage":10,"branch":1},)"
+         R"({"id":2,"name":"N","hp":100,"skill_id":"","damage":10,"branch":2},)"
+         R"({"id":3,"name":"O","hp":100,"skill_id":"","damage":10,"branch":3},)"
+         R"({"id":4,"name":"P","hp":100,"skill_id":"","damage":10,"branch":4},)"
+         R"({"id":5,"name":"Q","hp":100,"skill_id":"","damage":10,"branch":5}])";
   std::ofstream(dir / "configs" / "skillconfig")
-      << R"([{"skill_id":1,"detail":"d","config":"{}"}])";
+      << R"([{"skill_id":1,"detail":"d","config":"{}"},)"
+         R"({"skill_id":2,"detail":"mud","config":"{\"turn\":3,\"damage\":5}"},)"
+         R"({"skill_id":4,"detail":"wall","config":"{\"turn\":4,\"damage\":5,\"turn_remain\":2}"}])";
   std::ofstream(dir / "configs" / "gameconfig")
       << R"({"game_data":{"upgrade_monster":[0,10,20,30,40,50,60,70,80,90,100,110,120,130,140,150]}})";
 }
@@ -116,6 +136,8 @@ struct Client {
   std::string pendingCmd;
   Clock::time_point cmdSent;
   int mixStep = 0;
+  int level1 = 1;  // monster 1 is the one the mix upgrades
+  std::optional<serverload::PlayedBattle> battle;
   std::vector<std::uint8_t> out;  // bytes the socket did not take yet
 };
 
@@ -128,7 +150,8 @@ double percentile(std::vector<double>& v, double p) {
 
 class Load {
  public:
-  Load(Options o, std::uint16_t port) : o_(o), port_(port), clients_(o.clients) {
+  Load(Options o, std::uint16_t port, serverload::BattlePlayer* player = nullptr)
+      : o_(o), port_(port), clients_(o.clients), player_(player) {
     epoll_ = epoll_create1(0);
   }
 
@@ -226,6 +249,7 @@ class Load {
   }
 
   std::vector<double> pingMs, cmdMs;
+  long reportsPaid = 0, reportsRefused = 0;
   long lostPings = 0;
   long errors = 0;
   bool failed_ = false;
@@ -243,7 +267,14 @@ class Load {
                                    "TransmissionExpToMonster", "UpgradeUserMonster",
                                    "CallUpdatePower",          "UpdateAfterBossDie",
                                    "UpdateAfterWinBoss"};
-      std::string cmd = kMix[c.mixStep++ % 7];
+      std::string cmd = kMix[c.mixStep % 7];
+      const bool report = cmd == "UpdateAfterBossDie" || cmd == "UpdateAfterWinBoss";
+      const int index = static_cast<int>(&c - clients_.data());
+      if (player_ && report && !c.battle) {
+        c.battle = player_->take(index);
+        if (!c.battle) return;  // still being played: the report goes at a later tick
+      }
+      ++c.mixStep;
       Object params;
       if (cmd == "UpdateUserConfig") params.putInt("mute", c.mixStep % 2);
       if (cmd == "TransmissionExpToMonster") params.putInt("exp", 1).putInt("id", 1);
@@ -252,6 +283,11 @@ class Load {
       if (cmd == "UpdateAfterWinBoss") {
         params.putInt("node", 1).putInt("turn", 5).putInt("total_remove", 30);
         params.putIntArray("listMonsters", {1, 2, 3, 4, 5}).putBool("is_win", true);
+      }
+      if (player_ && report) {
+        params = cmd == "UpdateAfterWinBoss" ? serverload::endReport(1, *c.battle)
+                                             : serverload::bossDeathReport(1, *c.battle);
+        if (cmd == "UpdateAfterWinBoss") c.battle.reset();
       }
       c.pendingCmd = cmd;
       c.cmdSent = Clock::now();
@@ -312,6 +348,7 @@ class Load {
           pingMs.push_back(std::chrono::duration<double, std::milli>(now - c.pingSent).count());
         } else if (ext->cmd == c.pendingCmd) {
           c.pendingCmd.clear();
+          answered(c, ext->cmd, ext->params);
           cmdMs.push_back(std::chrono::duration<double, std::milli>(now - c.cmdSent).count());
         }
       }
@@ -320,9 +357,25 @@ class Load {
     return logins;
   }
 
+  // What the mix learns from its answers: the seed of each battle and monster 1's level.
+  void answered(Client& c, const std::string& cmd, const Object& answer) {
+    const bool done = answer.getInt("stts", 0) == 1;
+    if (cmd == "UpdateAfterBossDie" || cmd == "UpdateAfterWinBoss") {
+      (done ? reportsPaid : reportsRefused) += 1;
+    } else if (cmd == "UpgradeUserMonster" && done) {
+      c.level1 = answer.getInt("level", c.level1);
+    } else if (cmd == "CallUpdatePower" && done && player_) {
+      c.battle.reset();
+      player_->submit(static_cast<int>(&c - clients_.data()), 1,
+                      static_cast<std::uint64_t>(answer.getLong("battle_seed")),
+                      {{1, c.level1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}});
+    }
+  }
+
   Options o_;
   std::uint16_t port_;
   std::vector<Client> clients_;
+  serverload::BattlePlayer* player_;
   int epoll_;
 };
 
@@ -343,6 +396,8 @@ int main(int argc, char** argv) {
       o.concurrency = std::max(1, std::atoi(value()));
     } else if (a == "--mix") {
       o.mix = true;
+    } else if (a == "--journals") {
+      o.journals = true;
     } else if (a == "--get-config") {
       o.getConfig = true;
     } else if (a == "--relogin") {
@@ -355,6 +410,10 @@ int main(int argc, char** argv) {
       usage();
       return a == "--help" ? 0 : 2;
     }
+  }
+  if (o.journals && (!o.mix || o.port != 0)) {
+    std::printf("--journals goes with --mix, on the bench's own server (not --port)\n");
+    return 2;
   }
   raiseFileLimit(2 * o.clients + 64);
 
@@ -376,6 +435,13 @@ int main(int argc, char** argv) {
       s.contentDir = (temp / "content").string();
       s.dbPath = (temp / "server.db").string();
       s.maxConnections = static_cast<std::size_t>(o.clients) + 100;
+      // Without journals the mix's reports are those of clients older than journals.
+      s.trustUnverifiedReports = !o.journals;
+      // Every simulated client comes from 127.0.0.1.
+      s.maxConnectionsPerAddress = s.maxConnections;
+      s.newProfilesPerMinute = 0;
+      // Clients logged in early wait, silent, until every other has logged in.
+      s.gameIdleSeconds = 3600;
       qv::server::ServerApp app(s);
       std::string error = app.open();
       std::uint16_t p = error.empty() ? app.gamePort() : 0;
@@ -397,11 +463,47 @@ int main(int argc, char** argv) {
   }
 
   std::printf("server_load: %d clients, ping every %.1f s for %.1f s%s%s\n", o.clients, o.interval,
-              o.duration, o.mix ? ", with a command mix" : "",
+              o.duration,
+              o.mix ? (o.journals ? ", with a command mix, battles reported with journals"
+                                  : ", with a command mix, battles reported without journals")
+                    : "",
               o.getConfig ? ", logins ask for the configuration" : "");
+  std::unique_ptr<serverload::BattlePlayer> player;
+  qv::rules::Records benchRecords;
+  if (o.mix) {
+    // What one report costs the store thread, both ways, on the store and rules of the server.
+    std::filesystem::path costDir =
+        std::filesystem::temp_directory_path() / ("qv-load-cost-" + std::to_string(getpid()));
+    writeContent(costDir / "content");
+    for (int node : {1, 2}) {
+      for (bool journals : {false, true}) {
+        auto db = costDir / (std::to_string(node) + (journals ? "-journals.db" : "-trusted.db"));
+        if (auto cost = serverload::measureStoreThread(costDir / "content", db, journals,
+                                                       o.storeBattles, node)) {
+          std::string what = std::string(node == 1 ? "node 1 (the tutorial, short)"
+                                                   : "node 2 (to the move limit)") +
+                             (journals ? ", reports with journals, replayed"
+                                       : ", reports without journals, trusted");
+          serverload::printStoreCost(what.c_str(), *cost);
+        }
+      }
+    }
+    std::filesystem::remove_all(costDir);
+  }
   usleep(200 * 1000);
   long rss0 = serverPid ? rssKb(serverPid) : -1;
-  Load load(o, port);
+  if (o.journals) {
+    // The bench's clients play their battles on the records the server was given.
+    std::string error;
+    auto content = qv::server::ContentImport::read((temp / "content").string(), error);
+    if (content) {
+      benchRecords = qv::rules::Records::fromJson(
+          content->lists["mapconfig"], content->lists["bossconfig"],
+          content->lists["monsterconfig"], content->lists["skillconfig"]);
+    }
+    player = std::make_unique<serverload::BattlePlayer>(benchRecords, 2);
+  }
+  Load load(o, port, player.get());
   int rc = 0;
   if (!load.connectAll()) {
     rc = 1;
@@ -439,6 +541,19 @@ int main(int argc, char** argv) {
       if (o.mix) {
         std::printf("commands: %zu answered, round trip p50 %.3f ms, p99 %.3f ms\n",
                     load.cmdMs.size(), percentile(load.cmdMs, 0.5), percentile(load.cmdMs, 0.99));
+        std::printf(
+            "battle reports: %ld answered in %.1f s = %.0f reports/s (%ld paid, %ld "
+            "refused)\n",
+            load.reportsPaid + load.reportsRefused, o.duration,
+            double(load.reportsPaid + load.reportsRefused) / o.duration, load.reportsPaid,
+            load.reportsRefused);
+        if (player) {
+          std::printf("battles played by the bench's clients: %ld, %.1f ms each\n",
+                      player->battlesPlayed(),
+                      player->battlesPlayed()
+                          ? 1000 * player->secondsPlaying() / double(player->battlesPlayed())
+                          : 0.0);
+        }
       }
       if (o.relogin) {
         load.disconnectAll();

@@ -9,8 +9,8 @@ cmake_minimum_required(VERSION 3.25)
 set(kLayers
     "protocol|"
     "engine|protocol"
-    "game/shared|engine protocol"
-    "game/rules|game/shared protocol"
+    "game/rules|"
+    "game/shared|engine protocol game/rules"
     "game/effects|engine protocol game/shared game/rules"
     "game/services|engine protocol game/shared game/rules game/effects"
     "game/board|engine protocol game/shared game/rules game/effects game/services"

@@ -17,5 +17,15 @@ if(QV_SANITIZE)
   endif()
   target_link_options(qv_options INTERFACE ${_qv_san})
 endif()
+if(QV_FUZZ)
+  # Every library is built with coverage for libFuzzer; the fuzz targets link the fuzzer itself.
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "QV_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++)")
+  endif()
+  set(_qv_fuzz -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+               -fno-sanitize-recover=undefined)
+  target_compile_options(qv_options INTERFACE ${_qv_fuzz} -g)
+  target_link_options(qv_options INTERFACE -fsanitize=address,undefined)
+endif()
 target_compile_definitions(qv_options INTERFACE QV_PLATFORM_NAME="${QV_PLATFORM}"
                                                  QV_VERSION_TEXT="${PROJECT_VERSION}")

@@ -30,6 +30,25 @@ const char* valueTypeName(ValueType type);
 
 class Object;
 
+// How Object::fromJson treats values that have no typed form.
+struct JsonReadOptions {
+  int maxDepth = 32;  // objects nested deeper are an error in either mode (the top one is 1)
+  // false: any such value refuses the whole text. true, for records written by other tools that
+  // may hold null or mixed arrays: the value is left out (its key, or its place in the top-level
+  // array of arrayFromJson) and reported in `dropped`; of a repeated key the later value is kept
+  // and the repetition reported. Syntax errors, nesting and the top level's kind still refuse.
+  bool dropUntyped = false;
+};
+
+// A value left out by a dropping read: where it was ("lcm[2].gift", "[3]") and why.
+struct JsonDrop {
+  std::string path;
+  std::string reason;
+  std::string text() const;  // "path: reason"
+};
+// Every drop, "; "-separated, for one log line.
+std::string describeDrops(const std::vector<JsonDrop>& dropped);
+
 namespace detail {
 struct ObjectAccess;
 
@@ -133,9 +152,16 @@ class Object {
   // objects become ObjectArray. null, mixed or nested arrays, integers beyond 64 bits and nesting
   // deeper than maxDepth are errors.
   static Result<Object> fromJson(std::string_view text, int maxDepth = 32);
+  // The same reading with explicit options; what a dropping read leaves out is appended to
+  // `dropped`, for the caller to log.
+  static Result<Object> fromJson(std::string_view text, const JsonReadOptions& options,
+                                 std::vector<JsonDrop>& dropped);
   // A JSON array of objects, the form in which configuration records travel as text.
   static std::string arrayToJson(const std::vector<Object>& array);
   static Result<std::vector<Object>> arrayFromJson(std::string_view text, int maxDepth = 32);
+  static Result<std::vector<Object>> arrayFromJson(std::string_view text,
+                                                   const JsonReadOptions& options,
+                                                   std::vector<JsonDrop>& dropped);
 
  private:
   Object& put(std::string key, Value value);

@@ -5,7 +5,7 @@
 #include <set>
 #include <sstream>
 
-#include "server/GameRecords.h"
+#include "game/rules/ConfigValue.h"
 #include "server/ServerLog.h"
 #include "server/Sha256.h"
 #include "server/Store.h"
@@ -39,9 +39,8 @@ const char* ContentImport::keyOf(const std::string& kind) {
 }
 
 std::int32_t ContentImport::recordKey(const std::string& kind, const nlohmann::json& record) {
-  if (!record.is_object()) return 0;
-  auto it = record.find(keyOf(kind));
-  return it == record.end() ? 0 : GameRecords::readInt(it->dump());
+  // The lenient rule of the records, as every lookup reads the key.
+  return ConfigValue::GetInt(record, keyOf(kind));
 }
 
 std::optional<ContentConfig> ContentImport::read(const std::string& contentDir,

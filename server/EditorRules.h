@@ -5,32 +5,33 @@
 #include <string>
 #include <vector>
 
+#include "protocol/Commands.h"
 #include "protocol/Object.h"
 
 namespace qv::server {
 
 class Store;
 
-// The commands and keys of the editor's saves, in one place.
+// The commands and keys of the editor's saves, from the shared table (protocol/Commands.h).
 namespace editor_keys {
-inline constexpr const char* kUpdateConfigNode = "UpdateConfigNode";
-inline constexpr const char* kUpdateConfigBoss = "UpdateConfigBoss";
-inline constexpr const char* kUpdateConfigSkill = "UpdateConfigSkill";
-inline constexpr const char* kNode = "node";
-inline constexpr const char* kMaxTurn = "max_turn";
-inline constexpr const char* kPowerCost = "power_cost";
-inline constexpr const char* kBossKeyId = "boss_key_id";
-inline constexpr const char* kListBossId = "list_boss_id";
-inline constexpr const char* kOverrideConfig = "override_config";
-inline constexpr const char* kGift = "gift";
-inline constexpr const char* kName = "name";
-inline constexpr const char* kSkillId = "skill_id";
-inline constexpr const char* kBranch = "branch";
-inline constexpr const char* kDiff = "diff";
-inline constexpr const char* kHp = "hp";
-inline constexpr const char* kId = "id";
-inline constexpr const char* kDamage = "damage";
-inline constexpr const char* kConfig = "config";
+inline constexpr const char* kUpdateConfigNode = proto::cmd::kUpdateConfigNode;
+inline constexpr const char* kUpdateConfigBoss = proto::cmd::kUpdateConfigBoss;
+inline constexpr const char* kUpdateConfigSkill = proto::cmd::kUpdateConfigSkill;
+inline constexpr const char* kNode = proto::key::kNode;
+inline constexpr const char* kMaxTurn = proto::key::kMaxTurn;
+inline constexpr const char* kPowerCost = proto::key::kPowerCost;
+inline constexpr const char* kBossKeyId = proto::key::kBossKeyId;
+inline constexpr const char* kListBossId = proto::key::kListBossId;
+inline constexpr const char* kOverrideConfig = proto::key::kOverrideConfig;
+inline constexpr const char* kGift = proto::key::kGift;
+inline constexpr const char* kName = proto::key::kName;
+inline constexpr const char* kSkillId = proto::key::kSkillId;
+inline constexpr const char* kBranch = proto::key::kBranch;
+inline constexpr const char* kDiff = proto::key::kDiff;
+inline constexpr const char* kHp = proto::key::kHp;
+inline constexpr const char* kId = proto::key::kId;
+inline constexpr const char* kDamage = proto::key::kDamage;
+inline constexpr const char* kConfig = proto::key::kConfig;
 }  // namespace editor_keys
 
 // What one editor command did.

@@ -1,15 +1,22 @@
 #include "server/GameRules.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
+#include <cstdio>
 #include <set>
 
+#include "protocol/BattleJournal.h"
 #include "protocol/Codec.h"
+#include "protocol/Commands.h"
+#include "server/BattleVerifier.h"
+#include "server/SeedSource.h"
+#include "server/ServerLog.h"
 
 namespace qv::server {
 namespace {
 
 using proto::Object;
+namespace cmd = proto::cmd;
+namespace key = proto::key;
 
 std::int32_t clampInt(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
@@ -18,7 +25,7 @@ std::int32_t clampInt(std::int64_t v) {
 CommandOutcome refuse(std::string why) {
   CommandOutcome out;
   out.refused = true;
-  out.answer.putInt("stts", 0).putString("error", std::move(why));
+  out.answer.putInt(key::kStatus, 0).putString(key::kError, std::move(why));
   return out;
 }
 
@@ -40,6 +47,10 @@ bool needInt(const Object& params, const char* key, std::int32_t& out, std::stri
   return true;
 }
 
+constexpr const char* kNoJournal =
+    "the report carries no journal of the battle, and this server pays only battles it can "
+    "replay";
+
 std::string toHex(const std::vector<std::uint8_t>& bytes) {
   static const char* kDigits = "0123456789abcdef";
   std::string out;
@@ -60,64 +71,7 @@ std::vector<std::uint8_t> fromHex(const std::string& text) {
   return out;
 }
 
-bool putJsonValue(Object& out, const std::string& key, const nlohmann::json& v);
-
-Object objectFromJson(const nlohmann::json& j) {
-  Object out;
-  for (auto& [key, value] : j.items())
-    putJsonValue(out, key, value);
-  return out;
-}
-
-bool putJsonValue(Object& out, const std::string& key, const nlohmann::json& v) {
-  if (v.is_boolean()) {
-    out.putBool(key, v.get<bool>());
-  } else if (v.is_number_integer()) {
-    if (v.is_number_unsigned() && v.get<std::uint64_t>() > INT64_MAX) return false;
-    std::int64_t n = v.get<std::int64_t>();
-    if (n >= INT32_MIN && n <= INT32_MAX) {
-      out.putInt(key, static_cast<std::int32_t>(n));
-    } else {
-      out.putLong(key, n);
-    }
-  } else if (v.is_number_float()) {
-    out.putDouble(key, v.get<double>());
-  } else if (v.is_string()) {
-    out.putString(key, v.get<std::string>());
-  } else if (v.is_object()) {
-    out.putObject(key, objectFromJson(v));
-  } else if (v.is_array()) {
-    bool allInts = std::all_of(v.begin(), v.end(), [](const nlohmann::json& e) {
-      return e.is_number_integer() && e.get<std::int64_t>() >= INT32_MIN &&
-             e.get<std::int64_t>() <= INT32_MAX;
-    });
-    bool allObjects =
-        std::all_of(v.begin(), v.end(), [](const nlohmann::json& e) { return e.is_object(); });
-    if (allInts) {
-      std::vector<std::int32_t> ints;
-      for (const auto& e : v)
-        ints.push_back(e.get<std::int32_t>());
-      out.putIntArray(key, std::move(ints));
-    } else if (allObjects) {
-      std::vector<Object> objects;
-      for (const auto& e : v)
-        objects.push_back(objectFromJson(e));
-      out.putObjectArray(key, std::move(objects));
-    } else {
-      return false;
-    }
-  } else {
-    return false;  // null
-  }
-  return true;
-}
-
 }  // namespace
-
-Object objectFromJsonRecord(const std::string& jsonText) {
-  nlohmann::json j = nlohmann::json::parse(jsonText, nullptr, false);
-  return j.is_object() ? objectFromJson(j) : Object();
-}
 
 GameRules::GameRules(Store& store, Clock clock, std::size_t maxUserConfigBytes)
     : store_(store), clock_(std::move(clock)), maxUserConfigBytes_(maxUserConfigBytes) {
@@ -126,16 +80,34 @@ GameRules::GameRules(Store& store, Clock clock, std::size_t maxUserConfigBytes)
 
 void GameRules::reloadConfig() {
   configAnswers_.clear();
-  records_ = GameRecords::build(store_.configRecords("mapconfig"), store_.gameData());
+  GameRecords::Lists lists;
+  for (const char* kind : kConfigKinds)
+    lists[kind] = store_.configRecords(kind);
+  records_ = GameRecords::build(lists, store_.gameData());
+  archive_.setCurrent(records_.snapshotKey(), records_.shared());
   const std::pair<const char*, std::pair<const char*, const char*>> kinds[] = {
-      {"mapconfig", {"GetConfigMap", "lcm"}},
-      {"bossconfig", {"GetConfigBoss", "lcb"}},
-      {"skillconfig", {"GetConfigSkill", "lcs"}},
-      {"monsterconfig", {"GetConfigMonster", "lcmt"}}};
+      {"mapconfig", {cmd::kGetConfigMap, key::kListConfigMap}},
+      {"bossconfig", {cmd::kGetConfigBoss, key::kListConfigBoss}},
+      {"skillconfig", {cmd::kGetConfigSkill, key::kListConfigSkill}},
+      {"monsterconfig", {cmd::kGetConfigMonster, key::kListConfigMonster}}};
   for (const auto& [kind, answer] : kinds) {
     std::vector<Object> list;
-    for (const std::string& record : store_.configRecords(kind)) {
-      list.push_back(objectFromJsonRecord(record));
+    const std::vector<std::string>& records = lists[kind];
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      // Records come from data files that other tools write: a value with no typed form (null, a
+      // mixed array) is left out of the record, and the record is still sent.
+      std::vector<proto::JsonDrop> dropped;
+      auto record =
+          Object::fromJson(records[i], proto::JsonReadOptions{.dropUntyped = true}, dropped);
+      const std::string where = std::string(kind) + " record " + std::to_string(i);
+      if (!dropped.empty()) {
+        ServerLog::warning("server: " + where + ": left out " + proto::describeDrops(dropped));
+      }
+      if (!record) {
+        ServerLog::error("server: " + where + " is not sent: " + record.error().message);
+        continue;
+      }
+      list.push_back(std::move(*record));
     }
     Object params;
     params.putObjectArray(answer.second, std::move(list));
@@ -146,10 +118,10 @@ void GameRules::reloadConfig() {
 std::vector<std::pair<std::string, proto::Object>> GameRules::configAnswersFirst(
     const std::string& kind) const {
   static const std::pair<const char*, const char*> kAnswerOf[] = {
-      {"mapconfig", "GetConfigMap"},
-      {"bossconfig", "GetConfigBoss"},
-      {"skillconfig", "GetConfigSkill"},
-      {"monsterconfig", "GetConfigMonster"}};
+      {"mapconfig", cmd::kGetConfigMap},
+      {"bossconfig", cmd::kGetConfigBoss},
+      {"skillconfig", cmd::kGetConfigSkill},
+      {"monsterconfig", cmd::kGetConfigMonster}};
   std::string first;
   for (const auto& [k, cmd] : kAnswerOf)
     if (kind == k) first = cmd;
@@ -193,20 +165,20 @@ LoginOutcome GameRules::login(const std::string& nameHash) {
   std::vector<Object> monsters;
   for (const MonsterRow& m : store_.monsters(user.id)) {
     Object o;
-    o.putInt("id", m.id).putLong("exp", m.exp).putInt("level", m.level);
+    o.putInt(key::kId, m.id).putLong(key::kExp, m.exp).putInt(key::kLevel, m.level);
     monsters.push_back(std::move(o));
   }
   Object& p = out.profile;
-  p.putInt("node", user.node)
-      .putInt("elo", user.elo)
-      .putInt("gold", clampInt(user.gold))
-      .putInt("gem", user.gem)
-      .putInt("power", user.power)
-      .putInt("timer_power", timerPower(user, now))
-      .putInt("level", user.level)
-      .putLong("exp_storage", user.expStorage)
-      .putString("user_config", user.userConfig)
-      .putObjectArray("listMonsters", std::move(monsters));
+  p.putInt(key::kNode, user.node)
+      .putInt(key::kElo, user.elo)
+      .putInt(key::kGold, clampInt(user.gold))
+      .putInt(key::kGem, user.gem)
+      .putInt(key::kPower, user.power)
+      .putInt(key::kTimerPower, timerPower(user, now))
+      .putInt(key::kLevel, user.level)
+      .putLong(key::kExpStorage, user.expStorage)
+      .putString(key::kUserConfig, user.userConfig)
+      .putObjectArray(key::kListMonsters, std::move(monsters));
   return out;
 }
 
@@ -215,14 +187,15 @@ CommandOutcome GameRules::handle(std::int64_t userId, const std::string& cmd,
   std::optional<UserRow> found = store_.user(userId);
   if (!found) return bad("no profile for this connection");
   UserRow& user = *found;
-  if (cmd == "UpdatePowerByTimer") return updatePowerByTimer(user);
-  if (cmd == "CallUpdatePower") return callUpdatePower(user, params);
-  if (cmd == "UpdateAfterBossDie") return updateAfterBossDie(user, params);
-  if (cmd == "UpdateAfterWinBoss") return updateAfterWinBoss(user, params);
-  if (cmd == "UpgradeUserMonster") return upgradeUserMonster(user, params);
-  if (cmd == "TransmissionExpToMonster") return transmissionExpToMonster(user, params);
-  if (cmd == "UpdateUserConfig") return updateUserConfig(user, params);
-  if (cmd == "SearchArena" || cmd == "UpdateAfterArenaGame" || cmd == "GetMoreTypeBoard") {
+  if (cmd == cmd::kUpdatePowerByTimer) return updatePowerByTimer(user);
+  if (cmd == cmd::kCallUpdatePower) return callUpdatePower(user, params);
+  if (cmd == cmd::kUpdateAfterBossDie) return updateAfterBossDie(user, params);
+  if (cmd == cmd::kUpdateAfterWinBoss) return updateAfterWinBoss(user, params);
+  if (cmd == cmd::kUpgradeUserMonster) return upgradeUserMonster(user, params);
+  if (cmd == cmd::kTransmissionExpToMonster) return transmissionExpToMonster(user, params);
+  if (cmd == cmd::kUpdateUserConfig) return updateUserConfig(user, params);
+  if (cmd == cmd::kSearchArena || cmd == cmd::kUpdateAfterArenaGame ||
+      cmd == cmd::kGetMoreTypeBoard) {
     return refuse(cmd + ": the arena is not open on this server yet");
   }
   if (EditorRules::isEditorCommand(cmd)) return editorCommand(user, cmd, params);
@@ -236,7 +209,7 @@ CommandOutcome GameRules::editorCommand(const UserRow& user, const std::string& 
   // The answers that follow the commit carry the new records.
   reloadConfig();
   CommandOutcome out;
-  out.answer.putInt("stts", 1);
+  out.answer.putInt(key::kStatus, 1);
   out.configChanged = edit.changedKind;
   return out;
 }
@@ -246,72 +219,107 @@ CommandOutcome GameRules::updatePowerByTimer(UserRow& user) {
   regeneratePower(user, now);
   store_.updateUser(user);
   CommandOutcome out;
-  out.answer.putInt("stts", 1)
-      .putInt("power", user.power)
-      .putInt("timer_power", timerPower(user, now));
+  out.answer.putInt(key::kStatus, 1)
+      .putInt(key::kPower, user.power)
+      .putInt(key::kTimerPower, timerPower(user, now));
   return out;
 }
 
 CommandOutcome GameRules::callUpdatePower(UserRow& user, const proto::Object& params) {
   std::int32_t node = 0;
   std::string error;
-  if (!needInt(params, "node", node, error)) return bad("CallUpdatePower: " + error);
-  const NodeRecord* record = records_.node(node);
+  if (!needInt(params, key::kNode, node, error)) return bad("CallUpdatePower: " + error);
+  const CampaignConfig* record = records_.node(node);
   if (!record) return refuse("CallUpdatePower: there is no node " + std::to_string(node));
   if (node > user.node) {
     return refuse("CallUpdatePower: node " + std::to_string(node) + " is not open yet");
   }
   std::int64_t now = clock_();
   regeneratePower(user, now);
-  user.power = std::max<std::int32_t>(0, user.power - std::max<std::int32_t>(0, record->powerCost));
+  const std::int32_t cost = std::max<std::int32_t>(0, record->PowerCost);
+  if (user.power < cost) {
+    // A battle the player cannot pay for is not started, so it is never paid either.
+    std::string when = " (one point comes back every 300 s, up to 100)";
+    if (cost <= kMaxPower) {
+      std::int64_t wait = (cost - user.power) * kPowerSeconds - timerPower(user, now);
+      char clock[32];
+      std::snprintf(clock, sizeof clock, "%lld:%02lld", static_cast<long long>(wait / 60),
+                    static_cast<long long>(wait % 60));
+      when = " (enough in " + std::string(clock) + ")";
+    }
+    CommandOutcome out =
+        refuse("CallUpdatePower: node " + std::to_string(node) + " needs " + std::to_string(cost) +
+               " power and you have " + std::to_string(user.power) + when);
+    out.answer.putInt(key::kPower, user.power).putInt(key::kTimerPower, timerPower(user, now));
+    return out;
+  }
+  std::string why;
+  std::optional<std::uint64_t> seed = SeedSource::draw(&why);
+  if (!seed) {
+    ServerLog::error("battle: " + why);
+    return refuse("CallUpdatePower: the server cannot start a battle now; please try again");
+  }
+  user.power -= cost;
   user.battleNode = node;
   user.battleState = kBattleOpen;
   user.bossesDied = 0;
   user.battleStorageGain = 0;
   user.battleAnswer.clear();
+  openBattle(user, node, *seed, now);
   store_.updateUser(user);
   CommandOutcome out;
-  out.answer.putInt("stts", 1)
-      .putInt("node", node)
-      .putInt("power", user.power)
-      .putInt("timer_power", timerPower(user, now));
+  out.answer.putInt(key::kStatus, 1)
+      .putInt(key::kNode, node)
+      .putInt(key::kPower, user.power)
+      .putInt(key::kTimerPower, timerPower(user, now))
+      .putLong(key::kBattleSeed, static_cast<std::int64_t>(*seed));
   return out;
 }
 
 CommandOutcome GameRules::updateAfterBossDie(UserRow& user, const proto::Object& params) {
   std::int32_t node = 0;
   std::string error;
-  if (!needInt(params, "node", node, error)) return bad("UpdateAfterBossDie: " + error);
+  if (!needInt(params, key::kNode, node, error)) return bad("UpdateAfterBossDie: " + error);
   if (user.battleState != kBattleOpen || user.battleNode != node) {
     return refuse("UpdateAfterBossDie: no open battle of node " + std::to_string(node));
   }
-  const NodeRecord* record = records_.node(node);
+  if (params.has(key::kJournal)) {
+    BattleOfReport battle;
+    std::string why = battleOfReport(user, battle);
+    std::optional<std::vector<qv::rules::Link>> journal;
+    if (why.empty()) journal = BattleVerifier::readJournal(params, *battle.node, &why);
+    if (!journal) return refuseReport(user, cmd::kUpdateAfterBossDie, why, &battle);
+    return verifiedBossDeath(user, battle, *journal);
+  }
+  if (!trustUnverified_) return refuseReport(user, cmd::kUpdateAfterBossDie, kNoJournal, nullptr);
+  const CampaignConfig* record = records_.node(node);
   if (!record) return refuse("UpdateAfterBossDie: there is no node " + std::to_string(node));
-  if (user.bossesDied >= record->bossCount) {
+  if (user.bossesDied >= static_cast<std::int32_t>(record->GetListBossId().size())) {
     return refuse("UpdateAfterBossDie: every boss of node " + std::to_string(node) +
                   " has already been counted");
   }
   user.bossesDied += 1;
   std::int64_t before = user.expStorage;
-  if (user.expStorage < kMaxExpStorage && record->giftExpStorage > 0) {
-    user.expStorage = std::min(kMaxExpStorage, user.expStorage + record->giftExpStorage);
+  const std::int32_t giftExpStorage = record->GetGiftValue(key::kExpStorage);
+  if (user.expStorage < kMaxExpStorage && giftExpStorage > 0) {
+    user.expStorage = std::min(kMaxExpStorage, user.expStorage + giftExpStorage);
   }
   user.battleStorageGain += user.expStorage - before;
   store_.updateUser(user);
   CommandOutcome out;
-  out.answer.putInt("stts", 1).putLong("exp_storage", user.expStorage);
+  out.answer.putInt(key::kStatus, 1).putLong(key::kExpStorage, user.expStorage);
   return out;
 }
 
 CommandOutcome GameRules::updateAfterWinBoss(UserRow& user, const proto::Object& params) {
   std::int32_t node = 0;
   std::string error;
-  if (!needInt(params, "node", node, error)) return bad("UpdateAfterWinBoss: " + error);
-  auto isWin = params.tryGetBool("is_win");
+  if (!needInt(params, key::kNode, node, error)) return bad("UpdateAfterWinBoss: " + error);
+  auto isWin = params.tryGetBool(key::kIsWin);
   if (!isWin) return bad("UpdateAfterWinBoss: key \"is_win\" must be a bool");
-  auto listed = params.tryGetIntArray("listMonsters");
+  auto listed = params.tryGetIntArray(key::kListMonsters);
   if (!listed) return bad("UpdateAfterWinBoss: key \"listMonsters\" must be an int array");
-  for (const char* key : {"turn", "total_remove"}) {
+  for (const char* key : {key::kTurn, key::kTotalRemove}) {
     if (params.has(key) && !params.tryGetInt(key)) {
       return bad(std::string("UpdateAfterWinBoss: key \"") + key + "\" must be an int");
     }
@@ -330,40 +338,61 @@ CommandOutcome GameRules::updateAfterWinBoss(UserRow& user, const proto::Object&
   if (user.battleState != kBattleOpen || user.battleNode != node) {
     CommandOutcome out =
         refuse("UpdateAfterWinBoss: no open battle of node " + std::to_string(node));
-    out.answer.putInt("current_node", user.node).putObjectArray("list_exp_gain", {});
+    out.answer.putInt(key::kCurrentNode, user.node).putObjectArray(key::kListExpGain, {});
     return out;
   }
-  const NodeRecord* record = records_.node(node);
-  if (!record) return refuse("UpdateAfterWinBoss: there is no node " + std::to_string(node));
-
-  bool win = *isWin;
-  if (win && user.node == node) user.node = std::min(node + 1, records_.lastNode());
-  std::int32_t gain = std::max(0, win ? record->giftExp : record->giftExp / 4);
-  std::vector<Object> gains;
-  std::set<std::int32_t> seen;
-  for (std::int32_t id : *listed) {
-    if (!seen.insert(id).second) continue;
-    std::optional<MonsterRow> monster = store_.monster(user.id, id);
-    if (!monster) continue;
-    Object entry;
-    entry.putInt("id", id).putLong("before_exp", monster->exp).putInt("exp_gain", gain);
-    gains.push_back(std::move(entry));
-    monster->exp += gain;
-    store_.updateMonster(user.id, *monster);
-  }
   CommandOutcome out;
-  out.answer.putInt("stts", 1)
-      .putInt("current_node", user.node)
-      .putObjectArray("list_exp_gain", std::move(gains));
-  if (win) {
-    std::int32_t gold = std::max(0, record->giftGold);
-    user.gold = std::min<std::int64_t>(INT32_MAX, user.gold + gold);
-    out.answer.putInt("gold", gold).putInt("exp_storage", clampInt(user.battleStorageGain));
+  if (params.has(key::kJournal)) {
+    BattleOfReport battle;
+    std::string why = battleOfReport(user, battle);
+    std::optional<std::vector<qv::rules::Link>> journal;
+    if (why.empty()) journal = BattleVerifier::readJournal(params, *battle.node, &why);
+    if (!journal) return refuseReport(user, cmd::kUpdateAfterWinBoss, why, &battle);
+    out = verifiedEnd(user, battle, *journal, params);
+    if (out.refused) return out;
+  } else if (!trustUnverified_) {
+    return refuseReport(user, cmd::kUpdateAfterWinBoss, kNoJournal, nullptr);
+  } else {
+    // Trusted (an operator's choice for clients older than journals): paid as reported.
+    const CampaignConfig* record = records_.node(node);
+    if (!record) return refuse("UpdateAfterWinBoss: there is no node " + std::to_string(node));
+    out = payBattle(user, node, *isWin, record->GetGiftValue(key::kExp),
+                    *isWin ? record->GetGiftValue(key::kGold) : 0, *listed);
   }
   user.battleState = kBattleClosed;
   auto encoded = proto::encodeObject(out.answer);
   user.battleAnswer = encoded ? toHex(encoded.value()) : std::string();
   store_.updateUser(user);
+  store_.removeOpenBattle(user.id);
+  return out;
+}
+
+CommandOutcome GameRules::payBattle(UserRow& user, std::int32_t node, bool win,
+                                    std::int32_t giftExp, std::int32_t gold,
+                                    const std::vector<std::int32_t>& monsters) {
+  if (win && user.node == node) user.node = std::min(node + 1, records_.lastNode());
+  std::int32_t gain = std::max(0, win ? giftExp : giftExp / 4);
+  std::vector<Object> gains;
+  std::set<std::int32_t> seen;
+  for (std::int32_t id : monsters) {
+    if (!seen.insert(id).second) continue;
+    std::optional<MonsterRow> monster = store_.monster(user.id, id);
+    if (!monster) continue;
+    Object entry;
+    entry.putInt(key::kId, id).putLong(key::kBeforeExp, monster->exp).putInt(key::kExpGain, gain);
+    gains.push_back(std::move(entry));
+    monster->exp += gain;
+    store_.updateMonster(user.id, *monster);
+  }
+  CommandOutcome out;
+  out.answer.putInt(key::kStatus, 1)
+      .putInt(key::kCurrentNode, user.node)
+      .putObjectArray(key::kListExpGain, std::move(gains));
+  if (win) {
+    gold = std::max(0, gold);
+    user.gold = std::min<std::int64_t>(INT32_MAX, user.gold + gold);
+    out.answer.putInt(key::kGold, gold).putInt(key::kExpStorage, clampInt(user.battleStorageGain));
+  }
   return out;
 }
 
@@ -371,7 +400,7 @@ CommandOutcome GameRules::upgradeUserMonster(UserRow& user, const proto::Object&
   // "exp_storage" and "exp" of the request are the client's view; the server uses its own.
   std::int32_t id = 0;
   std::string error;
-  if (!needInt(params, "id", id, error)) return bad("UpgradeUserMonster: " + error);
+  if (!needInt(params, key::kId, id, error)) return bad("UpgradeUserMonster: " + error);
   std::optional<MonsterRow> monster = store_.monster(user.id, id);
   if (!monster) return refuse("UpgradeUserMonster: you do not own monster " + std::to_string(id));
   std::int32_t next = monster->level + 1;
@@ -395,11 +424,11 @@ CommandOutcome GameRules::upgradeUserMonster(UserRow& user, const proto::Object&
   store_.updateMonster(user.id, *monster);
   store_.updateUser(user);
   CommandOutcome out;
-  out.answer.putInt("stts", 1)
-      .putInt("id", id)
-      .putLong("exp", monster->exp)
-      .putInt("level", monster->level)
-      .putInt("gold", clampInt(user.gold));
+  out.answer.putInt(key::kStatus, 1)
+      .putInt(key::kId, id)
+      .putLong(key::kExp, monster->exp)
+      .putInt(key::kLevel, monster->level)
+      .putInt(key::kGold, clampInt(user.gold));
   return out;
 }
 
@@ -407,7 +436,7 @@ CommandOutcome GameRules::transmissionExpToMonster(UserRow& user, const proto::O
   std::int32_t id = 0;
   std::int32_t exp = 0;
   std::string error;
-  if (!needInt(params, "id", id, error) || !needInt(params, "exp", exp, error)) {
+  if (!needInt(params, key::kId, id, error) || !needInt(params, key::kExp, exp, error)) {
     return bad("TransmissionExpToMonster: " + error);
   }
   std::optional<MonsterRow> monster = store_.monster(user.id, id);
@@ -421,11 +450,11 @@ CommandOutcome GameRules::transmissionExpToMonster(UserRow& user, const proto::O
   store_.updateMonster(user.id, *monster);
   store_.updateUser(user);
   CommandOutcome out;
-  out.answer.putInt("stts", 1)
-      .putInt("id", id)
-      .putInt("exp_gain", static_cast<std::int32_t>(moved))
-      .putLong("exp", monster->exp)
-      .putLong("exp_storage", user.expStorage);
+  out.answer.putInt(key::kStatus, 1)
+      .putInt(key::kId, id)
+      .putInt(key::kExpGain, static_cast<std::int32_t>(moved))
+      .putLong(key::kExp, monster->exp)
+      .putLong(key::kExpStorage, user.expStorage);
   return out;
 }
 
@@ -438,7 +467,7 @@ CommandOutcome GameRules::updateUserConfig(UserRow& user, const proto::Object& p
   user.userConfig = std::move(text);
   store_.updateUser(user);
   CommandOutcome out;
-  out.answer.putInt("stts", 1);
+  out.answer.putInt(key::kStatus, 1);
   return out;
 }
 

@@ -6,9 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "game/rules/Battle.h"
 #include "protocol/Object.h"
 #include "server/EditorRules.h"
 #include "server/GameRecords.h"
+#include "server/RecordsArchive.h"
 #include "server/Store.h"
 
 namespace qv::server {
@@ -60,6 +62,9 @@ class GameRules {
   const GameRecords& records() const { return records_; }
   // Who may run the editor's saves (nobody by default).
   void setEditors(EditorRules editors) { editors_ = std::move(editors); }
+  // Whether a battle report without a journal (a client older than journals) is paid as it
+  // claims (off by default: only battles the server can replay are paid).
+  void setTrustUnverifiedReports(bool trust) { trustUnverified_ = trust; }
   // Rebuilds the records and the configuration answers from the store.
   void reloadConfig();
 
@@ -78,16 +83,35 @@ class GameRules {
   CommandOutcome editorCommand(const UserRow& user, const std::string& cmd,
                                const proto::Object& params);
 
+  // Campaign battles the server replays (GameRulesBattle.cpp).
+  // The open battle a report is about, with the records it was started on.
+  struct BattleOfReport {
+    std::optional<OpenBattleRow> row;
+    std::shared_ptr<const qv::rules::Records> records;
+    const CampaignConfig* node = nullptr;  // in `records`
+  };
+  void openBattle(UserRow& user, std::int32_t node, std::uint64_t seed, std::int64_t now);
+  // The open battle's row and records, or a refusal text.
+  std::string battleOfReport(const UserRow& user, BattleOfReport& out);
+  CommandOutcome verifiedBossDeath(UserRow& user, const BattleOfReport& battle,
+                                   const std::vector<qv::rules::Link>& journal);
+  CommandOutcome verifiedEnd(UserRow& user, const BattleOfReport& battle,
+                             const std::vector<qv::rules::Link>& journal,
+                             const proto::Object& params);
+  CommandOutcome refuseReport(const UserRow& user, const std::string& command,
+                              const std::string& why, const BattleOfReport* battle);
+  // Pays the end of a battle: experience to the listed monsters, gold and progress on a win.
+  CommandOutcome payBattle(UserRow& user, std::int32_t node, bool win, std::int32_t giftExp,
+                           std::int32_t gold, const std::vector<std::int32_t>& monsters);
+
   Store& store_;
   Clock clock_;
   std::size_t maxUserConfigBytes_;
   EditorRules editors_;
   GameRecords records_;
+  RecordsArchive archive_;
+  bool trustUnverified_ = false;
   std::vector<std::pair<std::string, proto::Object>> configAnswers_;
 };
-
-// A JSON value as a typed object value, for records that may hold null or mixed arrays: those
-// keys are dropped rather than refusing the whole record.
-proto::Object objectFromJsonRecord(const std::string& jsonText);
 
 }  // namespace qv::server

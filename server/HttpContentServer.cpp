@@ -1,208 +1,416 @@
 #include "server/HttpContentServer.h"
 
-#include <boost/asio.hpp>
-#include <fstream>
-#include <vector>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/sendfile.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
+#include <boost/asio.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/message.hpp>
+#include <cerrno>
+#include <chrono>
+#include <list>
+
+#include "server/AddressLimits.h"
+#include "server/ContentResolver.h"
+#include "server/HttpRequestReader.h"
+#include "server/ServedGameConfig.h"
 #include "server/ServerLog.h"
 
 namespace qv::server {
 namespace asio = boost::asio;
+namespace http = boost::beast::http;
 using asio::ip::tcp;
+using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr std::size_t kChunkBytes = 64 * 1024;
+// Files up to this size are read and sent with their head in one write; larger ones go out by
+// sendfile. One turn of the event loop sends at most kTurnBytes of one response, so that a
+// bundle download does not hold up other connections.
+constexpr std::size_t kInlineBytes = 64 * 1024;
+constexpr std::size_t kTurnBytes = 1024 * 1024;
 
-struct Request {
-  std::string method;
-  std::string target;
-  bool keepAlive = true;
-  bool hasBody = false;
-};
+const char kBusyResponse[] =
+    "HTTP/1.1 503 Service Unavailable\r\nServer: quorvent\r\nContent-Type: text/plain\r\n"
+    "Content-Length: 24\r\nRetry-After: 5\r\nConnection: close\r\n\r\n"
+    "503 Service Unavailable\n";
 
-// Parses the head of a request (everything up to the blank line). nullopt: malformed.
-std::optional<Request> parseHead(const std::string& head) {
-  Request r;
-  std::size_t lineEnd = head.find("\r\n");
-  std::string line = head.substr(0, lineEnd);
-  std::size_t sp1 = line.find(' ');
-  std::size_t sp2 = line.rfind(' ');
-  if (sp1 == std::string::npos || sp2 == sp1) return std::nullopt;
-  r.method = line.substr(0, sp1);
-  r.target = line.substr(sp1 + 1, sp2 - sp1 - 1);
-  std::string version = line.substr(sp2 + 1);
-  if (version != "HTTP/1.1" && version != "HTTP/1.0") return std::nullopt;
-  r.keepAlive = version == "HTTP/1.1";
-  std::size_t pos = lineEnd == std::string::npos ? head.size() : lineEnd + 2;
-  while (pos < head.size()) {
-    std::size_t end = head.find("\r\n", pos);
-    if (end == std::string::npos) end = head.size();
-    std::string field = head.substr(pos, end - pos);
-    pos = end + 2;
-    std::size_t colon = field.find(':');
-    if (colon == std::string::npos) return std::nullopt;
-    std::string name = field.substr(0, colon);
-    std::string value = field.substr(colon + 1);
-    for (char& c : name)
-      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (char& c : value)
-      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    value.erase(0, value.find_first_not_of(" \t"));
-    if (name == "connection") {
-      if (value.find("close") != std::string::npos) r.keepAlive = false;
-      if (value.find("keep-alive") != std::string::npos) r.keepAlive = true;
-    } else if (name == "transfer-encoding" || (name == "content-length" && value != "0")) {
-      r.hasBody = true;
+AddressLimits::Key addressKey(const tcp::endpoint& endpoint) {
+  asio::ip::address a = endpoint.address();
+  if (a.is_v4()) return asio::ip::make_address_v6(asio::ip::v4_mapped, a.to_v4()).to_bytes();
+  return a.to_v6().to_bytes();
+}
+
+SteadyClock::duration seconds(double s) {
+  return std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(s));
+}
+
+class HttpConnection;
+
+}  // namespace
+
+// What the server and its connections share; connections may outlive the server object (their
+// handlers die with the io_context), so they hold this, never the server.
+struct HttpCore {
+  HttpCore(asio::io_context& context, const ServerSettings& s, std::size_t max)
+      : io(context),
+        resolver(s.contentDir),
+        perAddress(s.maxHttpConnectionsPerAddress),
+        maxConnections(max),
+        maxHeadBytes(s.maxHttpHeaderBytes),
+        idle(std::chrono::seconds(s.httpIdleSeconds)),
+        head(seconds(s.httpHeaderSeconds)),
+        write(s.httpWriteSeconds),
+        minBytesPerSecond(s.httpMinBytesPerSecond) {
+    std::error_code ec;
+    if (resolver.rootExists()) {
+      gameConfigPath = std::filesystem::canonical(s.contentDir, ec) / "configs" / "gameconfig";
     }
   }
-  return r;
-}
+
+  asio::io_context& io;
+  ContentResolver resolver;
+  ServedGameConfig gameConfig;
+  std::filesystem::path gameConfigPath;
+  AddressLimits perAddress;
+  std::size_t maxConnections;
+  std::size_t maxHeadBytes;
+  SteadyClock::duration idle;
+  SteadyClock::duration head;
+  double write;
+  double minBytesPerSecond;
+  // Every open connection, and those waiting for a request (longest-waiting first).
+  std::list<HttpConnection*> all;
+  std::list<HttpConnection*> waiting;
+  HttpContentServer::Counters counters;
+  std::array<char, 64 * 1024> readBuffer{};
+  bool closed = false;
+};
+
+namespace {
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
-  HttpConnection(tcp::socket socket, std::shared_ptr<const ContentResolver> resolver,
-                 std::size_t maxHeaderBytes, int idleSeconds)
-      : socket_(std::move(socket)),
-        idle_(socket_.get_executor()),
-        resolver_(std::move(resolver)),
-        maxHeader_(maxHeaderBytes),
-        idleSeconds_(idleSeconds) {}
+  HttpConnection(std::shared_ptr<HttpCore> core, tcp::socket socket, AddressLimits::Key address)
+      : core_(std::move(core)),
+        socket_(std::move(socket)),
+        timer_(core_->io),
+        reader_(core_->maxHeadBytes),
+        address_(address) {}
 
-  void start() { read(); }
+  ~HttpConnection() { closeFile(); }
+
+  void start() {
+    ++core_->counters.open;
+    self_ = core_->all.insert(core_->all.end(), this);
+    boost::system::error_code ignored;
+    socket_.non_blocking(true, ignored);
+    socket_.set_option(tcp::no_delay(true), ignored);
+    process();
+  }
+
+  // Closes at once; pending handlers find the connection closed and do nothing.
+  void close() {
+    if (closed_) return;
+    closed_ = true;
+    stopWaiting();
+    core_->all.erase(self_);
+    --core_->counters.open;
+    core_->perAddress.disconnect(address_);
+    ++generation_;
+    boost::system::error_code ignored;
+    timer_.cancel();
+    socket_.close(ignored);
+    closeFile();
+  }
 
  private:
-  void read() {
-    std::size_t end = buffer_.find("\r\n\r\n");
-    if (end != std::string::npos) {
-      idle_.cancel();
-      std::string head = buffer_.substr(0, end);
-      buffer_.erase(0, end + 4);
-      handle(head);
-      return;
-    }
-    if (buffer_.size() > maxHeader_) {
-      respondError(431, "Request Header Fields Too Large", false);
-      return;
-    }
-    auto self = shared_from_this();
-    // Waiting for a request is bounded in time, so silent peers cannot pile up.
-    idle_.expires_after(std::chrono::seconds(idleSeconds_));
-    idle_.async_wait([this, self](boost::system::error_code ec) {
-      if (!ec) {
-        boost::system::error_code ignored;
-        socket_.close(ignored);
+  enum class State { Idle, Head, Writing };
+
+  // Reads whatever requests the buffer holds, or waits for more.
+  void process() {
+    while (!closed_) {
+      if (in_.empty() && state_ != State::Head) {
+        if (state_ != State::Idle) {
+          state_ = State::Idle;
+          waitStart_ = SteadyClock::now();
+          startWaiting();
+          arm(waitStart_ + core_->idle, &HttpContentServer::Counters::idleTimeouts);
+        }
+        return waitRead();
       }
+      if (state_ != State::Head) {
+        // A request's head must be whole within the wait allowed for a request and within
+        // the head's own time from its first byte; neither deadline moves with later bytes.
+        if (state_ == State::Writing) {
+          waitStart_ = SteadyClock::now();
+          startWaiting();
+        }
+        state_ = State::Head;
+        arm(std::min(waitStart_ + core_->idle, SteadyClock::now() + core_->head),
+            &HttpContentServer::Counters::headTimeouts);
+      }
+      if (in_.empty()) return waitRead();
+      std::size_t used = reader_.feed(in_);
+      in_.erase(0, used);
+      switch (reader_.status()) {
+        case HttpRequestReader::Status::NeedMore:
+          return waitRead();
+        case HttpRequestReader::Status::TooLarge:
+          return respondError(http::status::request_header_fields_too_large, false);
+        case HttpRequestReader::Status::Malformed:
+        case HttpRequestReader::Status::HasBody:
+          return respondError(http::status::bad_request, false);
+        case HttpRequestReader::Status::Ready:
+          return respond(reader_.request());
+      }
+    }
+  }
+
+  void waitRead() {
+    auto self = shared_from_this();
+    socket_.async_wait(tcp::socket::wait_read, [this, self](boost::system::error_code ec) {
+      if (closed_) return;
+      if (ec) return close();
+      onReadable();
     });
-    chunk_.resize(4096);
-    socket_.async_read_some(asio::buffer(chunk_),
-                            [this, self](boost::system::error_code ec, std::size_t n) {
-                              if (ec) return;
-                              buffer_.append(chunk_.data(), n);
-                              read();
-                            });
   }
 
-  void handle(const std::string& head) {
-    auto request = parseHead(head);
-    if (!request) return respondError(400, "Bad Request", false);
-    if (request->hasBody) return respondError(400, "Bad Request", false);
-    keepAlive_ = request->keepAlive;
-    bool head_only = request->method == "HEAD";
-    if (request->method != "GET" && !head_only) {
-      return respondError(405, "Method Not Allowed", keepAlive_);
-    }
-    auto file = resolver_->resolve(request->target);
-    if (!file) return respondError(404, "Not Found", keepAlive_, head_only);
-    std::error_code ec;
-    std::uintmax_t size = std::filesystem::file_size(file->path, ec);
-    file_ = std::make_unique<std::ifstream>(file->path, std::ios::binary);
-    if (ec || !*file_) return respondError(404, "Not Found", keepAlive_, head_only);
-    remaining_ = head_only ? 0 : size;
-    std::string header = "HTTP/1.1 200 OK\r\nContent-Type: " + file->contentType +
-                         "\r\nContent-Length: " + std::to_string(size) +
-                         "\r\nConnection: " + (keepAlive_ ? "keep-alive" : "close") + "\r\n\r\n";
-    writeThen(std::move(header), [this] { sendBody(); });
+  void onReadable() {
+    boost::system::error_code ec;
+    std::size_t n = socket_.read_some(asio::buffer(core_->readBuffer), ec);
+    if (ec == asio::error::would_block || ec == asio::error::try_again) return waitRead();
+    if (ec) return close();  // end of stream or a reset
+    in_.append(core_->readBuffer.data(), n);
+    process();
   }
 
-  void sendBody() {
-    if (remaining_ == 0) {
-      file_.reset();
-      return finished();
+  void respond(const HttpRequestHead& request) {
+    keepAlive_ = request.keepAlive;
+    bool headOnly = request.method == "HEAD";
+    if (request.method != "GET" && !headOnly) {
+      return respondError(http::status::method_not_allowed, keepAlive_);
     }
-    std::string data(std::min<std::uintmax_t>(remaining_, kChunkBytes), '\0');
-    file_->read(data.data(), static_cast<std::streamsize>(data.size()));
-    if (file_->gcount() != static_cast<std::streamsize>(data.size())) {
-      socket_.close();  // the file shrank under us: the length already sent cannot be met
-      return;
+    auto file = core_->resolver.resolve(request.target);
+    if (!file) return respondError(http::status::not_found, keepAlive_, headOnly);
+    if (file->path == core_->gameConfigPath) {
+      auto bytes = core_->gameConfig.read(file->path);
+      if (!bytes) return respondError(http::status::not_found, keepAlive_, headOnly);
+      return send(http::status::ok, file->contentType, bytes->size(), headOnly ? nullptr : bytes);
     }
-    remaining_ -= data.size();
-    writeThen(std::move(data), [this] { sendBody(); });
+    int fd = ::open(file->path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      if (fd >= 0) ::close(fd);
+      return respondError(http::status::not_found, keepAlive_, headOnly);
+    }
+    auto size = static_cast<std::size_t>(info.st_size);
+    if (headOnly) {
+      ::close(fd);
+      return send(http::status::ok, file->contentType, size, nullptr);
+    }
+    if (size <= kInlineBytes) {
+      auto body = std::make_shared<std::string>(size, '\0');
+      std::size_t got = 0;
+      while (got < size) {
+        ssize_t n = ::read(fd, body->data() + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+      }
+      ::close(fd);
+      if (got != size) return close();  // the file shrank under us
+      return send(http::status::ok, file->contentType, size, std::move(body));
+    }
+    file_ = fd;
+    fileOffset_ = 0;
+    fileLeft_ = size;
+    send(http::status::ok, file->contentType, size, nullptr);
   }
 
-  void respondError(int status, const char* reason, bool keepAlive, bool headOnly = false) {
+  void respondError(http::status status, bool keepAlive, bool headOnly = false) {
     keepAlive_ = keepAlive;
-    std::string body = std::to_string(status) + " " + reason + "\n";
-    std::string text =
-        "HTTP/1.1 " + std::to_string(status) + " " + reason +
-        "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" +
-        (status == 405 ? "Allow: GET, HEAD\r\n" : "") +
-        "Connection: " + (keepAlive ? "keep-alive" : "close") + "\r\n\r\n" +
-        (headOnly ? std::string() : body);
-    writeThen(std::move(text), [this] { finished(); });
+    auto body = std::make_shared<std::string>(std::to_string(static_cast<unsigned>(status)) + " " +
+                                              std::string(http::obsolete_reason(status)) + "\n");
+    std::size_t size = body->size();
+    send(status, "text/plain", size, headOnly ? nullptr : std::move(body));
+  }
+
+  // Starts a response: the head (made by Beast), then the body or the open file.
+  void send(http::status status, const std::string& contentType, std::size_t length,
+            std::shared_ptr<const std::string> body) {
+    http::response<http::empty_body> res{status, 11};
+    res.set(http::field::server, "quorvent");
+    res.set(http::field::content_type, contentType);
+    if (status == http::status::method_not_allowed) res.set(http::field::allow, "GET, HEAD");
+    res.content_length(length);
+    res.set(http::field::connection, keepAlive_ ? "keep-alive" : "close");
+    http::response<http::empty_body>::header_type::writer writer{res, res.version(),
+                                                                 res.result_int()};
+    head_ = boost::beast::buffers_to_string(writer.get());
+    headSent_ = 0;
+    body_ = std::move(body);
+    bodySent_ = 0;
+    stopWaiting();
+    state_ = State::Writing;
+    std::size_t total = head_.size() + (body_ ? body_->size() : 0) + fileLeft_;
+    arm(SteadyClock::now() +
+            seconds(core_->write + static_cast<double>(total) / core_->minBytesPerSecond),
+        &HttpContentServer::Counters::writeTimeouts);
+    pump();
+  }
+
+  // Writes until the response is out or the socket is full (then waits until it drains).
+  void pump() {
+    const int fd = socket_.native_handle();
+    std::size_t turn = 0;
+    while (!closed_) {
+      std::size_t bodyLeft = body_ ? body_->size() - bodySent_ : 0;
+      ssize_t n = 0;
+      if (headSent_ < head_.size() || bodyLeft > 0) {
+        iovec parts[2];
+        int count = 0;
+        if (headSent_ < head_.size()) {
+          parts[count++] = {head_.data() + headSent_, head_.size() - headSent_};
+        }
+        if (bodyLeft > 0) {
+          parts[count++] = {const_cast<char*>(body_->data()) + bodySent_, bodyLeft};
+        }
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = static_cast<std::size_t>(count);
+        // A file follows the head: hold the head back until the first file bytes join it.
+        n = ::sendmsg(fd, &message, MSG_NOSIGNAL | (fileLeft_ > 0 ? MSG_MORE : 0));
+        if (n > 0) {
+          std::size_t done = static_cast<std::size_t>(n);
+          std::size_t fromHead = std::min(done, head_.size() - headSent_);
+          headSent_ += fromHead;
+          bodySent_ += done - fromHead;
+        }
+      } else if (fileLeft_ > 0) {
+        n = ::sendfile(fd, file_, &fileOffset_, std::min(fileLeft_, kTurnBytes));
+        if (n == 0) return close();  // the file shrank under us: the length sent cannot be met
+        if (n > 0) fileLeft_ -= static_cast<std::size_t>(n);
+      } else {
+        return finished();
+      }
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return waitWrite();
+        return close();
+      }
+      turn += static_cast<std::size_t>(n);
+      if (turn >= kTurnBytes) {
+        auto self = shared_from_this();
+        asio::post(core_->io, [this, self] {
+          if (!closed_) pump();
+        });
+        return;
+      }
+    }
+  }
+
+  void waitWrite() {
+    auto self = shared_from_this();
+    socket_.async_wait(tcp::socket::wait_write, [this, self](boost::system::error_code ec) {
+      if (closed_) return;
+      if (ec) return close();
+      pump();
+    });
   }
 
   void finished() {
+    closeFile();
+    body_.reset();
+    reader_.reset();
     if (!keepAlive_) {
       boost::system::error_code ignored;
-      socket_.shutdown(tcp::socket::shutdown_both, ignored);
-      socket_.close(ignored);
-      return;
+      socket_.shutdown(tcp::socket::shutdown_send, ignored);
+      return close();
     }
-    read();
-  }
-
-  template <typename Next>
-  void writeThen(std::string data, Next next) {
+    if (in_.empty()) return process();
+    // The next pipelined request: on a later turn, so that a long pipeline does not nest.
     auto self = shared_from_this();
-    auto owned = std::make_shared<std::string>(std::move(data));
-    asio::async_write(socket_, asio::buffer(*owned),
-                      [self, owned, next](boost::system::error_code ec, std::size_t) {
-                        if (!ec) next();
-                      });
+    asio::post(core_->io, [this, self] {
+      if (!closed_) process();
+    });
   }
 
+  void closeFile() {
+    if (file_ >= 0) ::close(file_);
+    file_ = -1;
+    fileLeft_ = 0;
+  }
+
+  // One deadline at a time; a new one replaces the last.
+  void arm(SteadyClock::time_point at, std::size_t HttpContentServer::Counters::*counter) {
+    std::uint64_t generation = ++generation_;
+    timer_.expires_at(at);
+    auto self = shared_from_this();
+    timer_.async_wait([this, self, generation, counter](boost::system::error_code ec) {
+      if (ec || closed_ || generation != generation_) return;
+      ++(core_->counters.*counter);
+      close();
+    });
+  }
+
+  void startWaiting() {
+    if (!isWaiting_) waitingAt_ = core_->waiting.insert(core_->waiting.end(), this);
+    isWaiting_ = true;
+  }
+  void stopWaiting() {
+    if (isWaiting_) core_->waiting.erase(waitingAt_);
+    isWaiting_ = false;
+  }
+
+  std::shared_ptr<HttpCore> core_;
   tcp::socket socket_;
-  asio::steady_timer idle_;
-  std::shared_ptr<const ContentResolver> resolver_;
-  std::size_t maxHeader_;
-  int idleSeconds_;
-  std::string buffer_;
-  std::vector<char> chunk_;
-  std::unique_ptr<std::ifstream> file_;
-  std::uintmax_t remaining_ = 0;
+  asio::steady_timer timer_;
+  HttpRequestReader reader_;
+  AddressLimits::Key address_;
+  std::list<HttpConnection*>::iterator self_;
+  std::list<HttpConnection*>::iterator waitingAt_;
+  bool isWaiting_ = false;
+  State state_ = State::Writing;  // so that the first process() starts the idle wait
+  SteadyClock::time_point waitStart_;
+  std::uint64_t generation_ = 0;
+  bool closed_ = false;
   bool keepAlive_ = true;
+  std::string in_;
+  std::string head_;
+  std::size_t headSent_ = 0;
+  std::shared_ptr<const std::string> body_;
+  std::size_t bodySent_ = 0;
+  int file_ = -1;
+  off_t fileOffset_ = 0;
+  std::size_t fileLeft_ = 0;
 };
 
 }  // namespace
 
-HttpContentServer::HttpContentServer(asio::io_context& io, const std::string& contentDir,
-                                     std::size_t maxHeaderBytes, int idleSeconds)
-    : io_(io),
-      acceptor_(io),
-      resolver_(std::make_shared<ContentResolver>(contentDir)),
-      maxHeaderBytes_(maxHeaderBytes),
-      idleSeconds_(idleSeconds) {
-  if (!resolver_->rootExists()) {
-    ServerLog::warning("http: content directory " + contentDir +
-                       " does not exist; every "
-                       "request gets 404");
+HttpContentServer::HttpContentServer(asio::io_context& io, const ServerSettings& settings,
+                                     std::size_t maxConnections)
+    : acceptor_(io), core_(std::make_shared<HttpCore>(io, settings, maxConnections)) {
+  if (!core_->resolver.rootExists()) {
+    ServerLog::warning("http: content directory " + settings.contentDir +
+                       " does not exist; every request gets 404");
   }
 }
 
-HttpContentServer::~HttpContentServer() = default;
+HttpContentServer::~HttpContentServer() {
+  close();
+}
 
 std::string HttpContentServer::listen(const std::string& host, std::uint16_t port) {
+  // sendfile(2) has no flag against SIGPIPE: a peer that resets mid-bundle must not end the
+  // process.
+  ::signal(SIGPIPE, SIG_IGN);
   boost::system::error_code ec;
   auto address = asio::ip::make_address(host, ec);
   if (ec) return "http: bad host address " + host;
@@ -211,8 +419,9 @@ std::string HttpContentServer::listen(const std::string& host, std::uint16_t por
   if (!ec) acceptor_.set_option(tcp::acceptor::reuse_address(true), ec);
   if (!ec) acceptor_.bind(endpoint, ec);
   if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
-  if (ec)
+  if (ec) {
     return "http: cannot listen on " + host + ":" + std::to_string(port) + ": " + ec.message();
+  }
   accept();
   return "";
 }
@@ -223,19 +432,59 @@ std::uint16_t HttpContentServer::port() const {
   return ec ? 0 : endpoint.port();
 }
 
+void HttpContentServer::setGameAddress(const std::string& host, std::uint16_t port) {
+  core_->gameConfig.setAddress(host, port);
+}
+
 void HttpContentServer::close() {
   boost::system::error_code ignored;
   acceptor_.close(ignored);
+  core_->closed = true;
+  while (!core_->all.empty())
+    core_->all.front()->close();
+}
+
+HttpContentServer::Counters HttpContentServer::counters() const {
+  return core_->counters;
 }
 
 void HttpContentServer::accept() {
-  acceptor_.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
-    if (ec == asio::error::operation_aborted) return;
-    if (!ec) {
-      std::make_shared<HttpConnection>(std::move(socket), resolver_, maxHeaderBytes_, idleSeconds_)
-          ->start();
+  acceptor_.async_accept([this, core = core_](boost::system::error_code ec, tcp::socket socket) {
+    if (ec == asio::error::operation_aborted || core->closed) return;
+    if (ec) {
+      // Out of descriptors despite the share (something else took them): pause, do not spin.
+      ServerLog::warning("http: accept failed: " + ec.message());
+      auto retry = std::make_shared<asio::steady_timer>(core->io, std::chrono::milliseconds(100));
+      retry->async_wait([this, core, retry](boost::system::error_code e) {
+        if (!e && !core->closed) accept();
+      });
+      return;
     }
-    if (acceptor_.is_open()) accept();
+    boost::system::error_code peerError;
+    tcp::endpoint peer = socket.remote_endpoint(peerError);
+    auto refuse = [&](std::size_t& counter) {
+      ++counter;
+      // One try, without waiting: the connection is closed either way.
+      ::send(socket.native_handle(), kBusyResponse, sizeof kBusyResponse - 1,
+             MSG_NOSIGNAL | MSG_DONTWAIT);
+      boost::system::error_code ignored;
+      socket.close(ignored);
+    };
+    if (peerError) {
+      boost::system::error_code ignored;
+      socket.close(ignored);
+    } else if (core->counters.open >= core->maxConnections && core->waiting.empty()) {
+      refuse(core->counters.refusedFull);
+    } else if (AddressLimits::Key key = addressKey(peer); !core->perAddress.tryConnect(key)) {
+      refuse(core->counters.refusedAddress);
+    } else {
+      if (core->counters.open >= core->maxConnections) {
+        ++core->counters.evicted;
+        core->waiting.front()->close();
+      }
+      std::make_shared<HttpConnection>(core, std::move(socket), key)->start();
+    }
+    accept();
   });
 }
 

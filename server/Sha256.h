@@ -1,21 +1,29 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+struct evp_md_ctx_st;
+
 namespace qv::server {
 
-// SHA-256 of a byte string. The server keeps only this hash of a device's user name, so a stolen
-// database does not hand out the credentials that log devices in.
+// SHA-256 of a byte string, computed by OpenSSL's libcrypto. The server keeps only this hash of
+// a device's user name, so a stolen database does not hand out the credentials that log devices
+// in.
 class Sha256 {
  public:
   using Digest = std::array<std::uint8_t, 32>;
 
   Sha256();
+  ~Sha256();
+  Sha256(Sha256&&) noexcept;
+  Sha256& operator=(Sha256&&) noexcept;
+
   void update(std::string_view bytes);
+  // Ends the digest; the object must not be updated afterwards.
   Digest finish();
 
   static Digest digest(std::string_view bytes);
@@ -23,12 +31,10 @@ class Sha256 {
   static std::string hex(std::string_view bytes);
 
  private:
-  void block(const std::uint8_t* data);
-
-  std::array<std::uint32_t, 8> state_;
-  std::array<std::uint8_t, 64> buffer_{};
-  std::size_t buffered_ = 0;
-  std::uint64_t totalBytes_ = 0;
+  struct FreeContext {
+    void operator()(evp_md_ctx_st* context) const;
+  };
+  std::unique_ptr<evp_md_ctx_st, FreeContext> context_;
 };
 
 }  // namespace qv::server

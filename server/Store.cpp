@@ -6,46 +6,12 @@
 #include <filesystem>
 
 #include "server/ServerLog.h"
+#include "server/StoreQuery.h"
 
 namespace qv::server {
 namespace {
 
-// Binds and steps a cached statement; resets it on scope exit.
-class Query {
- public:
-  Query(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
-  ~Query() {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-  }
-  Query& bind(int i, std::int64_t v) {
-    check(sqlite3_bind_int64(stmt_, i, v));
-    return *this;
-  }
-  Query& bind(int i, const std::string& v) {
-    check(sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
-    return *this;
-  }
-  bool step() {
-    int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
-    check(rc);
-    return false;
-  }
-  std::int64_t integer(int col) { return sqlite3_column_int64(stmt_, col); }
-  std::string text(int col) {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
-    return p ? std::string(p, sqlite3_column_bytes(stmt_, col)) : std::string();
-  }
-
- private:
-  void check(int rc) {
-    if (rc != SQLITE_OK) throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db_));
-  }
-  sqlite3* db_;
-  sqlite3_stmt* stmt_;
-};
+using Query = StoreQuery;
 
 std::int32_t clampInt(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
@@ -174,6 +140,19 @@ void Store::migrate() {
           "ALTER TABLE config_records ADD COLUMN edited INTEGER NOT NULL DEFAULT 0;"
           "CREATE TABLE content_state (id INTEGER PRIMARY KEY CHECK (id = 1),"
           " hash TEXT NOT NULL, imported_at INTEGER NOT NULL);");
+    }
+    if (version < 3) {
+      // A battle replays on the seed, party and records it was started with: reports are
+      // checked against that replay, whatever an editor changed meanwhile.
+      exec(
+          "CREATE TABLE battle_records (key TEXT PRIMARY KEY, records TEXT NOT NULL,"
+          " stored_at INTEGER NOT NULL);"
+          "CREATE TABLE open_battles ("
+          " user_id INTEGER PRIMARY KEY REFERENCES users(id), node INTEGER NOT NULL,"
+          " seed INTEGER NOT NULL, party TEXT NOT NULL,"
+          " records_key TEXT NOT NULL REFERENCES battle_records(key),"
+          " issued_at INTEGER NOT NULL);"
+          "CREATE INDEX open_battles_records ON open_battles (records_key);");
     }
     exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
     exec("COMMIT");

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -39,6 +40,16 @@ struct UserRow {
   std::string battleAnswer;  // JSON of the answer that closed it, repeated for a late duplicate
 };
 
+// A campaign battle the server issued a seed for, with what its replay needs exactly as it was
+// at issue time: the node, the party as the server knew it, and the key of the records snapshot.
+struct OpenBattleRow {
+  std::int32_t node = 0;
+  std::uint64_t seed = 0;
+  std::vector<std::pair<std::int32_t, std::int32_t>> party;  // monster id, level; party order
+  std::string recordsKey;                                    // a row of battle_records
+  std::int64_t issuedAt = 0;                                 // server time (s)
+};
+
 struct MonsterRow {
   std::int32_t id = 0;
   std::int64_t exp = 0;
@@ -64,7 +75,7 @@ struct ConfigRow {
 // synchronous=FULL, so a committed change survives a crash of the process or the machine.
 class Store {
  public:
-  static constexpr int kSchemaVersion = 2;
+  static constexpr int kSchemaVersion = 3;
 
   // Opens (creating and migrating as needed). The configuration records come from the content
   // import (ContentImport). Returns nullptr with `error` set when the file cannot be used.
@@ -98,6 +109,17 @@ class Store {
   std::optional<MonsterRow> monster(std::int64_t userId, std::int32_t monsterId);
   void updateMonster(std::int64_t userId, const MonsterRow& monster);
   std::int64_t userCount();
+
+  // The open campaign battle of a player (one at most; the next battle replaces it), and the
+  // records snapshots the open battles were started on (StoreBattles.cpp).
+  void putOpenBattle(std::int64_t userId, const OpenBattleRow& battle);
+  std::optional<OpenBattleRow> openBattle(std::int64_t userId);
+  void removeOpenBattle(std::int64_t userId);
+  bool hasRecordsSnapshot(const std::string& key);
+  // Stores a snapshot under its key and drops the ones no open battle refers to any more.
+  void putRecordsSnapshot(const std::string& key, const std::string& snapshot, std::int64_t now);
+  std::optional<std::string> recordsSnapshot(const std::string& key);
+  std::int64_t recordsSnapshotCount();
 
   // One transaction holds many commands (committed together); each command runs inside a
   // savepoint so that a failing command undoes only itself.

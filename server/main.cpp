@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "game/rules/RulesLog.h"
 #include "server/ContentImport.h"
 #include "server/EditorRules.h"
 #include "server/ServerApp.h"
@@ -11,6 +12,9 @@
 
 int main(int argc, char** argv) {
   using namespace qv::server;
+  // The battle rules' warnings about records (a gift that is not JSON, ...) go to the log.
+  qv::rules::RulesLog::setWarningSink(
+      [](std::string_view text) { ServerLog::warning("records: " + std::string(text)); });
   SettingsParse parsed = parseServerSettings(argc, argv);
   if (parsed.help) {
     std::cout << serverUsage();

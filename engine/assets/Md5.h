@@ -3,16 +3,24 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
+struct evp_md_ctx_st;
+
 namespace qv {
 
-// MD5, used only as the content hash of bundles (32 hex digits), not for security.
+// MD5 by OpenSSL's libcrypto, used only as the content hash of bundles (32 hex digits), not for
+// security.
 class Md5 {
  public:
   Md5();
+  ~Md5();
+  Md5(Md5&&) noexcept;
+  Md5& operator=(Md5&&) noexcept;
+
   void update(const void* data, std::size_t size);
   void update(std::string_view text) { update(text.data(), text.size()); }
   // Ends the digest; the object must not be updated afterwards.
@@ -28,12 +36,10 @@ class Md5 {
   static bool isHash(std::string_view text);
 
  private:
-  void block(const std::uint8_t* p);
-  std::uint32_t state_[4];
-  std::uint64_t length_ = 0;
-  std::uint8_t buffer_[64];
-  std::size_t buffered_ = 0;
-  bool finished_ = false;
+  struct FreeContext {
+    void operator()(evp_md_ctx_st* context) const;
+  };
+  std::unique_ptr<evp_md_ctx_st, FreeContext> context_;
 };
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <random>
 
 namespace qv {
 namespace {
@@ -28,6 +29,7 @@ uint64_t hashName(std::string_view name) {
 
 struct Streams {
   uint64_t globalSeed = 20261222;
+  bool seeded = false;
   std::map<std::string, std::unique_ptr<Random>, std::less<>> byName;
 };
 
@@ -106,9 +108,17 @@ Random& Random::stream(std::string_view name) {
   return *it->second;
 }
 
+uint64_t Random::entropySeed() {
+  if (streams().seeded) return stream("entropy").nextU64();
+  std::random_device device;
+  const uint64_t high = uint64_t(device()) << 32;
+  return high | uint64_t(device());
+}
+
 void Random::seedAll(uint64_t seedValue) {
   auto& s = streams();
   s.globalSeed = seedValue;
+  s.seeded = true;
   for (auto& [name, r] : s.byName)
     r->seed(seedValue ^ hashName(name));
 }

@@ -28,6 +28,10 @@ class Random {
   static Random& stream(std::string_view name);
   // Re-seeds every stream (existing and future) from one seed.
   static void seedAll(uint64_t seed);
+  // 64 bits for seeds that must differ from run to run (a battle without a server-issued
+  // seed): the operating system's entropy source. Once seedAll has been called (tests, tools)
+  // they come from the seeded stream "entropy" instead, so a seeded run stays repeatable.
+  static uint64_t entropySeed();
 
   // The well-known streams.
   static Random& board() { return stream("board"); }    // new tile colours, reshuffles, skills

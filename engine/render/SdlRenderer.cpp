@@ -24,10 +24,31 @@ uint8_t channel(float v) {
 
 }  // namespace
 
-SdlRenderer::SdlRenderer(Kind kind, SDL_Renderer* renderer, SDL_Surface* surface, bool vsync)
-    : kind_(kind), renderer_(renderer), surface_(surface), vsync_(vsync) {
+SdlRenderer::SdlRenderer(Kind kind, SDL_Renderer* renderer, SDL_Surface* surface,
+                         SDL_Window* window, bool vsync)
+    : kind_(kind), renderer_(renderer), surface_(surface), window_(window), vsync_(vsync) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  if (kind_ != Kind::Hardware) frame_ = std::make_unique<SoftwareFrame>();
   refreshOutputSize();
+}
+
+SDL_Surface* SdlRenderer::findTarget() const {
+  if (surface_) return surface_;
+  if (kind_ != Kind::Software || !window_) return nullptr;
+  // SDL's software renderer draws into the window's surface; our blitter can write it too when
+  // its pixels are laid out as ours (the alpha byte unused on screen).
+  SDL_Surface* s = SDL_GetWindowSurface(window_);
+  if (!s || !s->format || SDL_MUSTLOCK(s)) return nullptr;
+  const uint32_t f = s->format->format;
+  return f == kFastFormat || f == SDL_PIXELFORMAT_RGB888 ? s : nullptr;
+}
+
+void SdlRenderer::retarget() {
+  SDL_Surface* t = findTarget();
+  if (t == target_) return;
+  // Quads collected for the old surface would be drawn on a freed one.
+  if (frame_) frame_->begin(t, std::nullopt);
+  target_ = t;
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(Window& window, bool vsync,
@@ -50,7 +71,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(Window& window, bool v
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(r, &info);
   bool hasVsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-  return std::unique_ptr<SdlRenderer>(new SdlRenderer(kind, r, nullptr, hasVsync));
+  return std::unique_ptr<SdlRenderer>(new SdlRenderer(kind, r, nullptr, window.native(), hasVsync));
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height,
@@ -70,10 +91,11 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height,
     SDL_FreeSurface(surface);
     return fail<Result>(why, error);
   }
-  return Result(new SdlRenderer(Kind::Offscreen, r, surface, false));
+  return Result(new SdlRenderer(Kind::Offscreen, r, surface, nullptr, false));
 }
 
 SdlRenderer::~SdlRenderer() {
+  frame_.reset();
   releaseTextures();
   SDL_DestroyRenderer(renderer_);
   if (surface_) SDL_FreeSurface(surface_);
@@ -92,6 +114,7 @@ const char* SdlRenderer::name() const {
 }
 
 bool SdlRenderer::refreshOutputSize() {
+  retarget();
   int w = 0, h = 0;
   if (surface_) {
     w = surface_->w;
@@ -105,6 +128,27 @@ bool SdlRenderer::refreshOutputSize() {
   return changed;
 }
 
+void SdlRenderer::setDirectDrawing(bool enabled) {
+  finishCollected();
+  direct_ = enabled;
+}
+
+void SdlRenderer::setCollecting(bool enabled) {
+  finishCollected();
+  collect_ = enabled;
+}
+
+void SdlRenderer::setDrawThreads(int threads) {
+  if (!frame_) return;
+  finishCollected();
+  frame_ = std::make_unique<SoftwareFrame>(threads);
+  frame_->begin(target_, std::nullopt);
+}
+
+void SdlRenderer::finishCollected() {
+  if (frame_ && frame_->pending()) frame_->finish();
+}
+
 void SdlRenderer::beginFrame(Color clear) {
   batchVertices_.clear();
   batchIndices_.clear();
@@ -112,16 +156,23 @@ void SdlRenderer::beginFrame(Color clear) {
   stats_ = {};
   clip_.reset();
   SDL_RenderSetClipRect(renderer_, nullptr);
+  retarget();
   if (directDrawing()) {
     // A plain fill of our own surface is several times faster than SDL's clear.
     SDL_RenderFlush(renderer_);
     sdlPending_ = false;
     uint32_t argb = uint32_t(channel(clear.a)) << 24 | uint32_t(channel(clear.r)) << 16 |
                     uint32_t(channel(clear.g)) << 8 | uint32_t(channel(clear.b));
-    auto* row = static_cast<uint8_t*>(surface_->pixels);
-    for (int y = 0; y < surface_->h; ++y, row += surface_->pitch) {
+    if (collecting()) {
+      // The clear is drawn with the frame, only where nothing opaque covers it.
+      frame_->begin(target_, argb);
+      return;
+    }
+    finishCollected();
+    auto* row = static_cast<uint8_t*>(target_->pixels);
+    for (int y = 0; y < target_->h; ++y, row += target_->pitch) {
       auto* p = reinterpret_cast<uint32_t*>(row);
-      std::fill(p, p + surface_->w, argb);
+      std::fill(p, p + target_->w, argb);
     }
     return;
   }
@@ -133,6 +184,7 @@ void SdlRenderer::beginFrame(Color clear) {
 
 void SdlRenderer::present() {
   flush();
+  finishCollected();
   SDL_RenderPresent(renderer_);
 }
 
@@ -145,7 +197,7 @@ std::shared_ptr<Texture> SdlRenderer::createTexture(SDL_Surface* surface, const 
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   // Off screen, our own blitter draws from a copy in the target's pixel layout.
   SDL_Surface* pixels = nullptr;
-  if (kind_ == Kind::Offscreen) pixels = SDL_ConvertSurfaceFormat(surface, kFastFormat, 0);
+  if (kind_ != Kind::Hardware) pixels = SDL_ConvertSurfaceFormat(surface, kFastFormat, 0);
   return track(std::make_shared<Texture>(surface->w, surface->h, t, name, pixels));
 }
 
@@ -188,8 +240,20 @@ bool SdlRenderer::drawDirect(const Texture* texture, const Vertex* vertices) {
   }
   SDL_Rect clip{0, 0, width_, height_};
   if (clip_) clip = pixelClip(*clip_);
-  if (!SoftwareBlitter::drawQuad(surface_, clip, texture ? texture->pixels() : nullptr, vertices))
-    return false;
+  // Never past the surface, should it and the output size ever disagree.
+  SDL_Rect surface{0, 0, target_->w, target_->h};
+  if (!SDL_IntersectRect(&clip, &surface, &clip)) clip = {0, 0, 0, 0};
+  SDL_Surface* texels = texture ? texture->pixels() : nullptr;
+  const OpacityMap* opacity = texture ? texture->opacity() : nullptr;
+  // A collected quad keeps its texture alive until it is drawn; one that cannot be kept (not
+  // made by a back end) is drawn now, over what is collected so far.
+  std::shared_ptr<const Texture> keep = texture ? texture->weak_from_this().lock() : nullptr;
+  if (collecting() && (keep || !texture)) {
+    if (!frame_->add(clip, texels, vertices, opacity, std::move(keep))) return false;
+  } else {
+    finishCollected();
+    if (!SoftwareBlitter::drawQuad(target_, clip, texels, vertices, opacity)) return false;
+  }
   ++stats_.directQuads;
   stats_.triangles += 2;
   return true;
@@ -197,6 +261,8 @@ bool SdlRenderer::drawDirect(const Texture* texture, const Vertex* vertices) {
 
 void SdlRenderer::flush() {
   if (batchIndices_.empty()) return;
+  // The collected quads were drawn before this geometry.
+  finishCollected();
   SDL_Texture* t = batchTexture_ ? batchTexture_->native() : nullptr;
   // A texture released under us (its renderer replaced) draws nothing rather than garbage.
   if (!batchTexture_ || t) {
@@ -236,6 +302,7 @@ void SdlRenderer::setClip(std::optional<Rect> rect) {
 
 bool SdlRenderer::readPixels(PixelImage& out, std::string* error) {
   flush();
+  finishCollected();
   SDL_RenderFlush(renderer_);
   sdlPending_ = false;
   PixelImage image(width_, height_);

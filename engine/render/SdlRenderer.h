@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/render/Renderer.h"
+#include "engine/render/SoftwareFrame.h"
 
 namespace qv {
 
@@ -13,9 +14,12 @@ class Window;
 
 // The SDL2 back end: on a window (hardware renderer, software when none is available) or off
 // screen (software renderer on an RGBA surface: no display needed). Consecutive triangles with the
-// same texture and clip go to SDL in one SDL_RenderGeometry call. Off screen, one-colour
-// parallelograms (sprites, tiles, line pieces, particles) skip SDL and go to SoftwareBlitter,
+// same texture and clip go to SDL in one SDL_RenderGeometry call. Off screen and on SDL's
+// software renderer in a window, one-colour parallelograms (sprites, tiles, line pieces,
+// particles) skip SDL and go to SoftwareBlitter,
 // which writes the surface directly and is several times faster than SDL's software geometry.
+// They are collected in a SoftwareFrame and drawn when the frame is shown or read (or before SDL
+// draws over them), covered layers left out and the rows shared between a few threads.
 class SdlRenderer final : public Renderer {
  public:
   enum class Kind { Hardware, Software, Offscreen };
@@ -30,9 +34,17 @@ class SdlRenderer final : public Renderer {
   Kind kind() const { return kind_; }
   bool vsync() const { return vsync_; }
   SDL_Renderer* native() const { return renderer_; }
-  // Off screen only: false sends everything through SDL's own geometry (as on a window).
-  void setDirectDrawing(bool enabled) { direct_ = enabled; }
-  bool directDrawing() const { return direct_ && kind_ == Kind::Offscreen; }
+  // Off screen and in a software window: false sends everything through SDL's own geometry (as
+  // the hardware renderer draws). A window whose surface is not 32-bit RGB always does.
+  void setDirectDrawing(bool enabled);
+  bool directDrawing() const { return direct_ && target_; }
+  // False draws every quad the moment it comes, clear and covered layers included, on the
+  // calling thread (the pictures are the same; the tests compare the two).
+  void setCollecting(bool enabled);
+  bool collecting() const { return collect_ && directDrawing(); }
+  // Threads that draw a collected frame, the caller's included (0: from the processor count).
+  void setDrawThreads(int threads);
+  int drawThreads() const { return frame_ ? frame_->threads() : 1; }
 
   const char* name() const override;
   bool hasPixels() const override { return true; }
@@ -54,17 +66,28 @@ class SdlRenderer final : public Renderer {
   // The off-screen surface's layout, which our own blitter writes.
   static constexpr uint32_t kFastFormat = SDL_PIXELFORMAT_ARGB8888;
 
-  SdlRenderer(Kind kind, SDL_Renderer* renderer, SDL_Surface* surface, bool vsync);
+  SdlRenderer(Kind kind, SDL_Renderer* renderer, SDL_Surface* surface, SDL_Window* window,
+              bool vsync);
+  // The surface our blitter writes: the off-screen one, or a software window's own surface.
+  SDL_Surface* findTarget() const;
+  // Takes up the current target (a window's surface changes when it is resized).
+  void retarget();
   void flush();
+  // Draws the collected quads (under anything SDL is about to draw).
+  void finishCollected();
   bool drawDirect(const Texture* texture, const Vertex* vertices);
   SDL_Rect pixelClip(const Rect& rect) const;
 
   Kind kind_;
   SDL_Renderer* renderer_;
-  SDL_Surface* surface_;  // the off-screen target, owned; null on a window
+  SDL_Surface* surface_;           // the off-screen target, owned; null on a window
+  SDL_Window* window_;             // null off screen
+  SDL_Surface* target_ = nullptr;  // what SoftwareBlitter draws on; null: SDL draws everything
   bool vsync_;
-  bool sdlPending_ = false;
-  bool direct_ = true;  // SDL has queued drawing not yet on the surface
+  bool sdlPending_ = false;  // SDL has queued drawing not yet on the surface
+  bool direct_ = true;
+  bool collect_ = true;
+  std::unique_ptr<SoftwareFrame> frame_;  // off screen only
   int width_ = 0, height_ = 0;
 
   const Texture* batchTexture_ = nullptr;

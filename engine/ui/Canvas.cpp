@@ -131,8 +131,17 @@ int Canvas::screenHeight() {
 }
 
 float Canvas::scaleFactor(int w, int h) const {
-  if (match == Match::Width) return referenceResolution.x > 0 ? w / referenceResolution.x : 1;
-  return referenceResolution.y > 0 ? h / referenceResolution.y : 1;
+  const float byWidth = referenceResolution.x > 0 ? w / referenceResolution.x : 1;
+  const float byHeight = referenceResolution.y > 0 ? h / referenceResolution.y : 1;
+  switch (match) {
+    case Match::Width:
+      return byWidth;
+    case Match::Height:
+      return byHeight;
+    case Match::Expand:
+      break;
+  }
+  return std::min(byWidth, byHeight);
 }
 
 Rect Canvas::canvasRect(int w, int h) const {

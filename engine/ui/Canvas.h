@@ -14,11 +14,12 @@ class RectTransform;
 
 // A screen-space interface root. Its children are laid out in canvas units for the reference
 // screen (1536 x 2248 by default), scaled to the output so that the reference width (or height,
-// chosen per canvas) fills it. Drawn after the world, in sortingOrder, each in hierarchy order
-// (later siblings on top); hit testing follows the same order.
+// chosen per canvas) fills it, or (Expand) so that the whole reference fits inside the output.
+// Drawn after the world, in sortingOrder, each in hierarchy order (later siblings on top); hit
+// testing follows the same order.
 class Canvas : public Component, public Raycaster {
  public:
-  enum class Match { Width, Height };
+  enum class Match { Width, Height, Expand };
 
   Vec2 referenceResolution{1536, 2248};
   Match match = Match::Width;

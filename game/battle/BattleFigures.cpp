@@ -10,6 +10,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/TextMesh.h"
 #include "game/battle/BossController.h"
+#include "game/battle/BossHpText.h"
 #include "game/battle/PetController.h"
 #include "game/battle/TargetPoint.h"
 #include "game/effects/NumberSprite.h"
@@ -115,4 +116,11 @@ void BattleFigures::RegisterComponents(qv::ComponentRegistry& registry) {
           "txtAngryPoint", FieldType::ComponentRef,
           [](TargetPoint& c, const FieldValue& v) { setComponent(c.txtAngryPoint, v); },
           "TextMesh");
+  registry.add<BossHpText>("BossHpText")
+      .field(
+          "targetPoint", FieldType::ComponentRef,
+          [](BossHpText& c, const FieldValue& v) { setComponent(c.targetPoint, v); }, "TargetPoint")
+      .field(
+          "text", FieldType::ComponentRef,
+          [](BossHpText& c, const FieldValue& v) { setComponent(c.text, v); }, "TextMesh");
 }

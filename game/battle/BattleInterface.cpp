@@ -18,6 +18,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextMesh.h"
+#include "game/battle/BattleTutorialCaption.h"
 #include "game/battle/EndGameHeading.h"
 #include "game/battle/GameManager.h"
 #include "game/battle/PlayerController.h"
@@ -31,7 +32,15 @@
 
 namespace {
 
+// The battle's canvases: the design width fills a phone's screen; a screen wider than 9:16
+// keeps the canvas 2731 tall (1536 x 16 / 9) and grows it sideways, so that what is laid out in
+// canvas units keeps its size against the battlefield, which is 10 world units tall on every
+// screen.
 constexpr float kCanvasWidth = 1536;
+constexpr float kCanvasHeight = 2731;
+// From a boss's feet to the top of its gauge's numbers, and a little air above them.
+constexpr float kBossHeadroom = 2.5f;
+constexpr float kTipsWidth = 960;
 // The figures' own size is drawn for a large screen; on the battlefield they stand smaller.
 constexpr float kPartyScale = 0.72f;
 constexpr float kBossScale = 0.85f;
@@ -54,9 +63,17 @@ float screenFraction(float worldY) {
   const float top = topEdge();
   return std::clamp((worldY + top) / (2 * top), 0.0f, 1.0f);
 }
-// World units per canvas unit (the canvas matches the screen's width).
+// World units per canvas unit.
 float worldPerCanvas() {
-  return 2 * halfWidth() / kCanvasWidth;
+  return std::min(2 * halfWidth() / kCanvasWidth, 2 * topEdge() / kCanvasHeight);
+}
+// The design width in world units: as wide as a phone's screen, narrower than a wide one.
+float designWidth() {
+  return kCanvasWidth * worldPerCanvas();
+}
+void configure(qv::Canvas& canvas) {
+  canvas.referenceResolution = {kCanvasWidth, kCanvasHeight};
+  canvas.match = qv::Canvas::Match::Expand;
 }
 
 qv::GameObject* make(const std::string& name, qv::Transform* parent) {
@@ -158,7 +175,7 @@ qv::Canvas* battleCanvas(GameManager& m, qv::Transform* top) {
       return c->gameObject()->getComponent<qv::Canvas>();
   qv::GameObject* go = make("BattleCanvas", top);
   auto* canvas = go->addComponent<qv::Canvas>();
-  canvas->referenceResolution = {kCanvasWidth, 2248};
+  configure(*canvas);
   canvas->sortingOrder = kBattleCanvasOrder;
   rect(go)->setStretch();
   (void)m;
@@ -202,6 +219,22 @@ void buildPlayerHealth(GameManager& m, qv::Transform* canvas) {
   m.PlayerController = player;
 }
 
+// The tutorial's line over the board's top rows, on a dark plate.
+void buildTutorialCaption(GameManager& m, qv::Transform* canvas) {
+  const float y = screenFraction(BattleInterface::BoardTop() - 0.45f);
+  qv::GameObject* plate = ui("TutorialCaption", canvas, {0.5f, y}, {1400, 110});
+  image(plate, solid(m.GamePlayAtlas), qv::Color{0.03f, 0.03f, 0.1f, 0.8f})->raycastTarget = false;
+  qv::Text* line =
+      text("Text", &plate->transform(), {0.5f, 0.5f}, {1340, 100}, {}, 54, qv::Color::white());
+  line->wrap = false;
+  line->raycastTarget = false;
+  plate->setActive(false);
+  auto* caption = canvas->gameObject()->addComponent<BattleTutorialCaption>();
+  caption->manager = qv::ObjRef<GameManager>(&m);
+  caption->plate = plate;
+  caption->text = line;
+}
+
 void buildUserInfo(GameManager& m, qv::Transform* top) {
   qv::GameObject* panel = make("UserInfo", top);
   panel->transform().setPosition({0, topEdge() + 0.5f, 0});
@@ -242,7 +275,7 @@ void buildPopup(GameManager& m, qv::Transform* top, qv::GameObject* battleUi) {
   auto* panel =
       worldSprite("Panel", &root->transform(), spriteOf(m.MainAtlas, "popup"), "Popup", -20);
   panel->transform().setPosition({0, panelY - 0.35f, 0});
-  cover(*panel, 2 * hw * 0.94f, 4.4f, false);
+  cover(*panel, designWidth() * 0.94f, 4.4f, false);
 
   // The monsters' row: the popup lays it out in units of about a canvas unit.
   const float k = worldPerCanvas() * 0.95f;
@@ -270,7 +303,7 @@ void buildPopup(GameManager& m, qv::Transform* top, qv::GameObject* battleUi) {
   };
   qv::GameObject* canvasObject = make("PopupCanvas", &root->transform());
   auto* canvas = canvasObject->addComponent<qv::Canvas>();
-  canvas->referenceResolution = {kCanvasWidth, 2248};
+  configure(*canvas);
   canvas->sortingOrder = kPopupCanvasOrder;
   rect(canvasObject)->setStretch();
   qv::Transform* c = &canvasObject->transform();
@@ -283,7 +316,7 @@ void buildPopup(GameManager& m, qv::Transform* top, qv::GameObject* battleUi) {
     if (auto data = library->skeleton("EndGameTitle")) {
       qv::GameObject* go = make("EndGameTitle", &root->transform());
       go->transform().setPosition({0, panelY + 1.45f, 0});
-      const float s = std::min(1.0f, 2 * hw * 0.8f / 5.0f);
+      const float s = std::min(1.0f, designWidth() * 0.8f / 5.0f);
       go->transform().setLocalScale({s, s, 1});
       auto* anim = go->addComponent<qv::SkeletonAnimation>();
       anim->atlas = library->atlas(data->atlas());
@@ -329,7 +362,8 @@ void buildPopup(GameManager& m, qv::Transform* top, qv::GameObject* battleUi) {
   popup->txtExp = expText;
   popup->goGold = goldGo;
   popup->txtGold = goldText;
-  popup->txtInfoTips = text("Tips", c, at(panelY - 1.75f), {1300, 110}, {}, 40, kLabel);
+  // Inside the panel's frame (its picture's rim takes the outer sixth on either side).
+  popup->txtInfoTips = text("Tips", c, at(panelY - 1.75f), {kTipsWidth, 110}, {}, 38, kLabel);
   popup->txtInfoTips->wrap = true;
   const qv::Vec2 buttons = at(panelY - 2.8f);
   popup->btnOkay = button("btnOkay", c, buttons, {}, spriteOf(m.MainAtlas, "button_next"), "NEXT");
@@ -363,6 +397,8 @@ void BattleInterface::Build(GameManager& m, qv::Transform* top) {
   if (!m.numberImageTurn) buildMoves(m, canvasTransform());
   if (!m.imageBossRemain) buildBossRemain(m, canvasTransform());
   if (!m.PlayerController) buildPlayerHealth(m, canvasTransform());
+  if (!canvasTransform()->gameObject()->getComponent<BattleTutorialCaption>())
+    buildTutorialCaption(m, canvasTransform());
   if (!m.transformUserInfo) buildUserInfo(m, top);
   if (!m.popUp) buildPopup(m, top, canvas ? canvas->gameObject() : nullptr);
 }
@@ -373,7 +409,10 @@ void BattleInterface::Layout(GameManager& m, qv::Transform* top) {
   const float boardTop = BoardTop();
   const float party = PartyLine();
   if (m.LineCenter) m.LineCenter->setPosition({0, party, 0});
-  if (m.opponentPosition) m.opponentPosition->setPosition({0, party + 2.0f, 0});
+  // On a wide screen the board stands taller: the bosses come down so that their gauges stay
+  // on the screen.
+  if (m.opponentPosition)
+    m.opponentPosition->setPosition({0, std::min(party + 2.0f, topY - kBossHeadroom), 0});
   if (m.petContainer) m.petContainer->setLocalScale({kPartyScale, kPartyScale, 1});
   if (m.opponentContainer) m.opponentContainer->setLocalScale({kBossScale, kBossScale, 1});
   // The backdrop fills the field above the board; a dark panel sits behind the board.

@@ -39,6 +39,7 @@
 #include "game/services/PoolManager.h"
 #include "game/services/PopUpController.h"
 #include "game/services/SceneController.h"
+#include "game/services/ServerCommand.h"
 #include "game/services/SoundController.h"
 #include "game/services/TemplatePoolFactory.h"
 #include "game/services/UserInfo.h"
@@ -100,6 +101,8 @@ void GameManager::playBoardSound(const std::string& name) {
 // ---- starting ----
 
 void GameManager::initGame() {
+  // Online, the battle starts once the server has taken its power and issued its seed.
+  if (awaitBattleSeed()) return;
   MainGameController* main = MainGameController::Instance();
   node_ = main ? main->CurrentNodeCampaign : 0;
   bossList_ = (main && main->CurrentListBoss) ? *main->CurrentListBoss : std::vector<int32_t>{};
@@ -111,6 +114,9 @@ void GameManager::initGame() {
   MyDamageInTurn = 0;
   OpponentDamageInTurn = 0;
   initBasic();
+  // The rules core sets the battle up first: the bosses' thresholds and the first board come
+  // from it.
+  startRules();
   initAsset();
   turnOfGame = moveLimit_;
   showTurnRemain();
@@ -118,9 +124,13 @@ void GameManager::initGame() {
 }
 
 void GameManager::callUpdatePower() {
-  qv::proto::Object params;
-  params.putInt("node", node_);
-  sendCommand("CallUpdatePower", params, {});
+  if (powerPaid_) {
+    powerPaid_ = false;  // asked for before the battle began (awaitBattleSeed)
+  } else {
+    qv::proto::Object params;
+    params.putInt("node", node_);
+    sendCommand("CallUpdatePower", params, {});
+  }
   if (auto info = GameUtilities::GetInfoNode(node_)) UserInfo::UpdatePower(-info->PowerCost);
 }
 
@@ -319,7 +329,8 @@ bool GameManager::WarningShown() const {
 
 void GameManager::CallNextTurn() {
   if (isEndGame) return;
-  SetAllowAction(true);
+  // A reshuffle that the boss's action started allows input itself when its tiles have landed.
+  if (!Reshuffling()) SetAllowAction(true);
   if (turnOfGame <= 0) {
     SetAllowAction(false);
     qv::ObjRef<GameManager> self(this);
@@ -434,34 +445,25 @@ void GameManager::TweenUserInfoToHide() {
 // ---- server ----
 
 qv::proto::Object GameManager::ToParams(const nlohmann::json& data) {
-  qv::proto::Object out;
-  if (!data.is_object()) return out;
-  for (auto it = data.begin(); it != data.end(); ++it) {
-    const nlohmann::json& v = it.value();
-    if (v.is_boolean()) {
-      out.putBool(it.key(), v.get<bool>());
-    } else if (v.is_number_integer()) {
-      const int64_t n = v.get<int64_t>();
-      if (n >= INT32_MIN && n <= INT32_MAX)
-        out.putInt(it.key(), int32_t(n));
-      else
-        out.putLong(it.key(), n);
-    } else if (v.is_number()) {
-      out.putDouble(it.key(), v.get<double>());
-    } else if (v.is_string()) {
-      out.putString(it.key(), v.get<std::string>());
-    } else if (v.is_array()) {
-      std::vector<int32_t> ints;
-      for (const auto& e : v)
-        if (e.is_number_integer()) ints.push_back(e.get<int32_t>());
-      out.putIntArray(it.key(), std::move(ints));
-    }
+  // The one JSON reading of protocol/: what has no typed form is left out and logged.
+  std::vector<qv::proto::JsonDrop> dropped;
+  auto params = qv::proto::Object::fromJson(
+      data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+      qv::proto::JsonReadOptions{.dropUntyped = true}, dropped);
+  if (!dropped.empty())
+    qv::Log::warning("server parameters: left out " + qv::proto::describeDrops(dropped));
+  if (!params) {
+    qv::Log::error("server parameters: " + params.error().message);
+    return {};
   }
-  return out;
+  return std::move(*params);
 }
 
 void GameManager::SendServerCommand(const std::string& command, const nlohmann::json& data) {
-  sendCommand(command, ToParams(data), {});
+  qv::proto::Object params = ToParams(data);
+  // A boss's death is paid when the journal so far kills it.
+  if (command == ServerCommand::UPDATE_AFTER_BOSS_DIE) PutJournal(params);
+  sendCommand(command, params, {});
 }
 
 void GameManager::sendCommand(const std::string& cmd, const qv::proto::Object& params,
@@ -478,11 +480,14 @@ qv::proto::Object GameManager::MakeReport(bool isWin) const {
   for (const auto& h : ListMyHero)
     if (auto* hero = dynamic_cast<HeroController*>(h.get())) monsters.push_back(hero->GetHeroId());
   qv::proto::Object params;
+  // The rules core's figures: they are what the server's replay of the journal gives.
+  const qv::rules::BattleResult r = RulesResult();
   params.putInt("node", node_)
-      .putInt("turn", moveLimit_ - turnOfGame)
-      .putInt("total_remove", countHextRemove)
+      .putInt("turn", battle_ ? r.turnsUsed : moveLimit_ - turnOfGame)
+      .putInt("total_remove", battle_ ? r.totalRemoved : countHextRemove)
       .putIntArray("listMonsters", std::move(monsters))
       .putBool("is_win", isWin);
+  PutJournal(params);
   return params;
 }
 
@@ -491,6 +496,15 @@ void GameManager::showEndGame(bool isWin) {
     AnalyticsController::LogEvent("node_win", qv::AnalyticsParameter{"node", int64_t(node_)});
   isEndGame = true;
   SetAllowAction(false);
+  if (battle_) {
+    countHextRemove = battle_->result().totalRemoved;
+    if (battle_->result().status !=
+        (isWin ? qv::rules::BattleStatus::Won : qv::rules::BattleStatus::Lost))
+      qv::Log::error(std::string("Battle: the board ends it as a ") + (isWin ? "win" : "defeat") +
+                     ", the rules core says " +
+                     qv::rules::battleStatusName(battle_->result().status));
+    saveReplay();
+  }
   sendReport(isWin);
   if (node_ == 1 && UserInfo::IsNewbie) AnalyticsController::LogEvent("complete_tutorial");
   UserInfo::IsNewbie = false;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "engine/tween/TweenHandle.h"
 #include "game/battle/BattleHooks.h"
 #include "game/board/GameLogicBasic.h"
+#include "game/rules/Battle.h"
+#include "game/rules/Records.h"
 
 namespace qv {
 class GameObject;
@@ -138,15 +141,52 @@ class GameManager : public GameLogicBasic, public BattleHooks {
   static const std::vector<std::pair<int32_t, int32_t>>& TutorialCells(int32_t step);
   // The report's parameters for the battle's end.
   qv::proto::Object MakeReport(bool isWin) const;
-  // The server command's parameters for a figure's JSON data (ints, bools, strings, int arrays).
+  // The battle's journal (the links played so far) under the reports' key "journal": the server
+  // pays a report only for what the replay of its journal earns (GameManagerSeed.cpp).
+  void PutJournal(qv::proto::Object& params) const;
+  // The server command's parameters for a figure's JSON data, read as every JSON object is
+  // (protocol/'s dropping reading): a value with no typed form is left out and logged.
   static qv::proto::Object ToParams(const nlohmann::json& data);
 
   // Called with every command the battle sends (tools log them); may be empty.
   std::function<void(const std::string&, const qv::proto::Object&)> onCommandSent;
 
+  // ---- the rules core ----
+  // The battle as the rules core plays it: every link released is played there first, and the
+  // board, the figures and the gauges show what it decided. Null when the node's records do not
+  // let a battle start (the board then plays by itself, as a board without a battle does).
+  const qv::rules::Battle* RulesBattle() const { return battle_ ? &*battle_ : nullptr; }
+  // The links played so far (cell paths) and the battle's result, for the reports.
+  std::vector<qv::rules::Link> Journal() const;
+  qv::rules::BattleResult RulesResult() const;
+  // The seed the battle plays on and the content hash of the records it was set up with.
+  uint64_t Seed() const { return seed_; }
+  uint64_t RecordsHash() const { return recordsHash_; }
+  // Changes the battle's set-up before it starts (tools: a first board, scripted colours).
+  std::function<void(qv::rules::BattleSetup&)> battleSetupHook;
+  // Times the board differed from the rules core's once a move had played out and was set
+  // back to it (0 in a sound game).
+  int32_t BoardMismatches() const { return mismatches_; }
+  // Replay files of the last battles, in the data folder.
+  static constexpr const char* kReplayFolder = "replays";
+  static constexpr int32_t kReplaysKept = 10;
+
+  // The board's decisions, taken from the rules core's outcome of the move.
+  bool decideHasMove() override;
+  qv::rules::Cell chooseMudSpread() override;
+  void chooseReshuffle(std::vector<std::pair<qv::rules::Cell, qv::rules::Cell>>* moves) override;
+  qv::rules::Cell chooseFreeTile() override;
+  bool chooseWallPosition(qv::rules::Cell* cell, Enums::DirectionHex* side) override;
+  qv::rules::CellList chooseHealTiles() override;
+  void beginBossAction(int32_t skillId) override;
+  DataSkill GetDataSkillGamePlay(int32_t skillId) override;
+  bool BoardBusy() const override;
+  void callActionEatAllHexa(bool arenaOpponent) override;
+
  protected:
   void awake() override;
   void start() override;
+  void update() override;
   void onDestroy() override;
 
  private:
@@ -157,6 +197,43 @@ class GameManager : public GameLogicBasic, public BattleHooks {
   void showBossRemain(int32_t count);
   HeroController* makeFigure(const std::string& name, int32_t id, bool boss, qv::Transform* parent);
   float rightEdge() const;
+
+  // ---- the rules core (GameManagerRules.cpp) ----
+  void startRules();
+  std::optional<int32_t> scriptedColour();
+  // The next event of the move's outcome that the board decides by, skipping those it plays
+  // on its own; null when there is none. take() consumes it.
+  const qv::rules::Event* nextDecision() const;
+  void take();
+  bool decisionsLeft() const { return nextDecision() != nullptr; }
+  void offScript(const std::string& what);
+  void verifyBoard();
+  void syncBoardFromRules();
+  void saveReplay();
+
+  std::optional<qv::rules::Battle> battle_;
+  qv::rules::Records records_;
+  uint64_t recordsHash_ = 0;
+  uint64_t seed_ = 0;
+  qv::rules::MoveOutcome script_;
+  size_t cursor_ = 0;
+  bool verifyPending_ = false;
+  int32_t mismatches_ = 0;
+  struct BossAction {
+    bool pending = false;
+    int32_t skillId = 0;
+    bool active = false;
+    int32_t boss = 0;
+  } action_;
+
+  // ---- the seed the game server issues with the power payment (GameManagerSeed.cpp) ----
+  // Asks the server for the battle (its power and seed) when one is there to ask; true while
+  // the start waits for the answer, which starts the battle again.
+  bool awaitBattleSeed();
+  void onBattleIssued(const qv::proto::Object& answer);
+  bool powerPaid_ = false;  // the server has taken this start's power (and issued its seed)
+  int32_t seedRequest_ = 0;
+  bool seedAlertShown_ = false;
 
   std::vector<int32_t> bossList_;
   int32_t moveLimit_ = 0;

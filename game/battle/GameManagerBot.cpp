@@ -6,10 +6,9 @@
 #include "engine/core/Random.h"
 #include "game/board/GameLogicBasic.h"
 #include "game/board/HexaController.h"
+#include "game/rules/LinkFinder.h"
 
 namespace {
-
-constexpr int kSearchBudget = 20000;
 
 std::vector<HexaController*> linkNeighbours(const GameLogicBasic& board, const HexaController* h) {
   std::array<HexaController*, 6> n{};
@@ -22,24 +21,6 @@ std::vector<HexaController*> linkNeighbours(const GameLogicBasic& board, const H
   return out;
 }
 
-struct Search {
-  const GameLogicBasic& board;
-  std::vector<HexaController*> path, best;
-  int budget = kSearchBudget;
-
-  void grow() {
-    if (path.size() > best.size()) best = path;
-    if (--budget <= 0) return;
-    for (HexaController* nb : linkNeighbours(board, path.back())) {
-      if (std::find(path.begin(), path.end(), nb) != path.end()) continue;
-      path.push_back(nb);
-      grow();
-      path.pop_back();
-      if (budget <= 0) return;
-    }
-  }
-};
-
 GameManagerBot::Link toLink(const std::vector<HexaController*>& tiles) {
   GameManagerBot::Link out;
   for (const HexaController* h : tiles)
@@ -50,15 +31,11 @@ GameManagerBot::Link toLink(const std::vector<HexaController*>& tiles) {
 }  // namespace
 
 GameManagerBot::Link GameManagerBot::LongestLink(const GameLogicBasic& board) {
-  std::vector<HexaController*> best;
-  board.forEachTile([&](HexaController* h) {
-    if (!h->CanLink()) return;
-    Search s{board, {h}, {}, kSearchBudget / 10};
-    s.grow();
-    if (s.best.size() > best.size()) best = s.best;
-  });
-  if (best.size() < 3) return {};
-  return toLink(best);
+  // The rules core's bot, on the board as it stands: the simulator's core mode picks the same.
+  Link out;
+  for (const qv::rules::Cell c : qv::rules::LinkFinder::longest(board.snapshot()))
+    out.emplace_back(c.x, c.y);
+  return out;
 }
 
 GameManagerBot::Link GameManagerBot::RandomLink(const GameLogicBasic& board, qv::Random& random) {

@@ -167,6 +167,36 @@ void TargetPoint::CheckActionBoss(std::function<void()> callback) {
   qv::ObjRef<TargetPoint> self(this);
   qv::ObjRef<BossController> boss(bossController);
   tween::delayedCall(1.0f, [self, boss, skill, callback] {
+    if (TargetPoint* me = self.get()) me->actWhenBoardIsIdle(skill, callback);
+  });
+}
+
+void TargetPoint::actWhenBoardIsIdle(bool skill, std::function<void()> callback) {
+  GameLogicBasic* manager = managerOf(bossController);
+  if (manager && manager->BoardBusy()) {
+    startRoutine(waitForIdleBoard(skill, std::move(callback)));
+    return;
+  }
+  act(skill, std::move(callback));
+}
+
+qv::Routine TargetPoint::waitForIdleBoard(bool skill, std::function<void()> callback) {
+  // The boss acts on a board that has finished the move: a reshuffle or a fall still playing
+  // holds it back (normally they end well within the second after the hit).
+  for (int32_t frame = 0; frame < kMaxIdleWaits; ++frame) {
+    GameLogicBasic* manager = managerOf(bossController);
+    if (!manager || !manager->BoardBusy()) break;
+    co_await qv::NextFrame{};
+  }
+  if (GameLogicBasic* manager = managerOf(bossController); manager && manager->BoardBusy())
+    qv::Log::error("TargetPoint: the board stayed busy; the boss acts anyway");
+  act(skill, std::move(callback));
+}
+
+void TargetPoint::act(bool skill, std::function<void()> callback) {
+  qv::ObjRef<TargetPoint> self(this);
+  qv::ObjRef<BossController> boss(bossController);
+  {
     BossController* b = boss.get();
     if (!b) return;
     auto previous = std::move(b->HandleCallback);
@@ -187,7 +217,7 @@ void TargetPoint::CheckActionBoss(std::function<void()> callback) {
     } else {
       b->HeroAttack();
     }
-  });
+  }
 }
 
 void TargetPoint::MinusHitPoint(int32_t hitDamage) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/core/Component.h"
+#include "engine/core/Routine.h"
 #include "engine/tween/Tweens.h"
 #include "game/board/BoardFigure.h"
 #include "game/shared/ConditionTargetPoint.h"
@@ -75,5 +76,10 @@ class TargetPoint : public qv::Component, public IBoardTargetPoint {
   // onFirstArrive.
   void flyParticles(const std::string& templateName, int count, qv::Vec3 target,
                     std::function<void()> onFirstArrive);
+  void actWhenBoardIsIdle(bool skill, std::function<void()> callback);
+  qv::Routine waitForIdleBoard(bool skill, std::function<void()> callback);
+  void act(bool skill, std::function<void()> callback);
   bool dying_ = false;
+  // Frames the boss waits at most for a busy board.
+  static constexpr int32_t kMaxIdleWaits = 600;
 };

@@ -169,8 +169,53 @@ qv::GameObject* GameLogicBasic::makeCopy(const std::string& name, qv::Transform*
   return go;
 }
 
+qv::rules::Board GameLogicBasic::snapshot() const {
+  qv::rules::Board b;
+  for (int32_t x = 0; x < GameStatic::GridSizeX; ++x)
+    for (int32_t y = 0; y < GameStatic::GridSizeY; ++y) {
+      if (const HexaController* h = gridHexa[size_t(x)][size_t(y)])
+        b.put({x, y}, h->Branch, h->TypeHexa);
+      if (const HexBlocker* w = gridBlocker[size_t(x)][size_t(y)])
+        for (int32_t side = 1; side <= 6; ++side)
+          b.setWallTurns({x, y}, side, w->listCheckTurnBlocker[size_t(side - 1)]);
+    }
+  return b;
+}
+
+bool GameLogicBasic::decideHasMove() {
+  return isHaveMove();
+}
+
+qv::rules::Cell GameLogicBasic::chooseMudSpread() {
+  qv::rules::Board b = snapshot();
+  return b.spreadMud(boardRng_);
+}
+
+void GameLogicBasic::chooseReshuffle(
+    std::vector<std::pair<qv::rules::Cell, qv::rules::Cell>>* moves) {
+  qv::rules::Board b = snapshot();
+  b.reshuffle(boardRng_, moves);
+}
+
+qv::rules::Cell GameLogicBasic::chooseFreeTile() {
+  return snapshot().drawFreeTile(boardRng_);
+}
+
+bool GameLogicBasic::chooseWallPosition(qv::rules::Cell* cell, Enums::DirectionHex* side) {
+  const qv::rules::Board b = snapshot();
+  for (int32_t i = 0; i < kMaxWallDraws; ++i)
+    if (b.drawWallPosition(boardRng_, cell, side)) return true;
+  return false;
+}
+
+qv::rules::CellList GameLogicBasic::chooseHealTiles() {
+  return snapshot().drawHealTiles(boardRng_);
+}
+
 void GameLogicBasic::initBasic() {
   countHextRemove = 0;
+  // The board's own draws follow the engine's board stream, which tests and tools seed.
+  boardRng_.seed(qv::Random::board().nextU64());
   playBoardMusic("GamePlay");
   PoolManager = BoardPool::Current();
   for (int32_t x = 0; x < GameStatic::GridSizeX; ++x)
@@ -187,6 +232,9 @@ void GameLogicBasic::initBasic() {
   pairsEffectLinked.clear();
   isEndGame = false;
   isMoving = false;
+  reshuffling_ = false;
+  pendingEffects_ = 0;
+  linkPath_.clear();
 }
 
 void GameLogicBasic::setUpGameStatic() {
@@ -249,7 +297,7 @@ int32_t GameLogicBasic::getBranchByListPet() {
   for (auto& h : ListMyHero)
     if (h) live.push_back(h.get());
   if (live.empty()) return 1;
-  return live[size_t(qv::Random::board().rangeExclusive(0, int(live.size())))]->GetBranch();
+  return live[size_t(boardRng_.rangeExclusive(0, int32_t(live.size())))]->GetBranch();
 }
 
 BoardFigure* GameLogicBasic::GetRandomPostionMyHero() {

@@ -15,6 +15,8 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Singleton.h"
 #include "game/board/ISkillBasic.h"
+#include "game/rules/Board.h"
+#include "game/rules/Rng.h"
 #include "game/shared/DataSkill.h"
 #include "game/shared/Enums.h"
 #include "game/shared/GameStatic.h"
@@ -131,6 +133,34 @@ class GameLogicBasic : public qv::Singleton<GameLogicBasic>, public ISkillBasic 
   // The colour of the next new tile; none: the board's own choice (the tutorial colours on node 1,
   // then a random colour of the party).
   std::function<std::optional<int32_t>()> newColourSource;
+
+  // ---- the rules core ----
+  // The board as the rules core sees it: each tile's colour and state, each blocker's walls.
+  qv::rules::Board snapshot() const;
+  // The board's decisions. Each one follows the rules core on this board with the board's own
+  // stream; a battle played by the rules core (GameManager) gives the core's decisions instead,
+  // so the board shows exactly what the core decided.
+  // The move check: whether a link of three can be drawn now.
+  virtual bool decideHasMove();
+  // The cell a mud tile spreads onto at the end of a turn (invalid: none).
+  virtual qv::rules::Cell chooseMudSpread();
+  // How a reshuffle deals the tiles: (from, to) per tile.
+  virtual void chooseReshuffle(std::vector<std::pair<qv::rules::Cell, qv::rules::Cell>>* moves);
+  // The tile the freeze or mud skill covers (invalid: none was found).
+  virtual qv::rules::Cell chooseFreeTile();
+  // Where the wall skill puts its wall; false when no position was found.
+  virtual bool chooseWallPosition(qv::rules::Cell* cell, Enums::DirectionHex* side);
+  // The tiles the heal skill eats.
+  virtual qv::rules::CellList chooseHealTiles();
+  // Whether the boss's skill takes effect is the skill's own roll (GetDataSkillGamePlay).
+  // A boss starts an action on the board (skill id, 0 for its normal attack).
+  virtual void beginBossAction(int32_t) {}
+  // The board is still playing out a move's decisions (falls, refill, reshuffle, a skill's
+  // flight); a boss's action waits for it.
+  virtual bool BoardBusy() const { return reshuffling_ || pendingEffects_ > 0; }
+  // The cells the head of the current (or last) drag visited, in order: the move as the rules
+  // core takes it.
+  const std::vector<qv::rules::Cell>& LinkPath() const { return linkPath_; }
 
   // ---- geometry and neighbours ----
   HexaController* getCellTopLeft(int32_t x, int32_t y) const;
@@ -255,6 +285,8 @@ class GameLogicBasic : public qv::Singleton<GameLogicBasic>, public ISkillBasic 
 
   // ---- move search and reshuffle ----
   bool isHaveMove() const;
+  // From the no-move notice until the reshuffled tiles have landed; no link starts meanwhile.
+  bool Reshuffling() const { return reshuffling_; }
   void checkTrueBoard();
   void showChangeBoard();
   qv::Routine showCurrentBoard(std::vector<HexaController*> listTemp);
@@ -283,6 +315,12 @@ class GameLogicBasic : public qv::Singleton<GameLogicBasic>, public ISkillBasic 
   void awake() override;
   void update() override;
 
+  // The board's own random stream (new colours, reshuffles, mud, the boss's picks), seeded from
+  // the engine's board stream at every battle start.
+  qv::rules::Rng boardRng_;
+  // Puts the core's settled paths on the tiles (grid cells, names, waypoints).
+  void applyPaths(const std::vector<qv::rules::TilePath>& paths);
+
   // Objects the board takes from the pool or makes as one-off copies.
   qv::GameObject* poolGet(const std::string& name);
   void poolGiveBack(qv::GameObject* object, float delay);
@@ -292,9 +330,15 @@ class GameLogicBasic : public qv::Singleton<GameLogicBasic>, public ISkillBasic 
   static std::string pairKey(const HexaController* a, const HexaController* b);
   void freezeOrMudSkill(BoardFigure* boss, int32_t skillId, bool mud);
   HexaController* drawFreeTile();
+  // The move check after a boss's action (or its mud landing).
+  void checkBoardAfterSkill();
   void startShapeLines(HexaController* head);
 
   qv::Vec2 pointerWorld_;
+  bool reshuffling_ = false;
+  // Skill effects in flight (the ice ball, the mud clod).
+  int32_t pendingEffects_ = 0;
+  std::vector<qv::rules::Cell> linkPath_;
   int32_t tilesLanded_ = 0;
   int32_t tilesToLand_ = 0;
 };

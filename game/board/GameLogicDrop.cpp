@@ -7,6 +7,7 @@
 #include "game/board/HexBlocker.h"
 #include "game/board/HexaController.h"
 #include "game/board/UtilitiesBoard.h"
+#include "game/rules/Battle.h"
 
 using Dir = Enums::DirectionHex;
 
@@ -17,47 +18,7 @@ qv::Routine GameLogicBasic::coroutineDrop() {
 
 bool GameLogicBasic::checkCanHexMoveToPos(int32_t x, int32_t y, Dir direction,
                                           bool checkAbove) const {
-  const HexBlocker* b = blockerAt(x, y);
-  switch (direction) {
-    case Dir::Bot: {
-      const HexBlocker* n = getObjectBotMid(x, y, gridBlocker);
-      if (b && b->BlockBot) return false;
-      if (n && n->BlockTop) return false;
-      if (y + 1 >= maxY(x)) return false;
-      return at(x, y + 1) == nullptr;
-    }
-    case Dir::BotRight:
-    case Dir::BotLeft: {
-      const bool right = direction == Dir::BotRight;
-      if (!(right ? getPosCellBotRight(x, y) : getPosCellBotLeft(x, y))) return false;
-      const int32_t tx = right ? x + 1 : x - 1;
-      const int32_t ty = (x % 2 == 0) ? y : y + 1;
-      const HexBlocker* n = blockerAt(tx, ty);
-      if (b && (right ? b->BlockBotRight : b->BlockBotLeft)) return false;
-      if (n && (right ? n->BlockTopLeft : n->BlockTopRight)) return false;
-      if (at(tx, ty)) return false;
-      if (!checkAbove) return true;
-      const HexBlocker* t = n;
-      const HexBlocker* a = blockerAt(tx, ty - 1);
-      if (t && a) return true;
-      if (t) return t->BlockTop;
-      if (a) return a->BlockBot;
-      return false;
-    }
-    case Dir::Top: {
-      const HexBlocker* n = getObjectTopMid(x, y, gridBlocker);
-      return !(b && b->BlockTop) && !(n && n->BlockBot);
-    }
-    case Dir::TopRight: {
-      const HexBlocker* n = getObjectTopRight(x, y, gridBlocker);
-      return !(b && b->BlockTopRight) && !(n && n->BlockBotLeft);
-    }
-    case Dir::TopLeft: {
-      const HexBlocker* n = getObjectTopLeft(x, y, gridBlocker);
-      return !(b && b->BlockTopLeft) && !(n && n->BlockBotRight);
-    }
-  }
-  return true;
+  return snapshot().canMove({x, y}, direction, checkAbove);
 }
 
 void GameLogicBasic::addPathTween(HexaController* cell, qv::Vec3 target) {
@@ -69,51 +30,44 @@ void GameLogicBasic::addPathTween(HexaController* cell, qv::Vec3 target) {
   dicPathTween.push_back({cell, {target}});
 }
 
-bool GameLogicBasic::checkHexaMove(HexaController* hexa) {
-  bool moved = false;
-  for (;;) {
-    const int32_t x = hexa->GridX, y = hexa->GridY;
-    int32_t nx, ny;
-    if (checkCanHexMoveToPos(x, y, Dir::Bot, false)) {
-      nx = x;
-      ny = y + 1;
-    } else if (checkCanHexMoveToPos(x, y, Dir::BotRight, true)) {
-      nx = x + 1;
-      ny = (x % 2 == 0) ? y : y + 1;
-    } else if (checkCanHexMoveToPos(x, y, Dir::BotLeft, true)) {
-      nx = x - 1;
-      ny = (x % 2 == 0) ? y : y + 1;
-    } else {
-      break;
-    }
-    hexa->SetCell(nx, ny);
-    gridHexa[size_t(nx)][size_t(ny)] = hexa;
-    if (gridHexa[size_t(x)][size_t(y)] == hexa) gridHexa[size_t(x)][size_t(y)] = nullptr;
-    addPathTween(hexa, UtilitiesBoard::GetCellPosition(nx, ny));
-    moved = true;
+void GameLogicBasic::applyPaths(const std::vector<qv::rules::TilePath>& paths) {
+  // Every path starts on the tile's cell before the settle, so the tiles are taken first and
+  // then put where they came to rest.
+  std::vector<HexaController*> tiles;
+  tiles.reserve(paths.size());
+  for (const qv::rules::TilePath& p : paths)
+    tiles.push_back(at(p.from.x, p.from.y));
+  for (const qv::rules::TilePath& p : paths)
+    gridHexa[size_t(p.from.x)][size_t(p.from.y)] = nullptr;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    HexaController* tile = tiles[i];
+    if (!tile) continue;
+    const qv::rules::Cell to = paths[i].to();
+    gridHexa[size_t(to.x)][size_t(to.y)] = tile;
+    tile->SetCell(to.x, to.y);
+    for (int32_t k = 0; k < paths[i].steps; ++k)
+      addPathTween(tile, UtilitiesBoard::GetCellPosition(paths[i].path[size_t(k)].x,
+                                                         paths[i].path[size_t(k)].y));
   }
-  return moved;
+}
+
+bool GameLogicBasic::checkHexaMove(HexaController* hexa) {
+  qv::rules::Board b = snapshot();
+  qv::rules::TilePath path;
+  path.from = {hexa->GridX, hexa->GridY};
+  path.colour = hexa->Branch;
+  const qv::rules::Cell end = b.fall(path.from, path);
+  if (end == path.from) return false;
+  applyPaths({path});
+  return true;
 }
 
 bool GameLogicBasic::settleGrid() {
-  bool any = false;
-  int32_t x = 0;
-  while (x < GameStatic::GridSizeX) {
-    bool movedInColumn = false;
-    int32_t y = 0;
-    while (y < maxY(x)) {
-      HexaController* h = gridHexa[size_t(x)][size_t(y)];
-      if (h && checkHexaMove(h)) {
-        movedInColumn = true;
-        any = true;
-        y = 0;
-        continue;
-      }
-      ++y;
-    }
-    x = movedInColumn ? 0 : x + 1;
-  }
-  return any;
+  qv::rules::Board b = snapshot();
+  std::vector<qv::rules::TilePath> falls;
+  b.settle(&falls);
+  applyPaths(falls);
+  return !falls.empty();
 }
 
 void GameLogicBasic::dropCell() {
@@ -138,41 +92,57 @@ void GameLogicBasic::showTweenDrop() {
 }
 
 const std::vector<int32_t>& GameLogicBasic::TutorialColours() {
-  static const std::vector<int32_t> colours = {3, 1, 1, 4, 1, 4, 5, 1, 5, 1, 5, 2, 2, 2, 5, 2, 4,
-                                               5, 1, 3, 2, 5, 4, 2, 1, 3, 5, 2, 4, 5, 3, 5, 2, 1,
-                                               4, 4, 5, 2, 1, 5, 3, 5, 5, 1, 3, 2, 2, 1, 4, 3};
+  static const std::vector<int32_t> colours(qv::rules::Battle::tutorialColours().begin(),
+                                            qv::rules::Battle::tutorialColours().end());
   return colours;
 }
+
+namespace {
+// The colour of each new tile: the given source, then node 1's list, then a party colour.
+class RefillColours : public qv::rules::ColourSource {
+ public:
+  RefillColours(GameLogicBasic& board, bool tutorial) : board_(board), tutorial_(tutorial) {}
+  int32_t nextColour() override {
+    if (board_.newColourSource)
+      if (std::optional<int32_t> given = board_.newColourSource()) return *given;
+    const std::vector<int32_t>& list = GameLogicBasic::TutorialColours();
+    if (tutorial_ && next_ < list.size()) return list[next_++];
+    return board_.getBranchByListPet();
+  }
+
+ private:
+  GameLogicBasic& board_;
+  bool tutorial_;
+  size_t next_ = 0;
+};
+}  // namespace
 
 qv::Routine GameLogicBasic::callAddCell(bool isInit) {
   co_await qv::NextFrame{};
   if (isInit && firstBoardProvider) firstBoardProvider(*this);
-  std::vector<int32_t> tutorial;
-  if (CurrentNodeCampaign() == 1) tutorial = TutorialColours();
-  size_t next = 0;
-  for (int32_t col = 0; col < GameStatic::GridSizeX; ++col) {
-    while (!gridHexa[size_t(col)][0]) {
-      const std::optional<int32_t> given = newColourSource ? newColourSource() : std::nullopt;
-      const int32_t colour = given                    ? *given
-                             : next < tutorial.size() ? tutorial[next++]
-                                                      : getBranchByListPet();
-      HexaController* tile =
-          initHexa(col, 0, UtilitiesBoard::GetCellPosition(col, -GameStatic::GridSizeY), colour,
-                   Enums::TypeHexa::Normal);
-      addPathTween(tile, UtilitiesBoard::GetCellPosition(col, 0));
-      checkHexaMove(tile);
-      // A tile that cannot leave row 0 fills it; the loop ends there.
-    }
+  RefillColours colours(*this, CurrentNodeCampaign() == 1);
+  qv::rules::Board b = snapshot();
+  std::vector<qv::rules::TilePath> added;
+  b.refill(colours, &added);
+  for (const qv::rules::TilePath& p : added) {
+    const qv::rules::Cell to = p.to();
+    // New tiles start six rows above their column and fall in along their path.
+    HexaController* tile =
+        initHexa(to.x, to.y, UtilitiesBoard::GetCellPosition(p.from.x, -GameStatic::GridSizeY),
+                 p.colour, Enums::TypeHexa::Normal);
+    for (int32_t k = 0; k < p.steps; ++k)
+      addPathTween(tile, UtilitiesBoard::GetCellPosition(p.path[size_t(k)].x, p.path[size_t(k)].y));
   }
   showTweenAdd(false, isInit);
 }
 
-void GameLogicBasic::showTweenAdd(bool, bool isInit) {
+void GameLogicBasic::showTweenAdd(bool changeBoard, bool isInit) {
   tilesLanded_ = 0;
   tilesToLand_ = int32_t(dicPathTween.size());
   if (tilesToLand_ == 0) {
     dicPathTween.clear();
     isMoving = false;
+    if (changeBoard) reshuffling_ = false;
     completeActionBoard(isInit);
     return;
   }
@@ -187,7 +157,7 @@ void GameLogicBasic::showTweenAdd(bool, bool isInit) {
         .onUpdate([ref] {
           if (HexaController* h = ref.get()) h->CheckMask();
         })
-        .onComplete([self, ref, isInit] {
+        .onComplete([self, ref, isInit, changeBoard] {
           GameLogicBasic* board = self.get();
           if (!board) return;
           board->tilesLanded_++;
@@ -195,6 +165,7 @@ void GameLogicBasic::showTweenAdd(bool, bool isInit) {
           if (board->tilesLanded_ == board->tilesToLand_) {
             board->dicPathTween.clear();
             board->isMoving = false;
+            if (changeBoard) board->reshuffling_ = false;
             board->completeActionBoard(isInit);
           }
         });

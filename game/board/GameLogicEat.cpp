@@ -121,7 +121,9 @@ void GameLogicBasic::RemoveCell(int32_t x, int32_t y) {
   if (tile->TypeHexa == Enums::TypeHexa::Freeze) {
     tile->RemoveFreeze();
   } else if (tile->TypeHexa == Enums::TypeHexa::Mud) {
+    // The tile leaves, and counts, when its cover has gone (once, however often it is washed).
     tile->RemoveMudHex();
+    return;
   } else {
     poolGiveBack(tile->gameObject(), 0);
     gridHexa[size_t(x)][size_t(y)] = nullptr;

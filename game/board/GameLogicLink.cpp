@@ -37,7 +37,7 @@ void GameLogicBasic::HandleMouseDown(HexaController* hexa, bool arenaOpponent) {
   if (stepTutorial == 1 && !(hexa->GridX == 3 && hexa->GridY == 2)) return;
   if (stepTutorial == 2 && !(hexa->GridX == 1 && hexa->GridY == 2)) return;
   if (!arenaOpponent) {
-    if (!AllowAction || isMoving || isEndGame || !hexa->CanLink()) return;
+    if (!AllowAction || isMoving || reshuffling_ || isEndGame || !hexa->CanLink()) return;
     isDragging = true;
   }
   heroInTurn = getHeroByBranch(hexa->Branch, arenaOpponent);
@@ -45,6 +45,7 @@ void GameLogicBasic::HandleMouseDown(HexaController* hexa, bool arenaOpponent) {
   listHexaLinked.clear();
   listHexaSelect.clear();
   listHexaSkill.clear();
+  linkPath_.clear();
   setRecentCell(hexa);
   // The same-colour group, depth first; walls and states do not matter here.
   std::vector<HexaController*> stack{hexa};
@@ -206,6 +207,7 @@ std::vector<HexaController*> GameLogicBasic::getPathLinked(HexaController* from,
 void GameLogicBasic::setRecentCell(HexaController* hexa) {
   stepPosDrag = pointerWorld_;
   recentHex = hexa;
+  linkPath_.push_back({hexa->GridX, hexa->GridY});
   for (HexaController* h : listHexaLinked)
     h->ScaleToDefault();
   hexa->ScaleToFocus();

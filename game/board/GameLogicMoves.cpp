@@ -1,7 +1,6 @@
 // Move search, the decision after every settling, and the reshuffle.
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/core/Transform.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/tween/Tweens.h"
@@ -13,22 +12,11 @@
 #include "game/shared/NamePrefabConfig.h"
 
 bool GameLogicBasic::isHaveMove() const {
-  for (int32_t x = 0; x < GameStatic::GridSizeX; ++x)
-    for (int32_t y = 0; y < maxY(x); ++y) {
-      const HexaController* t = gridHexa[size_t(x)][size_t(y)];
-      if (!t) continue;
-      std::array<HexaController*, 6> n{};
-      const int count = getAllNeighborInto(x, y, true, true, n);
-      int same = 0;
-      for (int i = 0; i < count; ++i)
-        if (n[size_t(i)]->Branch == t->Branch && t->CanLink() && n[size_t(i)]->CanLink()) ++same;
-      if (same >= 2) return true;
-    }
-  return false;
+  return snapshot().hasMove();
 }
 
 void GameLogicBasic::checkTrueBoard() {
-  if (isHaveMove() || isEndGame) {
+  if (decideHasMove() || isEndGame) {
     qv::Log::info("isLogicEndGame " + BoardText::Bool(isLogicEndGame));
     if (isLogicEndGame) {
       SetAllowAction(false);
@@ -40,6 +28,7 @@ void GameLogicBasic::checkTrueBoard() {
     return;
   }
   SetAllowAction(false);
+  reshuffling_ = true;
   qv::GameObject* go = poolGet(NamePrefabConfig::AppearImagePrefab);
   go->transform().setPosition(transformGrid ? transformGrid->position() : qv::Vec3{});
   go->transform().setLocalScale({1, 1, 1});
@@ -73,20 +62,26 @@ void GameLogicBasic::showChangeBoard() {
 qv::Routine GameLogicBasic::showCurrentBoard(std::vector<HexaController*> listTemp) {
   co_await qv::WaitForSeconds(TIME_DROP);
   dicPathTween.clear();
-  for (int32_t x = 0; x < GameStatic::GridSizeX; ++x) {
-    const int32_t h = maxY(x);
-    for (int32_t r = 0; r < h; ++r) {
+  std::vector<std::pair<qv::rules::Cell, qv::rules::Cell>> moves;
+  chooseReshuffle(&moves);
+  // The tiles as they lie now (listTemp holds them since the reshuffle began), dealt as decided.
+  std::vector<HexaController*> tiles;
+  for (const auto& [from, to] : moves)
+    tiles.push_back(at(from.x, from.y));
+  for (int32_t x = 0; x < GameStatic::GridSizeX; ++x)
+    for (int32_t r = 0; r < maxY(x); ++r)
       gridHexa[size_t(x)][size_t(r)] = nullptr;
-      if (listTemp.empty()) continue;
-      const size_t i = size_t(qv::Random::board().rangeExclusive(0, int(listTemp.size())));
-      HexaController* tile = listTemp[i];
-      listTemp.erase(listTemp.begin() + std::ptrdiff_t(i));
-      gridHexa[size_t(x)][size_t(r)] = tile;
-      tile->SetCell(x, r);
-      tile->ScaleToDefault();
-      tile->setPosition(UtilitiesBoard::GetCellPosition(x, r - h));
-      addPathTween(tile, UtilitiesBoard::GetCellPosition(x, r));
-    }
+  for (size_t i = 0; i < moves.size(); ++i) {
+    HexaController* tile = tiles[i];
+    if (!tile) continue;
+    const qv::rules::Cell to = moves[i].second;
+    const int32_t h = maxY(to.x);
+    gridHexa[size_t(to.x)][size_t(to.y)] = tile;
+    tile->SetCell(to.x, to.y);
+    tile->ScaleToDefault();
+    tile->setPosition(UtilitiesBoard::GetCellPosition(to.x, to.y - h));
+    addPathTween(tile, UtilitiesBoard::GetCellPosition(to.x, to.y));
   }
+  listTemp.clear();
   showTweenAdd(true, false);
 }

@@ -16,34 +16,29 @@ bool contains(const std::vector<T>& v, const T& x) {
 }
 }  // namespace
 
-std::vector<HexaController*> GameLogicBasic::getListVertical(HexaController* pointHex) const {
+namespace {
+// The tiles of a shape around the head, as the rules core lists its cells.
+std::vector<HexaController*> shapeTiles(const GameLogicBasic& board, HexaController* head,
+                                        int32_t length) {
   std::vector<HexaController*> list;
-  for (int32_t y = 0; y < GameStatic::GridSizeY; ++y)
-    if (HexaController* h = gridHexa[size_t(pointHex->GridX)][size_t(y)]) list.push_back(h);
+  const qv::rules::Board b = board.snapshot();
+  for (const qv::rules::Cell c : b.shapeCells({head->GridX, head->GridY}, length, nullptr))
+    list.push_back(board.at(c.x, c.y));
   return list;
+}
+}  // namespace
+
+std::vector<HexaController*> GameLogicBasic::getListVertical(HexaController* pointHex) const {
+  return shapeTiles(*this, pointHex, HexaController::ACTIVE_SKILL_LEVEL_1);
 }
 
 std::vector<HexaController*> GameLogicBasic::getListHorizontal(HexaController* pointHex) const {
-  std::vector<HexaController*> list;
-  const int32_t y = pointHex->GridY;
-  const bool headOdd = pointHex->GridX % 2 != 0;
-  for (int32_t i = 0; i < GameStatic::GridSizeX; ++i) {
-    if (HexaController* h = at(i, y)) list.push_back(h);
-    if (headOdd && i % 2 == 0) {
-      if (HexaController* h = at(i, y + 1)) list.push_back(h);
-    } else if (!headOdd && i % 2 != 0 && y > 0) {
-      if (HexaController* h = at(i, y - 1)) list.push_back(h);
-    }
-  }
-  return list;
+  return shapeTiles(*this, pointHex, HexaController::ACTIVE_SKILL_LEVEL_2);
 }
 
 std::vector<HexaController*> GameLogicBasic::getListHorizontalAndVertical(
     HexaController* pointHex) const {
-  std::vector<HexaController*> list = getListHorizontal(pointHex);
-  for (HexaController* h : getListVertical(pointHex))
-    if (!contains(list, h)) list.push_back(h);
-  return list;
+  return shapeTiles(*this, pointHex, HexaController::ACTIVE_SKILL_LEVEL_3);
 }
 
 void GameLogicBasic::resetListHexaSkill() {

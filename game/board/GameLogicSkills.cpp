@@ -39,6 +39,7 @@ void GameLogicBasic::HideFullMask() {
 }
 
 void GameLogicBasic::ActiveSkill(BoardFigure* hero, int32_t skillId) {
+  beginBossAction(skillId);
   switch (skillId) {
     case 0:
       ActiveSkill0(hero);
@@ -61,6 +62,7 @@ void GameLogicBasic::ActiveSkill(BoardFigure* hero, int32_t skillId) {
     default:
       // Unknown skill: nothing is cast, but the turn must go on.
       qv::Log::warning("ActiveSkill: unknown skill id " + std::to_string(skillId));
+      checkBoardAfterSkill();
       startRoutine(checkHeroCallBackAfterSkill(qv::ObjRef<BoardFigure>(hero)));
       break;
   }
@@ -73,35 +75,50 @@ void GameLogicBasic::ActiveSkill0(BoardFigure* boss) {
     boss->SetAttackShowDamage(d > 0);
     boss->ShootSkill();
   }
+  checkBoardAfterSkill();
   startRoutine(checkHeroCallBackAfterSkill(qv::ObjRef<BoardFigure>(boss)));
 }
 
 HexaController* GameLogicBasic::getRandomHexa() {
-  qv::Random& rnd = qv::Random::board();
-  const int32_t x = rnd.rangeExclusive(0, GameStatic::GridSizeX);
-  const int32_t y = rnd.rangeExclusive(0, maxY(x));
+  const int32_t x = boardRng_.rangeExclusive(0, GameStatic::GridSizeX);
+  const int32_t y = boardRng_.rangeExclusive(0, maxY(x));
   return at(x, y);
 }
 
 HexaController* GameLogicBasic::drawFreeTile() {
-  for (int32_t i = 0; i < kMaxFreeTileDraws; ++i) {
-    HexaController* h = getRandomHexa();
-    if (h && !h->GoFreeze && !h->GoMud) return h;
-  }
-  return nullptr;
+  const qv::rules::Cell c = chooseFreeTile();
+  return c.valid() ? at(c.x, c.y) : nullptr;
+}
+
+void GameLogicBasic::checkBoardAfterSkill() {
+  // The one move check after a boss's action, on the board as the action left it: a skill can
+  // leave it without a link (mud, walls), and then it is reshuffled as a settled board is. A
+  // board without tiles has nothing to shuffle.
+  bool hasTiles = false;
+  forEachTile([&](HexaController*) { hasTiles = true; });
+  if (!isEndGame && hasTiles && !decideHasMove())
+    checkTrueBoard();
+  else
+    SetAllowAction(true);
 }
 
 void GameLogicBasic::freezeOrMudSkill(BoardFigure* boss, int32_t skillId, bool mud) {
   const DataSkill skill = GetDataSkillGamePlay(skillId);
+  // Mud can take the last link: the move check waits for the clod to land.
+  bool checkAtLanding = false;
   if (skill.IsActive) {
     if (HexaController* tile = drawFreeTile()) {
+      checkAtLanding = mud;
       qv::GameObject* ball =
           makeCopy(mud ? NamePrefabConfig::MudFly : NamePrefabConfig::IceBall, nullptr);
       ball->transform().setPosition(boss ? boss->GetTransformSourceProject() : qv::Vec3{});
       qv::ObjRef<HexaController> target(tile);
       qv::ObjRef<qv::GameObject> ballRef(ball);
+      qv::ObjRef<GameLogicBasic> self(this);
+      ++pendingEffects_;
       tween::move(ball->transform(), tile->transform().position(), 0.5f)
-          .onComplete([target, ballRef, mud] {
+          .onComplete([self, target, ballRef, mud] {
+            if (GameLogicBasic* board = self.get()) --board->pendingEffects_;
             if (ballRef) qv::destroy(ballRef.get());
             if (HexaController* h = target.get()) {
               if (mud)
@@ -109,6 +126,8 @@ void GameLogicBasic::freezeOrMudSkill(BoardFigure* boss, int32_t skillId, bool m
               else
                 h->FreezeHex();
             }
+            if (mud)
+              if (GameLogicBasic* board = self.get()) board->checkBoardAfterSkill();
           });
     }
   }
@@ -119,6 +138,7 @@ void GameLogicBasic::freezeOrMudSkill(BoardFigure* boss, int32_t skillId, bool m
     if (boss) boss->ShootSkill();
   }
   if (!mud) playBoardSound("Boss_Skill");
+  if (!checkAtLanding) checkBoardAfterSkill();
   startRoutine(checkHeroCallBackAfterSkill(qv::ObjRef<BoardFigure>(boss)));
 }
 
@@ -137,6 +157,7 @@ void GameLogicBasic::ActiveSkill3(BoardFigure* boss) {
     if (boss) boss->ShootSkill();
   }
   playBoardSound("Boss_Skill");
+  checkBoardAfterSkill();
   startRoutine(checkHeroCallBackAfterSkill(qv::ObjRef<BoardFigure>(boss)));
 }
 
@@ -147,45 +168,27 @@ void GameLogicBasic::ActiveSkill4(BoardFigure* boss) {
     if (boss) boss->ShootSkill();
   }
   if (skill.IsActive) {
-    std::optional<std::string> pos;
-    for (int32_t i = 0; i < kMaxWallDraws && !pos; ++i)
-      pos = getPosGenarateHexBlocker();
-    if (pos) {
-      const size_t a = pos->find('_'), b = pos->find('_', a + 1);
-      const int32_t x = std::stoi(pos->substr(0, a));
-      const int32_t y = std::stoi(pos->substr(a + 1, b - a - 1));
-      const int32_t d = std::stoi(pos->substr(b + 1));
-      initBlocker(x, y, d + 1, skill.TurnRemain);
+    qv::rules::Cell cell;
+    Enums::DirectionHex side;
+    if (chooseWallPosition(&cell, &side)) {
+      initBlocker(cell.x, cell.y, int32_t(side) + 1, skill.TurnRemain);
     } else {
       qv::Log::warning("ActiveSkill4: no free wall position after " +
                        std::to_string(kMaxWallDraws) + " draws; no wall cast");
     }
   }
   playBoardSound("Boss_Skill");
+  checkBoardAfterSkill();
   startRoutine(checkHeroCallBackAfterSkill(qv::ObjRef<BoardFigure>(boss)));
 }
 
 void GameLogicBasic::ActiveSkillAnVienHoiMau(BoardFigure* boss) {
   qv::Log::info(std::string("bossAction ") + (boss ? boss->gameObject()->name() : "null"));
-  qv::Random& rnd = qv::Random::board();
-  int32_t n = rnd.rangeInclusive(3, 6);
-  qv::Log::info("countVien " + std::to_string(n));
-  // Only uncovered tiles are taken (a covered tile would leave its cover behind); with fewer
-  // such tiles than n, all of them are taken.
-  int32_t available = 0;
-  forEachTile([&](HexaController* h) {
-    if (h->TypeHexa == Enums::TypeHexa::Normal) ++available;
-  });
-  n = std::min(n, available);
+  // 3 to 6 uncovered tiles (a covered tile would leave its cover behind).
   std::vector<HexaController*> picked;
-  while (int32_t(picked.size()) < n) {
-    const int32_t x = rnd.rangeExclusive(0, GameStatic::GridSizeX);
-    const int32_t y = rnd.rangeExclusive(0, maxY(x));
-    HexaController* h = at(x, y);
-    if (!h || h->TypeHexa != Enums::TypeHexa::Normal) continue;
-    if (std::find(picked.begin(), picked.end(), h) != picked.end()) continue;
-    picked.push_back(h);
-  }
+  for (const qv::rules::Cell c : chooseHealTiles())
+    if (HexaController* h = at(c.x, c.y)) picked.push_back(h);
+  qv::Log::info("countVien " + std::to_string(picked.size()));
   constexpr int32_t kHeal = 50;
   isMoving = true;
   if (picked.empty()) {
@@ -239,15 +242,9 @@ BoardFigure* GameLogicBasic::getCurrentHeroTarget() const {
 }
 
 qv::Routine GameLogicBasic::checkHeroCallBackAfterSkill(qv::ObjRef<BoardFigure> boss) {
+  // The move check ran where the action ended (checkBoardAfterSkill); the heal's refill runs
+  // its own at the end of its turn.
   qv::Log::info("before check hero cb");
-  // A skill can leave the board without a link (mud, walls): reshuffle as a settled board
-  // does, or the player could not move at all. A board without tiles has nothing to shuffle.
-  bool hasTiles = false;
-  forEachTile([&](HexaController*) { hasTiles = true; });
-  if (!isEndGame && hasTiles && !isHaveMove())
-    checkTrueBoard();
-  else
-    SetAllowAction(true);
   co_await qv::WaitForSeconds(1.0f);
   qv::Log::info("checkHeroCallBackAfterSkill");
   if (BoardFigure* b = boss.get()) {

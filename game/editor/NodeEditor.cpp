@@ -21,6 +21,7 @@
 #include "game/shared/GameConstant.h"
 #include "game/shared/GameStatic.h"
 #include "game/shared/GameUtilities.h"
+#include "protocol/Commands.h"
 
 namespace {
 
@@ -537,9 +538,9 @@ void NodeEditor::OnSaveMap() {
   param.putInt(ServerKey::NODE, currentNode)
       .putInt(ServerKey::MAX_TURN, maxTurn)
       .putInt(ServerKey::POWER_COST, powerCost)
-      .putInt("boss_key_id", bossKey)
+      .putInt(qv::proto::key::kBossKeyId, bossKey)
       .putString(ServerKey::LIST_BOSS_ID, list)
-      .putString("override_config", overrideText)
+      .putString(qv::proto::key::kOverrideConfig, overrideText)
       .putString(ServerKey::GIFT, gift->dump());
   qv::Log::info(overrideText);
   if (GameServerClient* client = GameServerClient::Instance())
@@ -577,7 +578,8 @@ void NodeEditor::OnSaveSkill() {
     if (base && base->gameObject()->activeSelf()) config[InfoOf(base)] = textOf(base);
   }
   qv::proto::Object param;
-  param.putInt(ServerKey::SKILL_ID, skillConfig->SkillId).putString("config", config.dump());
+  param.putInt(ServerKey::SKILL_ID, skillConfig->SkillId)
+      .putString(qv::proto::key::kConfig, config.dump());
   if (GameServerClient* client = GameServerClient::Instance())
     client->HandleClientRequest(ServerCommand::UPDATE_CONFIG_Skill, param);
   ShowStatus("Saving skill " + std::to_string(skillConfig->SkillId) + "...", false);

@@ -16,10 +16,13 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/TextMesh.h"
 #include "game/screens/HomeController.h"
+#include "game/screens/HomeLayout.h"
+#include "game/screens/MapRoad.h"
 #include "game/screens/MapView.h"
 #include "game/screens/Node.h"
 #include "game/screens/PopupNode.h"
 #include "game/screens/TutorialNewbie.h"
+#include "game/services/GameTexts.h"
 #include "game/services/MainGameController.h"
 #include "game/services/MaskHandleEvent.h"
 #include "game/services/PopUpController.h"
@@ -101,6 +104,11 @@ void CampaignController::buildDefaultMap() {
     backPictures_.push_back(backSprite);
     view->backImage = &back->transform();
     view->deltaSize = kBackSlide;
+    // Over the background, under the nodes.
+    view->road = qv::GameObject::create("Road", &page->transform())->addComponent<MapRoad>();
+    if (p + 1 < MAX_MAP_VIEW)
+      view->roadToNext =
+          qv::GameObject::create("RoadToNext", &page->transform())->addComponent<MapRoad>();
     auto* points = qv::GameObject::create("Points", &page->transform());
     for (int j = 0; j < kNodesPerPage; ++j) {
       auto* point = qv::GameObject::create("Point" + std::to_string(j + 1), &points->transform());
@@ -142,9 +150,12 @@ void CampaignController::buildDefaultMap() {
 }
 
 float CampaignController::WorldPerMapUnit() {
-  const qv::Camera fallback;
-  const qv::Camera* camera = qv::Camera::main() ? qv::Camera::main() : &fallback;
-  return 2.0f * camera->orthographicSize() * camera->aspect() / GameConstant::FIX_WIDTH;
+  return HomeLayout::Current().worldPerCanvasUnit;
+}
+
+float CampaignController::VisibleMapWidth() {
+  const HomeLayout layout = HomeLayout::Current();
+  return layout.worldWidth / layout.worldPerCanvasUnit;
 }
 
 void CampaignController::start() {
@@ -166,6 +177,7 @@ void CampaignController::start() {
       tutorialNewbie = qv::ObjRef<TutorialNewbie>(tutorial);
       placeTutorial();
       UserInfo::IsNewbie = true;
+      showTutorialCaption("tutorial_map_node");
     }
   }
 }
@@ -183,9 +195,49 @@ void CampaignController::placeTutorial() {
 void CampaignController::setRange() {
   GameStatic::MapCampaignRecentPage = currentPage;
   maxWorldX = static_cast<float>((1 - currentPage) * maxWidth) + 1024.0f;
-  const float scaleX = transform().localScale().x;
-  minWorldX = maxWorldX - static_cast<float>(maxWidth) +
-              GameConstant::FIX_WIDTH / (scaleX != 0.0f ? scaleX : 1.0f);
+  const float scaleX = transform().localScale().x != 0.0f ? transform().localScale().x : 1.0f;
+  const float designVisible = GameConstant::FIX_WIDTH / scaleX;
+  minWorldX = maxWorldX - static_cast<float>(maxWidth) + designVisible;
+  // A screen wider than the design width shows more of the page at once: the range shrinks
+  // from both ends so that the part of the page a phone can scroll over stays reachable (a
+  // page that fits whole stands still in the middle of it).
+  const float visible = VisibleMapWidth() / scaleX;
+  if (visible > designVisible) {
+    const float extra = (visible - designVisible) * 0.5f;
+    maxWorldX -= extra;
+    minWorldX += extra;
+    if (minWorldX > maxWorldX) maxWorldX = minWorldX = (maxWorldX + minWorldX) * 0.5f;
+  }
+  fitBackgrounds(visible);
+}
+
+void CampaignController::fitBackgrounds(float visible) {
+  // Page-local x of the screen's middle at either end of the range (the same on every page),
+  // and how far the screen reaches from a picture's middle there.
+  const float offset = maxWorldX - static_cast<float>((1 - currentPage) * maxWidth);
+  const float atStart = -offset;
+  const float atEnd = -offset + (maxWorldX - minWorldX);
+  auto reach = [&](float centreAtStart, float centreAtEnd) {
+    return std::max(std::abs(atStart - centreAtStart), std::abs(atEnd - centreAtEnd)) +
+           visible * 0.5f;
+  };
+  const float backWidth = std::max(kBackWidth, 2 * reach(kBackCentreX, kBackCentreX + kBackSlide));
+  for (qv::SpriteRenderer* picture : backPictures_) {
+    if (!picture || !picture->sprite) continue;
+    const qv::Vec2 size = picture->sprite->worldSize();
+    if (size.x <= 0 || size.y <= 0) continue;
+    picture->transform().setLocalScale({backWidth / size.x, kPageHeight / size.y, 1.0f});
+  }
+  const float maskCentre = kBackCentreX + kBackSlide * 0.5f;
+  const float maskWidth = std::max(static_cast<float>(maxWidth), 2 * reach(maskCentre, maskCentre));
+  for (MapView* view : mapViews) {
+    qv::GameObject* mask = view ? view->gameObjectMask : nullptr;
+    auto* shade = mask ? mask->getComponent<qv::SpriteRenderer>() : nullptr;
+    if (!shade || !shade->sprite) continue;
+    const qv::Vec2 size = shade->sprite->worldSize();
+    if (size.x <= 0 || size.y <= 0) continue;
+    mask->transform().setLocalScale({maskWidth / size.x, kPageHeight / size.y, 1.0f});
+  }
 }
 
 void CampaignController::initMap() {
@@ -216,6 +268,41 @@ void CampaignController::initMap() {
     }
     count += static_cast<int32_t>(view->PointCollect.size());
   }
+  layRoads();
+}
+
+void CampaignController::layRoads() {
+  const auto stretch = loadSprite("", "map_road");
+  const auto joint = loadSprite("", "map_road_joint");
+  for (std::size_t i = 0; i < mapViews.size(); ++i) {
+    MapView* view = mapViews[i];
+    if (!view || !view->road) continue;
+    qv::Transform& road = view->road->transform();
+    std::vector<qv::Vec2> points;
+    auto add = [&](const qv::Transform* point) {
+      const qv::Vec3 local = road.inverseTransformPoint(point->position());
+      points.push_back({local.x, local.y});
+    };
+    for (const qv::Transform* point : view->PointCollect)
+      if (point) add(point);
+    const int own = static_cast<int>(points.size());
+    // The next page's first two nodes bend the curve on to it.
+    MapView* next = i + 1 < mapViews.size() ? mapViews[i + 1] : nullptr;
+    if (next)
+      for (std::size_t k = 0; k < 2 && k < next->PointCollect.size(); ++k)
+        if (next->PointCollect[k]) add(next->PointCollect[k]);
+    view->road->Lay(points, stretch, joint, 0, own - 1);
+    if (view->roadToNext && next && static_cast<int>(points.size()) > own)
+      view->roadToNext->Lay(points, stretch, joint, own - 1, own);
+  }
+  showRoads(false);
+}
+
+void CampaignController::showRoads(bool all) {
+  // A page's road shows while its page does; the stretches between pages always.
+  for (std::size_t i = 0; i < mapViews.size(); ++i)
+    if (mapViews[i] && mapViews[i]->road)
+      mapViews[i]->road->gameObject()->setActive(all || static_cast<int32_t>(i) == currentPage - 1);
 }
 
 void CampaignController::moveToPresent(bool force) {
@@ -265,8 +352,11 @@ void CampaignController::showChangePage(bool force, std::function<void()> onComp
     setRange();
     const float endX = (force || typeDrag == TypeDrag::Next) ? maxWorldX : minWorldX;
     localPosition.x = endX;
+    // Both pages show while the map turns the page.
+    showRoads(true);
     qv::tween::localMoveX(*mapContainer, endX, time)
         .onComplete([this, onComplete = std::move(onComplete)] {
+          showRoads(false);
           typeDrag = TypeDrag::None;
           enableDrag = true;
           enableAcceleration = true;
@@ -428,7 +518,19 @@ void CampaignController::OnClickNode(int32_t node) {
   MapView* view = currentView();
   if (!view || !view->CanClick()) return;
   showPopupNode(node);
-  if (node == 1 && tutorialNewbie) tutorialNewbie->CheckMaskButton(popupObject());
+  if (node == 1 && tutorialNewbie) {
+    tutorialNewbie->CheckMaskButton(popupObject());
+    showTutorialCaption("tutorial_map_play");
+  }
+}
+
+void CampaignController::showTutorialCaption(const char* key) {
+  const std::string line = key ? GameTexts::Get(key) : std::string();
+  if (tutorialCaption) {
+    tutorialCaption(line);
+  } else if (auto* home = HomeController::Instance()) {
+    home->ShowTutorialCaption(line);
+  }
 }
 
 void CampaignController::showPopupNode(int32_t node) {
@@ -444,8 +546,16 @@ void CampaignController::showPopupNode(int32_t node) {
 
 void CampaignController::HidePopupNode() {
   clearClickPopup();
-  if (qv::GameObject* popup = popupObject()) popup->setActive(false);
+  qv::GameObject* popup = popupObject();
+  const bool wasOpen = popup && popup->activeSelf();
+  if (popup) popup->setActive(false);
   if (MaskHandleEvent* mask = homeMask()) mask->HideMask(true);
+  // Back to the first step's line when the tutorial's popup closes without a battle.
+  if (wasOpen && tutorialNewbie) {
+    tutorialNewbie->BackToNode(popup);
+    placeTutorial();
+    showTutorialCaption("tutorial_map_node");
+  }
 }
 
 void CampaignController::OnPlayGame(int32_t node, const std::vector<int32_t>& listNode,

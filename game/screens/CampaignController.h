@@ -39,9 +39,12 @@ class CampaignController : public qv::Singleton<CampaignController>,
   enum class TypeDrag : int32_t { None = 0, Next = 1, Pre = 2 };
   static constexpr int32_t MAX_MAP_VIEW = 2;
   static constexpr int32_t kNodesPerPage = 12;
-  // World units per map unit at map scale 1, as the interface has them: the design width
-  // (1536) fills the main camera's view (a 540 x 960 one without a camera).
+  // World units per map unit at map scale 1: map units are the home interface's canvas units
+  // (HomeLayout), so the design width (1536) fills a phone's screen and a wide screen shows
+  // more of the map (the main camera's screen; a 540 x 960 one without a camera).
   static float WorldPerMapUnit();
+  // The screen's width in map units at map scale 1 (1536 where the design width fills it).
+  static float VisibleMapWidth();
   // The value the map was built with.
   float worldPerMapUnit = 0.0f;
 
@@ -81,6 +84,9 @@ class CampaignController : public qv::Singleton<CampaignController>,
   qv::Transform* dockTutorial = nullptr;
   // Loads the battle scene; by default through the scene controller.
   std::function<void()> playGame;
+  // Shows the tutorial's line for its current step (empty: none); by default the home
+  // screen's caption.
+  std::function<void(const std::string&)> tutorialCaption;
   // Finds a picture by bundle key ("" = main atlas) and name; none: pictures stay empty.
   std::function<std::shared_ptr<qv::Sprite>(const std::string& bundle, const std::string& name)>
       spriteLoader;
@@ -147,6 +153,10 @@ class CampaignController : public qv::Singleton<CampaignController>,
   // the page, the locked-chapter badge, centring a node, and opening a node's popup.
   void setRange();
   void initMap();
+  // Lays each page's road through its map points (initMap does, after the nodes).
+  void layRoads();
+  // Shows the current page's road (all: every page's, while a page turns).
+  void showRoads(bool all);
   void moveToPresent(bool force);
   void showChangePage(bool force, std::function<void()> onComplete, float time);
   void showIconBlock();
@@ -161,8 +171,13 @@ class CampaignController : public qv::Singleton<CampaignController>,
  private:
   void buildDefaultMap();
   void placeTutorial();
+  // The content's line for a tutorial step (GameTexts key), through tutorialCaption.
+  void showTutorialCaption(const char* key);
   MaskHandleEvent* homeMask() const;
   void placeContainer();
+  // Widens the page pictures and lock shades so that they cover what the screen shows over the
+  // whole scroll range (`visible`: the screen's width in the map's units).
+  void fitBackgrounds(float visible);
   float percentOfRange() const;
   MapView* currentView() const;
   void orderBackgrounds();

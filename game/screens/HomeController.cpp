@@ -14,6 +14,7 @@
 #include "game/screens/HomeArt.h"
 #include "game/screens/MainViewController.h"
 #include "game/screens/MonstersController.h"
+#include "game/services/GameTexts.h"
 #include "game/services/MainGameController.h"
 #include "game/services/MaskHandleEvent.h"
 #include "game/services/SceneController.h"
@@ -141,8 +142,39 @@ bool HomeController::blockedByTutorial() const {
   return map && map->CheckBlockClickByTutorial();
 }
 
+void HomeController::ShowTutorialCaption(const std::string& text) {
+  if (!txtTutorialCaption) return;
+  txtTutorialCaption->setText(text);
+  qv::Transform* plate = txtTutorialCaption->transform().parent();
+  qv::GameObject* shown = plate ? plate->gameObject() : txtTutorialCaption->gameObject();
+  shown->setActive(!text.empty());
+}
+
+void HomeController::ShowNotice(const std::string& text, float seconds) {
+  if (!txtNotice) return;
+  noticeTimer_.kill();
+  txtNotice->setText(text);
+  qv::Transform* plate = txtNotice->transform().parent();
+  qv::GameObject* shown = plate ? plate->gameObject() : txtNotice->gameObject();
+  shown->setActive(!text.empty());
+  if (text.empty()) return;
+  qv::ObjRef<HomeController> self(this);
+  noticeTimer_ = qv::tween::delayedCall(seconds, [self] {
+                   if (HomeController* home = self.get()) home->ShowNotice("");
+                 }).setLink(lifeToken());
+}
+
+void HomeController::refuseByTutorial(const char* what) {
+  qv::Log::info(std::string("refused during the tutorial: ") + what);
+  ShowNotice(GameTexts::Get("tutorial_locked"));
+}
+
 void HomeController::OnShowMonsters() {
-  if (blockedByTutorial() || currentTab == kTabMonsters) return;
+  if (currentTab == kTabMonsters) return;
+  if (blockedByTutorial()) {
+    refuseByTutorial("roster tab");
+    return;
+  }
   qv::Log::info("OnShowMonsters");
   currentTab = kTabMonsters;
   showDefaultAllButton(btnMonsters);
@@ -160,7 +192,11 @@ void HomeController::OnShowCampaign() {
 }
 
 void HomeController::OnShowArena() {
-  if (blockedByTutorial() || currentTab == kTabArena) return;
+  if (currentTab == kTabArena) return;
+  if (blockedByTutorial()) {
+    refuseByTutorial("arena tab");
+    return;
+  }
   currentTab = kTabArena;
   showDefaultAllButton(btnArena);
   if (mainViewController) mainViewController->ShowArena();
@@ -168,7 +204,10 @@ void HomeController::OnShowArena() {
 }
 
 void HomeController::OnChangeSound() {
-  if (blockedByTutorial()) return;
+  if (blockedByTutorial()) {
+    refuseByTutorial("sound button");
+    return;
+  }
   if (auto* sound = SoundController::Instance()) sound->ChangeSoundState();
   showSpriteSound();
 }

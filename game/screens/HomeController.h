@@ -7,6 +7,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Singleton.h"
 #include "engine/tween/Ease.h"
+#include "engine/tween/Tweens.h"
 
 class MainViewController;
 class MaskHandleEvent;
@@ -56,6 +57,16 @@ class HomeController : public qv::Singleton<HomeController> {
   qv::Vec3 vectorScale{1, 1, 1};
   // The main sprite atlas (tab and sound sprites); null: the content's (HomeArt).
   std::shared_ptr<qv::SpriteAtlas> mainAtlas;
+  // The first-time help's line under the counters (its parent is the plate shown with it) and
+  // the short notice over the tab bar (why a press was refused); either may be absent.
+  qv::Text* txtTutorialCaption = nullptr;
+  qv::Text* txtNotice = nullptr;
+  static constexpr float kNoticeSeconds = 2.5f;
+
+  // Shows the tutorial's line (empty text hides it).
+  void ShowTutorialCaption(const std::string& text);
+  // Shows a notice for a while (empty text hides it).
+  void ShowNotice(const std::string& text, float seconds = kNoticeSeconds);
 
   void PlayGame();
   void ShowGem();
@@ -80,6 +91,9 @@ class HomeController : public qv::Singleton<HomeController> {
   void showBackground();
   void setSprite(qv::Button* button, const std::string& spriteName);
 
+  // Tells why a press is refused while the first-node tutorial runs.
+  void refuseByTutorial(const char* what);
   int32_t shownPower_ = -1;
+  qv::TweenHandle noticeTimer_;
   int32_t shownMaxPower_ = -1;
 };

@@ -9,6 +9,7 @@ namespace qv {
 class GameObject;
 class Transform;
 }  // namespace qv
+class MapRoad;
 class Node;
 
 // One map page: a background that slides with the scroll, the map points the nodes sit on, and
@@ -21,6 +22,10 @@ class MapView : public qv::Component {
   float deltaSize = 0.0f;
   std::vector<Node*> ListNodes;
   qv::GameObject* gameObjectMask = nullptr;
+  // The road from node to node on this page, and the stretch on to the next page's first node
+  // (shown from both pages); none: no road.
+  MapRoad* road = nullptr;
+  MapRoad* roadToNext = nullptr;
 
   void start() override;
 

@@ -155,7 +155,9 @@ void MonstersController::buildMissingParts() {
       auto* backdrop = child(root, "backdrop");
       backdrop->getComponent<qv::RectTransform>()->setStretch();
       auto* fill = backdrop->addComponent<qv::Image>();
-      fill->color = kBackdropColour;
+      // The content's own edge colour when it has one: the picture fades into it.
+      fill->sprite = artSprite({"bgMonstersEdge"});
+      fill->color = fill->sprite ? qv::Color::white() : kBackdropColour;
       fill->raycastTarget = false;
       backdrop->transform().setSiblingIndex(go->transform().siblingIndex());
     }
@@ -178,12 +180,16 @@ void MonstersController::buildMissingParts() {
     bossTransform = &go->transform();
   }
   if (!transformInfoExp) transformInfoExp = &child(root, "transformInfoExp", {0, 0})->transform();
-  if (!monsterTransforms)
+  if (!monsterTransforms) {
     monsterTransforms = &child(root, "monsterTransforms", {0, -590})->transform();
+    spreadParts_.push_back(
+        {qv::ObjRef<qv::GameObject>(monsterTransforms->gameObject()), -590.0f, -1.0f});
+  }
   qv::Transform* info = transformInfoExp;
   if (!txtNamePet) {
     txtNamePet = makeText(root, "txtNamePet", {0, 610}, qv::Text::Align::Center, 64, {1200, 90});
     txtNamePet->outline = true;
+    spreadParts_.push_back({qv::ObjRef<qv::GameObject>(txtNamePet->gameObject()), 610.0f, 1.0f});
   }
   if (!txtHp) {
     makeImage(info, "iconHp", {-470, -70}, {90, 90}, artSprite({"icon_hp"}),
@@ -266,8 +272,9 @@ void MonstersController::buildMissingParts() {
     if (!spritesButton[2]) caption(btnExpMax, "Fill");
   }
   if (!buttonTransmissionExp) {
-    auto* go = child(info, "buttonTransmissionExp", {160, -265},
-                     spritesButton[0] ? qv::Vec2{170, 170} : qv::Vec2{260, 120});
+    // Between the experience bar's frame and the upgrade button, apart from both.
+    auto* go = child(info, "buttonTransmissionExp", {160, -260},
+                     spritesButton[0] ? qv::Vec2{128, 128} : qv::Vec2{260, 120});
     go->addComponent<qv::Image>()->color = {0.3f, 0.85f, 0.3f, 1};
     buttonTransmissionExp = go->addComponent<ButtonTransmissionExp>();
     if (!spritesButton[0]) caption(buttonTransmissionExp, "Hold +1");
@@ -620,8 +627,10 @@ void MonstersController::showEffectPetUpgrade(int32_t monsterId) {
 void MonstersController::update() {
   if (parts_) {
     if (auto* rect = getComponent<qv::RectTransform>(); rect && rect->localRect().h > 0) {
-      const float s = std::clamp(rect->localRect().h / kPartsHeight, 0.5f, 1.0f);
+      const float h = rect->localRect().h;
+      const float s = std::clamp(h / kPartsHeight, 0.5f, 1.0f);
       if (std::abs(parts_->localScale().x - s) > 1e-4f) parts_->setLocalScale({s, s, 1});
+      spreadParts(std::max(0.0f, h - kPartsHeight) * kSpreadShare);
     }
   }
   // The enabled transfer buttons breathe to invite a press.
@@ -630,6 +639,17 @@ void MonstersController::update() {
   if (pulseTransmission_ && buttonTransmissionExp && !buttonTransmissionExp->IsHolding())
     buttonTransmissionExp->transform().setLocalScale({s, s, 1});
   if (pulseExpMax_ && btnExpMax) btnExpMax->transform().setLocalScale({s, s, 1});
+}
+
+void MonstersController::spreadParts(float spread) {
+  // Only the parts made here, at the places they were made at.
+  for (auto& [part, baseY, direction] : spreadParts_) {
+    qv::GameObject* go = part.get();
+    auto* rect = go ? go->getComponent<qv::RectTransform>() : nullptr;
+    if (!rect) continue;
+    const float y = baseY + direction * spread;
+    if (std::abs(rect->anchoredPosition.y - y) > 1e-3f) rect->anchoredPosition.y = y;
+  }
 }
 
 void MonstersController::showExpStorage() {

@@ -10,6 +10,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/ObjRef.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Singleton.h"
 
@@ -105,6 +106,9 @@ class MonstersController : public qv::Singleton<MonstersController> {
   static constexpr float kFloorSquash = 0.35f;
   // The height the parts made in code need; a shorter tab shrinks them to fit.
   static constexpr float kPartsHeight = 1400;
+  // On a tab taller than that, the name moves up and the icon row down by this share of the
+  // extra height each, so that the screen's height is used rather than left as bands.
+  static constexpr float kSpreadShare = 0.25f;
 
   // The monster asked for by the last FocusMonster (0: none), and whether InitData has run.
   int32_t focusedMonsterId = 0;
@@ -169,6 +173,13 @@ class MonstersController : public qv::Singleton<MonstersController> {
   std::shared_ptr<Art> art_;
   // Holder of the parts made in code (not the background).
   qv::Transform* parts_ = nullptr;
+  struct SpreadPart {
+    qv::ObjRef<qv::GameObject> part;
+    float baseY;
+    float direction;
+  };
+  std::vector<SpreadPart> spreadParts_;
+  void spreadParts(float spread);
   bool artTried_ = false;
   // Plain buttons' own colours (their "off" look is a dimmed one).
   std::vector<std::pair<const qv::Image*, qv::Color>> plainColours_;

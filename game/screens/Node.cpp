@@ -46,7 +46,8 @@ Node* Node::CreateDefault(qv::Transform* parent) {
   auto* node = go->addComponent<Node>();
   auto* plate = qv::GameObject::create("ImageNode", &go->transform());
   node->imageNode = plate->addComponent<qv::SpriteRenderer>();
-  node->imageNode->setSortingOrder(2);
+  // Over its own boss picture (order 1 or 2): the figure's feet stand behind the medal.
+  node->imageNode->setSortingOrder(3);
   auto* boss = qv::GameObject::create("SpriteBoss", &go->transform());
   boss->transform().setLocalPosition({0, 130, 0});
   node->spriteBoss = boss->addComponent<qv::SpriteRenderer>();
@@ -67,8 +68,8 @@ Node* Node::CreateDefault(qv::Transform* parent) {
   node->textNode->fontSize = 0.3f;
   node->textNode->setSortingOrder(4);
   node->collider2DNode = go->addComponent<qv::BoxCollider2D>();
-  node->collider2DNode->setSize({240.0f, 300.0f});
-  node->collider2DNode->setSorting("Default", 5);
+  node->collider2DNode->setSize({kTapWidth, kTapHeight});
+  node->collider2DNode->setSorting("Default", kTapOrder);
 
   auto* edit = qv::GameObject::create("BtnEditNode", &go->transform());
   edit->transform().setLocalPosition({110, 150, 0});
@@ -98,7 +99,11 @@ void Node::InitNode(int32_t number, StatusNode status) {
   const std::optional<CampaignConfig> record = GameUtilities::GetInfoNode(number);
   const int32_t keyBoss = record ? record->BossKeyId : 0;
   const std::string bundle = "boss" + std::to_string(keyBoss);
-  if (collider2DNode) collider2DNode->setEnabled(false);
+  if (collider2DNode) {
+    collider2DNode->setEnabled(false);
+    collider2DNode->setSize({kTapWidth, kTapHeight});
+    collider2DNode->setSorting("Default", kTapOrder);
+  }
   if (effectNode) {
     qv::destroy(effectNode);
     effectNode = nullptr;
@@ -134,7 +139,14 @@ void Node::InitNode(int32_t number, StatusNode status) {
           bossSpriteName = "BossImage_" + std::to_string(keyBoss);
         }
       }
-      if (collider2DNode && !animatedBoss) collider2DNode->setEnabled(true);
+      // The medal, its number and the glowing ring take taps as well as the figure above
+      // (which has colliders of its own): the tap area covers the ring, under the other
+      // nodes' areas where they overlap it.
+      if (collider2DNode) {
+        collider2DNode->setEnabled(true);
+        collider2DNode->setSize({kPresentTapSize, kPresentTapSize});
+        collider2DNode->setSorting("Default", kTapOrder - 1);
+      }
       break;
     }
     case StatusNode::Past:

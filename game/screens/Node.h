@@ -69,6 +69,12 @@ class Node : public qv::Component,
   static constexpr float kFigureY = 170.0f;
   static constexpr float kBossSpriteScale = 150.0f;
   static constexpr float kFrontPointY = 230.0f;
+  // Tap areas (map units): a node's plate, picture and number; the present node's reaches
+  // over its focus ring (420 across).
+  static constexpr float kTapWidth = 240.0f;
+  static constexpr float kTapHeight = 300.0f;
+  static constexpr float kPresentTapSize = 420.0f;
+  static constexpr int kTapOrder = 5;
 
  private:
   void sortLayer(int order);

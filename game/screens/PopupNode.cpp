@@ -1,14 +1,19 @@
 #include "game/screens/PopupNode.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/effects/NumberImage.h"
 #include "game/screens/BossIcon.h"
 #include "game/screens/CampaignController.h"
+#include "game/services/GameTexts.h"
 #include "game/shared/ConfigValue.h"
 #include "game/shared/GameUtilities.h"
 
@@ -32,6 +37,8 @@ void PopupNode::InitPopup(int32_t nodeNumber) {
   qv::Log::info("goldGift " + std::to_string(goldBonus));
   if (txtExpBonus) txtExpBonus->setText(std::to_string(expBonus));
   if (txtGoldBonus) txtGoldBonus->setText(std::to_string(goldBonus));
+  powerCost = record->PowerCost;
+  shownPower_ = -1;
   if (numberImage) {
     BossIcon::EnsureDigitSlots(*numberImage, turnOfGame);
     numberImage->ShowNumber(turnOfGame, NumberImage::TypeAlign::Left, atlas.get(), "blue", "");
@@ -67,10 +74,81 @@ void PopupNode::InitPopup(int32_t nodeNumber) {
     transformMove->setLocalPosition({lastX + kIconSpacing, 200, 0});
   }
   isDone = true;
+  showPower();
+}
+
+int32_t PopupNode::SecondsUntilPower(int32_t cost) {
+  if (UserInfo::Power >= cost) return 0;
+  if (cost > UserInfo::MaxPower) return -1;
+  const int32_t missing = cost - UserInfo::Power;
+  const int32_t toNext =
+      std::clamp(UserInfo::kSecondsPerPower - UserInfo::TimerPower, 0, UserInfo::kSecondsPerPower);
+  return toNext + (missing - 1) * UserInfo::kSecondsPerPower;
+}
+
+std::string PopupNode::FormatWait(int32_t seconds) {
+  seconds = std::max(0, seconds);
+  char text[32];
+  if (seconds >= 3600) {
+    std::snprintf(text, sizeof text, "%d:%02d:%02d", seconds / 3600, seconds / 60 % 60,
+                  seconds % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%02d:%02d", seconds / 60, seconds % 60);
+  }
+  return text;
+}
+
+void PopupNode::update() {
+  if (!isDone) return;
+  if (UserInfo::Power != shownPower_ || UserInfo::TimerPower != shownTimer_ ||
+      UserInfo::MaxPower != shownMax_)
+    showPower();
+}
+
+void PopupNode::showPower() {
+  shownPower_ = UserInfo::Power;
+  shownTimer_ = UserInfo::TimerPower;
+  shownMax_ = UserInfo::MaxPower;
+  if (txtPowerCost)
+    txtPowerCost->setText(
+        GameTexts::Format("popup_power_cost", {{"cost", std::to_string(powerCost)}}));
+  if (txtPowerHave)
+    txtPowerHave->setText(GameTexts::Format(
+        "popup_power_have",
+        {{"power", std::to_string(UserInfo::Power)}, {"max", std::to_string(UserInfo::MaxPower)}}));
+  std::string notice;
+  if (!HasEnoughPower()) {
+    const int32_t wait = SecondsUntilPower(powerCost);
+    notice = wait < 0 ? GameTexts::Get("play_no_power_ever")
+                      : GameTexts::Format("play_no_power", {{"time", FormatWait(wait)}});
+  }
+  if (btnPlay) {
+    // Greyed while the power is short; it still takes presses, to say why.
+    if (auto* image = btnPlay->gameObject()->getComponent<qv::Image>(); image && image->sprite)
+      image->color = HasEnoughPower() ? qv::Color::white() : qv::Color{0.55f, 0.55f, 0.55f, 1};
+  }
+  if (txtPlayNotice && notice != shownNotice_) {
+    txtPlayNotice->setText(notice);
+    txtPlayNotice->gameObject()->setActive(!notice.empty());
+  }
+  shownNotice_ = notice;
 }
 
 void PopupNode::onPlayGame() {
   if (!isDone) return;
+  if (!HasEnoughPower()) {
+    qv::Log::info("node " + std::to_string(node) + " needs " + std::to_string(powerCost) +
+                  " power, the player has " + std::to_string(UserInfo::Power) +
+                  ": the battle does not start");
+    showPower();
+    if (txtPlayNotice) {
+      // A nudge: the notice bounces once.
+      qv::Transform& t = txtPlayNotice->transform();
+      t.setLocalScale({1.15f, 1.15f, 1});
+      qv::tween::scale(t, 1.0f, 0.25f).setEase(qv::Ease::OutBack);
+    }
+    return;
+  }
   if (auto* map = CampaignController::Instance()) map->OnPlayGame(node, listBoss, turnOfGame);
 }
 

@@ -80,3 +80,11 @@ void TutorialNewbie::CheckMaskButton(qv::GameObject* popupNode) {
     if (popupHand) TransformHand->gameObject()->setActive(false);
   }
 }
+
+void TutorialNewbie::BackToNode(qv::GameObject* popupNode) {
+  if (qv::Transform* popupHand = popupNode ? popupNode->transform().find(kPopupHandName) : nullptr)
+    popupHand->gameObject()->setActive(false);
+  if (SpriteMaskBoss) SpriteMaskBoss->setActive(true);
+  if (SpriteMaskButton) SpriteMaskButton->setActive(false);
+  if (TransformHand) TransformHand->gameObject()->setActive(true);
+}

@@ -26,4 +26,7 @@ class TutorialNewbie : public qv::Component {
 
   void start() override;
   void CheckMaskButton(qv::GameObject* popupNode);
+  // Back to the first step when the popup closes without a battle: the boss's cut-out and the
+  // hand on the node again (the map places them), the popup's hand hidden.
+  void BackToNode(qv::GameObject* popupNode);
 };

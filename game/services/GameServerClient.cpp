@@ -353,7 +353,7 @@ void GameServerClient::PingTick() {
   timerPing = qv::Time::realtimeSinceStartup();
   indexPing += 1;
   KvObject param;
-  param.putInt("indexPing", indexPing);
+  param.putInt(ServerKey::INDEX_PING, indexPing);
   HandleClientRequest(ServerCommand::PING_SERVER, param,
                       [this](const KvObject&) { OnPingAnswer(); });
 }

@@ -57,6 +57,9 @@ class MainGameController : public qv::Singleton<MainGameController> {
   bool GetDataConfig = true;
   int32_t TurnOfGame = 0;
   int32_t CurrentNodeCampaign = 0;
+  // The seed the next campaign battle is played on, when one was issued (the game server's);
+  // the battle takes it once. Without one the battle draws its own from the device's entropy.
+  std::optional<uint64_t> BattleSeed;
   int32_t CountCheckNodeToShowAd = 0;
   // Boss ids of the node being played; absent before any node was chosen.
   std::optional<std::vector<int32_t>> CurrentListBoss;

@@ -1,15 +1,16 @@
 #include "game/shared/GameUtilities.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "game/rules/LevelBonus.h"
 #include "game/shared/ConfigValue.h"
 #include "game/shared/GameConstant.h"
 #include "game/shared/GameStatic.h"
+#include "protocol/Commands.h"
 
 #ifndef QV_PLATFORM_NAME
 #error "QV_PLATFORM_NAME must name the platform this build targets"
@@ -85,26 +86,8 @@ std::optional<SkillConfig> GameUtilities::GetSkillById(int32_t skillId) {
 }
 
 float GameUtilities::CalcuBonusByLevel(int32_t level) {
-  // Each band continues from where the previous one ended: 2.0736003 is 1.2^4, 4.1707506 that
-  // times 1.15^5, 7.350288 that times 1.12^5. Powers are taken in double and narrowed, as the
-  // engine's float power does, so the figures match the balance table.
-  const int32_t q = level / 5;
-  const int32_t r = level % 5;
-  auto power = [](float base, int32_t exponent) {
-    return static_cast<float>(std::pow(static_cast<double>(base), static_cast<double>(exponent)));
-  };
-  switch (q) {
-    case 0:
-      return power(1.2f, r - 1);
-    case 1:
-      return power(1.15f, r) * 2.0736003f;
-    case 2:
-      return power(1.12f, r) * 4.1707506f;
-    case 3:
-      return power(1.1f, r) * 7.350288f;
-    default:
-      return 0.0f;
-  }
+  // One table for the game and the battle rules (which the server replays with).
+  return qv::rules::LevelBonus::of(level);
 }
 
 std::string GameUtilities::GetNameSkinByLevel(int32_t level) {
@@ -186,7 +169,7 @@ std::string GameUtilities::AppendColor(std::string_view msg, std::string_view he
 }
 
 bool GameUtilities::CheckStatusService(const qv::proto::Object& response) {
-  auto status = response.tryGetInt("stts");
+  auto status = response.tryGetInt(qv::proto::key::kStatus);
   return status && status.value() == 1;
 }
 

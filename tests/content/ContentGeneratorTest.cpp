@@ -34,6 +34,7 @@
 #include "game/shared/NamePrefabConfig.h"
 #include "tests/engine/assets/TempDir.h"
 #include "tools/content/ContentGenerator.h"
+#include "tools/content/InterfaceArt.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -789,3 +790,26 @@ TEST_F(GeneratedContent, EveryPictureTheScreensLookUpIsDrawn) {
   EXPECT_NE(skeleton->findAnimation("victory"), nullptr);
   EXPECT_NE(skeleton->findAnimation("defeat"), nullptr);
 }
+
+namespace {
+
+// Every labelled button's words, measured with the font they are drawn in, stay between the
+// plate's rounded ends, at a size that still reads (a long word shrinks rather than overflow).
+TEST(ContentGeneratorArt, ButtonLabelsFitTheirPlates) {
+  using qv::content::InterfaceArt;
+  for (const InterfaceArt::LabelledButton& b : InterfaceArt::LabelledButtons()) {
+    SCOPED_TRACE(b.name);
+    const InterfaceArt::LabelBox box =
+        InterfaceArt::buttonLabel(b.width, b.height, b.icon, b.label);
+    EXPECT_GE(box.left, box.roomLeft - 0.5);
+    EXPECT_LE(box.right, box.roomRight + 0.5);
+    EXPECT_GE(box.size, b.height * 0.24);
+  }
+  // A word far too long for its button is shrunk into it.
+  const InterfaceArt::LabelBox tight =
+      InterfaceArt::buttonLabel(200, 100, InterfaceArt::Icon::Upgrade, "UPGRADEUPGRADE");
+  EXPECT_LE(tight.right, tight.roomRight + 0.5);
+  EXPECT_GE(tight.left, tight.roomLeft - 0.5);
+}
+
+}  // namespace

@@ -33,18 +33,25 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextMesh.h"
 #include "game/screens/BossIcon.h"
+#include "game/screens/ButtonTransmissionExp.h"
 #include "game/screens/CampaignController.h"
 #include "game/screens/HomeArt.h"
 #include "game/screens/HomeController.h"
 #include "game/screens/HomeScene.h"
+#include "game/screens/MainViewController.h"
+#include "game/screens/MapRoad.h"
 #include "game/screens/MapView.h"
+#include "game/screens/MonsterIcon.h"
+#include "game/screens/MonstersController.h"
 #include "game/screens/Node.h"
 #include "game/screens/PopupNode.h"
 #include "game/screens/TutorialNewbie.h"
+#include "game/services/GameTexts.h"
 #include "game/services/MainGameController.h"
 #include "game/services/MaskHandleEvent.h"
 #include "game/services/ResourceLoader.h"
@@ -55,6 +62,7 @@
 #include "game/shared/HeroData.h"
 #include "tests/engine/assets/TempDir.h"
 #include "tools/content/ContentGenerator.h"
+#include "tools/content/GameDataGenerator.h"
 
 namespace {
 
@@ -151,7 +159,8 @@ using Placement = std::function<qv::Vec2(float fx, float fy)>;
 struct Shape {
   int width, height;
 };
-const Shape kShapes[] = {{540, 960}, {720, 1280}, {1080, 2340}, {768, 1024}};
+const Shape kShapes[] = {{540, 960},  {720, 1280}, {1080, 2340},
+                         {768, 1024}, {960, 540},  {1920, 1080}};
 
 // The generated content, once for all tests.
 class HomeSceneArt : public ::testing::Test {
@@ -271,6 +280,34 @@ class HomeSceneArt : public ::testing::Test {
     }
   }
 
+  // A press and release through the event system at a point of the screen (pixels, y up).
+  void tap(qv::Vec2 at) {
+    qv::InputQueue::main().push(qv::InputEvent::pointer(qv::InputEventType::PointerDown, at));
+    app->runFrame();
+    qv::InputQueue::main().push(qv::InputEvent::pointer(qv::InputEventType::PointerUp, at));
+    app->runFrame();
+  }
+  // The middle of a laid-out interface element on the screen (pixels, y up).
+  qv::Vec2 screenPointOf(const qv::GameObject* object) const {
+    const qv::Rect r = rectOf(object);
+    const float scale = canvas->scaleFactor(img.width(), img.height());
+    return {(r.x + r.w * 0.5f) * scale, (r.y + r.h * 0.5f) * scale};
+  }
+  void settle(int frames = 40) {
+    for (int i = 0; i < frames; ++i)
+      app->runFrame();
+  }
+  // Lays the canvas out again (after the screen changed).
+  void relayout() {
+    ASSERT_TRUE(app->capture(img));
+    canvasNodes.clear();
+    canvas->layout(img.width(), img.height(), canvasNodes);
+  }
+  // The content's line for a key, as the generator wrote it.
+  static std::string contentText(const std::string& key) {
+    return qv::content::GameDataGenerator::texts().value(key, std::string());
+  }
+
   // Canvas rectangle of an element (canvas units, origin bottom-left).
   qv::Rect rectOf(const qv::GameObject* object) const {
     for (const auto& n : canvasNodes)
@@ -315,6 +352,9 @@ class HomeSceneArt : public ::testing::Test {
         cover(bar->child(i)->gameObject());  // the plate reaches past the bar's own rectangle
     }
     cover(map->popupNode->gameObject());
+    // The first-time help's line and the notice lie over the map too, when they show.
+    for (const qv::Text* line : {home->txtTutorialCaption, home->txtNotice})
+      if (line) cover(line->transform().parent()->gameObject());
     return [place, covers](float fx, float fy) {
       const qv::Vec2 at = place(fx, fy);
       for (const qv::Rect& r : covers)
@@ -352,6 +392,43 @@ class HomeSceneArt : public ::testing::Test {
     return nullptr;
   }
 
+  // Every text drawn on the home canvas whose words, measured with the font it is drawn in,
+  // reach past its own rectangle.
+  std::vector<std::string> overflowingTexts() const {
+    std::vector<std::string> out;
+    const float scale = canvas->scaleFactor(img.width(), img.height());
+    for (const auto& n : canvasNodes) {
+      auto* text = n.object->getComponent<qv::Text>();
+      if (!text || !text->enabled() || text->text().empty() || n.alpha <= 0) continue;
+      for (const qv::Text::Piece& p : text->layout(n.rect, scale)) {
+        if (p.text.find_first_not_of(' ') == std::string::npos) continue;
+        if (p.x < -0.5f || p.x + p.w > n.rect.w + 0.5f || p.y < -0.5f ||
+            p.y + p.h > n.rect.h + 0.5f) {
+          out.push_back(n.object->name() + " \"" + text->text() + "\"");
+          break;
+        }
+      }
+    }
+    return out;
+  }
+
+  static bool inside(const qv::Rect& r, const qv::Rect& outer) {
+    return r.x >= outer.x - 0.5f && r.y >= outer.y - 0.5f &&
+           r.x + r.w <= outer.x + outer.w + 0.5f && r.y + r.h <= outer.y + outer.h + 0.5f;
+  }
+
+  // The rectangle of an element less the borders of its 9-slice picture: where what lies on it
+  // stays clear of its rim.
+  qv::Rect innerRectOf(const qv::GameObject* object) const {
+    qv::Rect r = rectOf(object);
+    auto* image = object->getComponent<qv::Image>();
+    if (!image || !image->sprite || image->type != qv::Image::Type::Sliced) return r;
+    // Borders keep their size at 100 sprite pixels per canvas unit.
+    const qv::Sprite& sp = *image->sprite;
+    return {r.x + sp.borderLeft, r.y + sp.borderBottom, r.w - sp.borderLeft - sp.borderRight,
+            r.h - sp.borderTop - sp.borderBottom};
+  }
+
   static qvtest::TempDir* dir_;
   static qv::Status* status_;
   std::unique_ptr<qv::AppRunner> app;
@@ -383,6 +460,44 @@ TEST_F(HomeSceneArt, MapNodesTabsAndSoundButtonShowTheirPictures) {
       EXPECT_TRUE(drawsPicture(img, *n->imageNode->sprite, inWorld(*n->imageNode),
                                n->imageNode->color, 0.4f, 0.6f));
     }
+    // The road runs from node to node: along it, away from the nodes (their rings, figures and
+    // buttons), the screen shows its sandy surface.
+    MapView* page = map->mapViews[0];
+    ASSERT_NE(page->road, nullptr);
+    const float unit = map->worldPerMapUnit * map->transform().lossyScale().x;
+    int sandy = 0, sampled = 0;
+    std::vector<qv::Vec2> along;
+    for (qv::Transform* c : page->road->transform().children()) {
+      if (c->gameObject()->name() != "Road") continue;
+      auto* r = c->gameObject()->getComponent<qv::SpriteRenderer>();
+      ASSERT_TRUE(r && r->sprite);
+      const float half = r->sprite->worldSize().x * c->lossyScale().x * 0.5f;
+      const float a = c->localEulerAngles().z * 3.14159265f / 180.0f;
+      for (float f : {-0.8f, -0.6f, -0.4f, -0.2f, 0.0f, 0.2f, 0.4f, 0.6f, 0.8f})
+        along.push_back(
+            {c->position().x + std::cos(a) * half * f, c->position().y + std::sin(a) * half * f});
+    }
+    for (const qv::Vec2 p : along) {
+      bool clear = true;
+      // Clear of every medal and its number, of the figure or picture standing above it, and
+      // of the present node's ring.
+      for (int k = 1; k <= 12 && clear; ++k) {
+        const qv::Vec2 n = node(k)->transform().position().xy();
+        const float dx = (p.x - n.x) / unit, dy = (p.y - n.y) / unit;
+        const float ring = k == 5 ? 240.0f : 130.0f;
+        clear = std::hypot(dx, dy) > ring && !(std::abs(dx) < 170 && dy > 0 && dy < 380);
+      }
+      if (!clear) continue;
+      const qv::Vec2 at =
+          besideInterface([&](float, float) { return app->camera().worldToOutput(p); })(0, 0);
+      if (at.x < 0 || at.y < 0 || at.x >= img.width() || at.y >= img.height()) continue;
+      ++sampled;
+      const Rgba c2 = img.at(int(at.x), int(at.y));
+      sandy += c2.r > c2.g && c2.g > c2.b && c2.r >= 170 && c2.b >= 80 && c2.b <= 170;
+    }
+    EXPECT_GE(sampled, 8);
+    EXPECT_GE(sandy * 4, sampled * 3)
+        << "the road between the nodes: " << sandy << " of " << sampled;
     expectButton(home->btnCampaign, "btnCampaign0002");
     expectButton(home->btnMonsters, "btnMonster0001");
     expectButton(home->btnArena, "btnArena0001");
@@ -485,6 +600,149 @@ TEST_F(HomeSceneArt, TapOnANodeOpensThePopupTheMaskClosesItAndADragOpensNothing)
   EXPECT_NE(map->GetLocalPositionMap().x, before);
 }
 
+// The first-time help in words: the content's line for each step shows with the hand, on the
+// screen and clear of the bars and the popup at every shape; a refused press says why.
+TEST_F(HomeSceneArt, TutorialStepsSayWhatToDoAndRefusedPressesSayWhy) {
+  ASSERT_FALSE(contentText("tutorial_map_node").empty());
+  for (Shape shape : kShapes) {
+    SCOPED_TRACE(shapeName(shape));
+    open(shape, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(home->txtTutorialCaption, nullptr);
+    qv::GameObject* plate = home->txtTutorialCaption->transform().parent()->gameObject();
+    ASSERT_TRUE(plate->activeInHierarchy());
+    EXPECT_EQ(home->txtTutorialCaption->text(), contentText("tutorial_map_node"));
+    ASSERT_TRUE(map->tutorialNewbie.get());
+    EXPECT_TRUE(map->tutorialNewbie->TransformHand->gameObject()->activeInHierarchy());
+
+    // The second step: the popup with its hand over the play button, and its own line.
+    map->OnClickNode(1);
+    settle();
+    relayout();
+    EXPECT_EQ(home->txtTutorialCaption->text(), contentText("tutorial_map_play"));
+    qv::Transform* hand = map->popupNode->transform().find(TutorialNewbie::kPopupHandName);
+    ASSERT_NE(hand, nullptr);
+    EXPECT_TRUE(hand->gameObject()->activeSelf());
+    const qv::Rect screen = canvas->canvasRect(shape.width, shape.height);
+    const qv::Rect line = rectOf(plate);
+    auto apart = [](const qv::Rect& a, const qv::Rect& b) {
+      return a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+    };
+    EXPECT_TRUE(line.x >= screen.x && line.x + line.w <= screen.x + screen.w);
+    const qv::GameObject* topPlate =
+        home->txtGem->transform().parent()->parent()->parent()->find("BgTopBar")->gameObject();
+    EXPECT_TRUE(apart(line, rectOf(topPlate)));
+    EXPECT_TRUE(apart(line, rectOf(map->popupNode->gameObject())));
+    EXPECT_EQ(overflowingTexts(), std::vector<std::string>{});
+    keep("tutorial_" + shapeName(shape) + ".png");
+
+    // A press on the roster tab is refused, and the notice says why for a while.
+    ASSERT_NE(home->txtNotice, nullptr);
+    map->HidePopupNode();
+    EXPECT_EQ(home->txtTutorialCaption->text(), contentText("tutorial_map_node"));
+    // The overlay is back on the node: its hand and the boss's cut-out.
+    EXPECT_TRUE(map->tutorialNewbie->TransformHand->gameObject()->activeSelf());
+    EXPECT_TRUE(map->tutorialNewbie->SpriteMaskBoss->activeSelf());
+    EXPECT_FALSE(map->tutorialNewbie->SpriteMaskButton->activeSelf());
+    tap(screenPointOf(home->btnMonsters->gameObject()));
+    EXPECT_EQ(home->currentTab, HomeController::kTabCampaign);
+    qv::GameObject* notice = home->txtNotice->transform().parent()->gameObject();
+    EXPECT_TRUE(notice->activeInHierarchy());
+    EXPECT_EQ(home->txtNotice->text(), contentText("tutorial_locked"));
+    relayout();
+    EXPECT_TRUE(apart(rectOf(notice), rectOf(home->TransformBar->find("BgTabBar")->gameObject())));
+    EXPECT_EQ(overflowingTexts(), std::vector<std::string>{});
+    keep("tutorial_refused_" + shapeName(shape) + ".png");
+    if (shape.width == kShapes[0].width && shape.height == kShapes[0].height) {
+      settle(int(HomeController::kNoticeSeconds * 60) + 10);
+      EXPECT_FALSE(notice->activeSelf());
+      // The sound button says the same.
+      tap(screenPointOf(home->btnMuteSound->gameObject()));
+      EXPECT_TRUE(notice->activeSelf());
+    }
+  }
+}
+
+// The present node opens its popup from its medal, its number and its ring, not only from the
+// figure above them.
+TEST_F(HomeSceneArt, PresentNodesMedalNumberAndRingOpenThePopup) {
+  for (Shape shape : {kShapes[0], kShapes[4]}) {
+    SCOPED_TRACE(shapeName(shape));
+    open(shape, 5);
+    ASSERT_FALSE(HasFatalFailure());
+    Node* present = node(5);
+    ASSERT_NE(present, nullptr);
+    const qv::Vec3 at = present->transform().position();
+    const float unit = map->worldPerMapUnit * map->transform().lossyScale().x;
+    const qv::Vec3 number = present->textNode->transform().position();
+    const struct {
+      const char* what;
+      qv::Vec2 world;
+    } places[] = {
+        {"medal", {at.x, at.y}},
+        {"number", {number.x, number.y}},
+        // The lower part of the ring, clear of the figure above.
+        {"ring", {at.x - 150 * unit, at.y - 140 * unit}},
+    };
+    for (const auto& place : places) {
+      SCOPED_TRACE(place.what);
+      map->HidePopupNode();
+      settle(5);
+      tap(app->camera().worldToScreen(place.world));
+      settle(5);
+      EXPECT_TRUE(map->popupNode->gameObject()->activeSelf());
+      EXPECT_EQ(map->popupNode->node, 5);
+    }
+  }
+}
+
+// The popup shows what the node costs in power and what the player has; short of power, its
+// play button says so with the time until enough power and starts nothing, until the power is
+// there.
+TEST_F(HomeSceneArt, NodePopupShowsThePowerAndPlayWaitsForEnough) {
+  for (Shape shape : kShapes) {
+    SCOPED_TRACE(shapeName(shape));
+    UserInfo::Power = 3;
+    UserInfo::TimerPower = 100;
+    open(shape, 5);
+    ASSERT_FALSE(HasFatalFailure());
+    bool started = false;
+    map->playGame = [&] { started = true; };
+    map->OnClickNode(5);
+    settle();
+    relayout();
+    PopupNode* popup = map->popupNode;
+    const int cost = GameUtilities::GetInfoNode(5)->PowerCost;
+    ASSERT_GT(cost, 3);
+    EXPECT_EQ(popup->powerCost, cost);
+    EXPECT_EQ(popup->txtPowerCost->text(),
+              GameTexts::Format("popup_power_cost", {{"cost", std::to_string(cost)}}));
+    EXPECT_NE(popup->txtPowerCost->text().find(std::to_string(cost)), std::string::npos);
+    EXPECT_NE(popup->txtPowerHave->text().find("3/100"), std::string::npos);
+    // 200 s to the next point, 300 s for each one after it.
+    const std::string wait = PopupNode::FormatWait(200 + (cost - 3 - 1) * 300);
+    ASSERT_TRUE(popup->txtPlayNotice->gameObject()->activeSelf());
+    EXPECT_NE(popup->txtPlayNotice->text().find(wait), std::string::npos)
+        << popup->txtPlayNotice->text();
+    EXPECT_TRUE(
+        inside(rectOf(popup->txtPlayNotice->gameObject()), innerRectOf(popup->gameObject())));
+    EXPECT_EQ(overflowingTexts(), std::vector<std::string>{});
+    keep("popup_power_" + shapeName(shape) + ".png");
+
+    tap(screenPointOf(popup->btnPlay->gameObject()));
+    EXPECT_FALSE(started) << "short of power, the battle does not start";
+    EXPECT_TRUE(popup->gameObject()->activeSelf());
+
+    UserInfo::Power = cost;
+    settle(2);
+    EXPECT_FALSE(popup->txtPlayNotice->gameObject()->activeSelf());
+    tap(screenPointOf(popup->btnPlay->gameObject()));
+    EXPECT_TRUE(started);
+  }
+  UserInfo::Power = 40;
+  UserInfo::TimerPower = 0;
+}
+
 TEST_F(HomeSceneArt, LockedPageShowsItsBadge) {
   open(kShapes[0], 5, {}, 2);
   ASSERT_FALSE(HasFatalFailure());
@@ -561,7 +819,119 @@ TEST_F(HomeSceneArt, LayoutHoldsAtEveryScreenShape) {
       EXPECT_GE(plate.y, bandBottom) << "node " << k;
       EXPECT_LE(plate.y + plate.h, bandTop) << "node " << k;
     }
+
+    // The power timer sits on the bar's plate, clear of its rim and of the counters.
+    home->TxtPowerTimer->setText("04:59");
+    const qv::Rect timer = rectOf(home->TxtPowerTimer->gameObject());
+    const qv::GameObject* topPlate =
+        home->txtGem->transform().parent()->parent()->parent()->find("BgTopBar")->gameObject();
+    const qv::Rect plateInner = innerRectOf(topPlate);
+    EXPECT_TRUE(timer.x >= plateInner.x && timer.y >= plateInner.y &&
+                timer.x + timer.w <= plateInner.x + plateInner.w &&
+                timer.y + timer.h <= plateInner.y + plateInner.h)
+        << "timer " << timer.y << ".." << timer.y + timer.h << " plate inside " << plateInner.y
+        << ".." << plateInner.y + plateInner.h;
+    for (const qv::GameObject* o : top)
+      EXPECT_TRUE(apart(timer, rectOf(o))) << "timer / " << o->name();
+    // No text runs past its frame, the timer's included.
+    EXPECT_EQ(overflowingTexts(), std::vector<std::string>{});
     keep("home_popup_" + shapeName(shape) + ".png");
+  }
+}
+
+// The roster's picture and its edge colour fill the tab between the bars with no seam; its
+// parts stay in the tab, apart, and no text runs past its frame.
+TEST_F(HomeSceneArt, RosterFillsItsTabAtEveryScreenShape) {
+  for (Shape shape : kShapes) {
+    SCOPED_TRACE(shapeName(shape));
+    open(shape, 5, [this] { home->OnShowMonsters(); });
+    ASSERT_FALSE(HasFatalFailure());
+    MonstersController* roster = home->mainViewController->monstersController;
+    ASSERT_NE(roster, nullptr);
+    ASSERT_TRUE(roster->gameObject()->activeInHierarchy());
+    const qv::Rect tab = rectOf(roster->gameObject());
+    const qv::Rect top = rectOf(
+        home->txtGem->transform().parent()->parent()->parent()->find("BgTopBar")->gameObject());
+    const qv::Rect bottom = rectOf(home->TransformBar->find("BgTabBar")->gameObject());
+    // The tab reaches the bars exactly: nothing of the screen behind shows between.
+    EXPECT_NEAR(tab.y + tab.h, top.y, 0.5f);
+    EXPECT_NEAR(tab.y, bottom.y + bottom.h, 0.5f);
+
+    // Across the picture's top and bottom edges the colour goes on without a step.
+    const qv::Rect picture = rectOf(roster->transformImage->gameObject());
+    const float scale = canvas->scaleFactor(img.width(), img.height());
+    auto pixel = [&](float cx, float cy) {
+      return img.at(std::clamp(int(cx * scale), 0, img.width() - 1),
+                    std::clamp(img.height() - 1 - int(cy * scale), 0, img.height() - 1));
+    };
+    // Only where nothing else of the roster is drawn over the picture or its fill.
+    const qv::GameObject* backdrop = roster->transform().find("backdrop")
+                                         ? roster->transform().find("backdrop")->gameObject()
+                                         : nullptr;
+    auto covered = [&](float cx, float cy) {
+      for (const auto& n : canvasNodes) {
+        if (n.object == roster->transformImage->gameObject() || n.object == backdrop) continue;
+        if (!n.object->transform().isChildOf(&roster->transform())) continue;
+        bool drawn = false;
+        for (const auto& c : n.object->components())
+          if (auto* g = dynamic_cast<qv::Graphic*>(c.get());
+              g && g->enabled() && g->color.a > 0.01f)
+            drawn = true;
+        if (drawn && n.alpha > 0 && n.rect.contains({cx, cy})) return true;
+      }
+      return false;
+    };
+    int compared = 0;
+    for (float fx : {0.02f, 0.04f, 0.2f, 0.5f, 0.8f, 0.96f, 0.98f}) {
+      const float x = picture.x + picture.w * fx;
+      for (float edge : {picture.y, picture.y + picture.h}) {
+        if (edge <= tab.y + 4 / scale || edge >= tab.y + tab.h - 4 / scale) continue;
+        if (covered(x, edge - 4 / scale) || covered(x, edge + 4 / scale)) continue;
+        const Rgba inside =
+            pixel(x, edge < tab.y + tab.h * 0.5f ? edge + 3 / scale : edge - 3 / scale);
+        const Rgba outside =
+            pixel(x, edge < tab.y + tab.h * 0.5f ? edge - 3 / scale : edge + 3 / scale);
+        EXPECT_LE(distance(inside, outside), 8)
+            << "picture edge at canvas y " << edge << " x " << x;
+        ++compared;
+      }
+    }
+
+    // Where the tab is taller than the picture both edges show.
+    if (picture.h < tab.h - 8) {
+      EXPECT_GE(compared, 4);
+    }
+    std::vector<const qv::GameObject*> parts = {
+        roster->txtNamePet->gameObject(),
+        roster->txtExp->transform().parent()->gameObject(),
+        roster->btnUpgrade->gameObject(),
+        roster->btnExpMax->gameObject(),
+        roster->buttonTransmissionExp->gameObject(),
+        roster->txtExpStorage->gameObject(),
+        roster->txtHp->gameObject(),
+        roster->txtDamage->gameObject(),
+    };
+    for (MonsterIcon* icon : roster->monsterIcons)
+      if (icon && rectOf(icon->gameObject()).x + rectOf(icon->gameObject()).w <= tab.x + tab.w)
+        parts.push_back(icon->gameObject());
+    auto inside = [&](const qv::Rect& r) {
+      return r.x >= tab.x - 0.5f && r.y >= tab.y - 0.5f && r.x + r.w <= tab.x + tab.w + 0.5f &&
+             r.y + r.h <= tab.y + tab.h + 0.5f;
+    };
+    auto apart = [](const qv::Rect& a, const qv::Rect& b) {
+      return a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+    };
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      const qv::Rect r = rectOf(parts[i]);
+      // The row scrolls sideways: only its height has to fit.
+      const bool icon = parts[i]->getComponent<MonsterIcon>() != nullptr;
+      EXPECT_TRUE(icon ? (r.y >= tab.y - 0.5f && r.y + r.h <= tab.y + tab.h + 0.5f) : inside(r))
+          << parts[i]->name();
+      for (std::size_t j = i + 1; j < parts.size(); ++j)
+        EXPECT_TRUE(apart(r, rectOf(parts[j]))) << parts[i]->name() << " / " << parts[j]->name();
+    }
+    EXPECT_EQ(overflowingTexts(), std::vector<std::string>{});
+    keep("roster_" + shapeName(shape) + ".png");
   }
 }
 

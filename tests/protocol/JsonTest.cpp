@@ -2,6 +2,8 @@
 
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "protocol/Object.h"
 
@@ -101,6 +103,97 @@ TEST(JsonTest, UntypeableOrBrokenJsonIsAnError) {
     ASSERT_FALSE(result) << c.name;
     EXPECT_EQ(result.error().code, c.code) << c.name << ": " << result.error().message;
   }
+}
+
+// The dropping reading, for records written by other tools: each value with no typed form is
+// left out and reported with its path; everything else reads exactly as in the strict reading.
+TEST(JsonTest, DroppingReadLeavesOutAndReportsUntypedValues) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string kept;                // the object read, as JSON
+    std::vector<std::string> paths;  // what was reported, in order
+  };
+  const std::vector<Case> cases = {
+      {"null", R"({"a":null,"b":1})", R"({"b":1})", {"a"}},
+      {"mixed array", R"({"a":[1,{}],"b":2})", R"({"b":2})", {"a"}},
+      {"objects then ints", R"({"a":[{},1]})", "{}", {"a"}},
+      {"nested array", R"({"a":[[1],2],"b":[3]})", R"({"b":[3]})", {"a"}},
+      {"string array", R"({"a":["x"]})", "{}", {"a"}},
+      {"bool array", R"({"a":[true]})", "{}", {"a"}},
+      {"array with null", R"({"a":[1,null,2]})", "{}", {"a"}},
+      {"array element beyond 32 bits", R"({"a":[1,4294967296]})", "{}", {"a"}},
+      {"integer beyond 64 bits", R"({"a":99999999999999999999,"b":true})", R"({"b":true})", {"a"}},
+      {"unsigned beyond int64", R"({"a":18446744073709551615})", "{}", {"a"}},
+      {"repeated key keeps the later value in the first place",
+       R"({"a":1,"b":2,"a":3})",
+       R"({"a":3,"b":2})",
+       {"a"}},
+      {"repeated key whose later value is null", R"({"a":1,"a":null})", R"({"a":1})", {"a", "a"}},
+      {"inside objects and object arrays",
+       R"({"gift":{"exp":1,"x":null},"list":[{"id":1},{"id":null,"n":[[]]}]})",
+       R"({"gift":{"exp":1},"list":[{"id":1},{}]})",
+       {"gift.x", "list[1].id", "list[1].n"}},
+      {"inside a dropped array nothing more is reported",
+       R"({"a":[[[{"b":null}]],1],"c":1})",
+       R"({"c":1})",
+       {"a"}},
+      {"typed values are untouched",
+       R"({"i":1,"l":5000000000,"d":2.0,"s":"x","e":[],"n":[1,2],"o":[{}],"h":{"k":false}})",
+       R"({"i":1,"l":5000000000,"d":2.0,"s":"x","e":[],"n":[1,2],"o":[{}],"h":{"k":false}})",
+       {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<JsonDrop> dropped;
+    auto read = Object::fromJson(c.text, JsonReadOptions{.dropUntyped = true}, dropped);
+    ASSERT_TRUE(read) << c.name << ": " << read.error().message;
+    EXPECT_EQ(read->toJson(), c.kept) << c.name;
+    std::vector<std::string> paths;
+    for (const JsonDrop& d : dropped) {
+      EXPECT_FALSE(d.reason.empty()) << c.name;
+      paths.push_back(d.path);
+    }
+    EXPECT_EQ(paths, c.paths) << c.name << ": " << describeDrops(dropped);
+    // The strict reading refuses exactly the texts that needed a drop.
+    EXPECT_EQ(Object::fromJson(c.text).ok(), c.paths.empty()) << c.name;
+  }
+}
+
+TEST(JsonTest, DroppingReadStillRefusesBrokenText) {
+  std::string deepBrackets = R"({"a":)" + std::string(100000, '[');
+  std::string deepObjects;
+  for (int i = 0; i < 33; ++i)
+    deepObjects += "{\"a\":";
+  deepObjects += "{}" + std::string(33, '}');
+  const std::pair<std::string, ErrorCode> cases[] = {
+      {R"({"a":)", ErrorCode::BadJson},
+      {R"([{}])", ErrorCode::BadJson},
+      {"5", ErrorCode::BadJson},
+      {R"({"a":1e999})", ErrorCode::BadJson},  // the parser refuses a number out of range {"null",
+                                               // ErrorCode::BadJson},
+      {deepObjects, ErrorCode::TooDeep},
+      {deepBrackets, ErrorCode::TooDeep},
+  };
+  for (const auto& [text, code] : cases) {
+    std::vector<JsonDrop> dropped;
+    auto read = Object::fromJson(text, JsonReadOptions{.dropUntyped = true}, dropped);
+    ASSERT_FALSE(read) << text.substr(0, 40);
+    EXPECT_EQ(read.error().code, code) << text.substr(0, 40) << ": " << read.error().message;
+  }
+}
+
+TEST(JsonTest, DroppingArrayReadLeavesOutElementsThatAreNotObjects) {
+  std::vector<JsonDrop> dropped;
+  auto read = Object::arrayFromJson(R"([{"id":1},5,null,[1],"x",{"id":2,"x":null}])",
+                                    JsonReadOptions{.dropUntyped = true}, dropped);
+  ASSERT_TRUE(read) << read.error().message;
+  EXPECT_EQ(Object::arrayToJson(*read), R"([{"id":1},{"id":2}])");
+  std::vector<std::string> paths;
+  for (const JsonDrop& d : dropped)
+    paths.push_back(d.path);
+  EXPECT_EQ(paths, (std::vector<std::string>{"[1]", "[2]", "[3]", "[4]", "[5].x"}));
+  EXPECT_EQ(dropped[0].text(), "[1]: expected an array of objects");
+  EXPECT_FALSE(Object::arrayFromJson(R"([{"id":1},5])"));
 }
 
 }  // namespace

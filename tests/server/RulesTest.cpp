@@ -24,6 +24,11 @@ Object report(int node, bool win, std::vector<std::int32_t> monsters) {
 // One logged-in player on a fresh server; the database is read and set up with SQL.
 class RulesTest : public ::testing::Test {
  protected:
+  explicit RulesTest(bool trustUnverifiedReports = false)
+      : server([trustUnverifiedReports](ServerSettings& s) {
+          s.trustUnverifiedReports = trustUnverifiedReports;
+        }) {}
+
   void SetUp() override {
     ASSERT_TRUE(server.start());
     ASSERT_TRUE(client.connect(server.port()));
@@ -47,6 +52,13 @@ class RulesTest : public ::testing::Test {
 
   TestServer server;
   TestClient client;
+};
+
+// Reports without a journal (clients older than journals), on a server told to trust them: paid
+// as they claim. Replayed reports are in VerifiedReportTest.
+class TrustedReportsTest : public RulesTest {
+ protected:
+  TrustedReportsTest() : RulesTest(true) {}
 };
 
 TEST_F(RulesTest, PowerComesBackOnePointPer300SecondsBelow100) {
@@ -92,12 +104,20 @@ TEST_F(RulesTest, CallUpdatePowerOpensABattleAndTakesTheCost) {
   server.advance(300);
   EXPECT_EQ(ask("UpdatePowerByTimer", Object()).getInt("power"), 96);
 
-  // Never below zero: node 3 costs 60.
+  // Too little power for the node: refused, and nothing is taken. Node 3 costs 60.
   setUser("node = 3");
   ask("CallUpdatePower", nodeParam(3));
   EXPECT_EQ(user("power"), 36);
-  EXPECT_EQ(ask("CallUpdatePower", nodeParam(3)).getInt("power", -1), 0);
-  EXPECT_EQ(user("power"), 0);
+  server.advance(100);  // 200 s to the next point; 24 points short
+  Object refused = ask("CallUpdatePower", nodeParam(3));
+  EXPECT_EQ(refused.getInt("stts", -1), 0);
+  EXPECT_NE(refused.getString("error").find("needs 60 power and you have 36 (enough in 118:20)"),
+            std::string::npos)
+      << refused.getString("error");
+  EXPECT_EQ(refused.getInt("power", -1), 36);
+  EXPECT_EQ(refused.getInt("timer_power", -1), 100);
+  EXPECT_FALSE(refused.has("battle_seed"));
+  EXPECT_EQ(user("power"), 36);
 }
 
 TEST_F(RulesTest, CallUpdatePowerRefusesNodesThatCannotBePlayed) {
@@ -110,7 +130,7 @@ TEST_F(RulesTest, CallUpdatePowerRefusesNodesThatCannotBePlayed) {
   EXPECT_EQ(user("battle_state"), 0);
 }
 
-TEST_F(RulesTest, BossDeathAddsStoredExperienceOncePerBossOfTheOpenBattle) {
+TEST_F(TrustedReportsTest, BossDeathAddsStoredExperienceOncePerBossOfTheOpenBattle) {
   // No battle opened yet: nothing.
   EXPECT_EQ(ask("UpdateAfterBossDie", nodeParam(1)).getInt("stts", -1), 0);
   EXPECT_EQ(user("exp_storage"), 0);
@@ -129,7 +149,7 @@ TEST_F(RulesTest, BossDeathAddsStoredExperienceOncePerBossOfTheOpenBattle) {
   EXPECT_EQ(user("exp_storage"), 9999);
 }
 
-TEST_F(RulesTest, WinOnTheFrontierMovesOnAndPaysTheGift) {
+TEST_F(TrustedReportsTest, WinOnTheFrontierMovesOnAndPaysTheGift) {
   ask("CallUpdatePower", nodeParam(1));
   ask("UpdateAfterBossDie", nodeParam(1));
   ask("UpdateAfterBossDie", nodeParam(1));
@@ -161,7 +181,7 @@ TEST_F(RulesTest, WinOnTheFrontierMovesOnAndPaysTheGift) {
   EXPECT_EQ(monster(2, "exp"), 45);
 }
 
-TEST_F(RulesTest, BattleEndings) {
+TEST_F(TrustedReportsTest, BattleEndings) {
   struct Case {
     const char* what;
     int frontier;
@@ -196,7 +216,7 @@ TEST_F(RulesTest, BattleEndings) {
   }
 }
 
-TEST_F(RulesTest, ReportWithoutAnOpenBattleChangesNothing) {
+TEST_F(TrustedReportsTest, ReportWithoutAnOpenBattleChangesNothing) {
   Object answer = ask("UpdateAfterWinBoss", report(1, true, {1, 2}));
   EXPECT_EQ(answer.getInt("stts", -1), 0);
   EXPECT_EQ(answer.getInt("current_node", -1), 1);

@@ -18,7 +18,9 @@ class TestClient {
   TestClient(const TestClient&) = delete;
   TestClient& operator=(const TestClient&) = delete;
 
-  bool connect(std::uint16_t port);
+  // `from`: the local address to connect from (any of 127.0.0.0/8 reaches the server), so that
+  // tests can speak for several addresses.
+  bool connect(std::uint16_t port, const char* from = nullptr);
   void close();
 
   bool send(const proto::Message& message);

@@ -7,6 +7,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "server/ContentImport.h"
+
 namespace qv::server::test {
 namespace fs = std::filesystem;
 
@@ -55,6 +57,14 @@ TempContent::TempContent() {
 TempContent::~TempContent() {
   std::error_code ec;
   fs::remove_all(root_, ec);
+}
+
+std::unique_ptr<Store> openStore(const TempContent& files, std::string& error) {
+  auto content = ContentImport::read(files.content().string(), error);
+  if (!content) return nullptr;
+  auto store = Store::open(files.db().string(), error);
+  if (store) ContentImport::import(*store, *content, false, TestServer::kStartTime);
+  return store;
 }
 
 void TempContent::write(const std::string& relative, const std::string& text) const {

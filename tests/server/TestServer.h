@@ -9,6 +9,7 @@
 
 #include "server/ServerApp.h"
 #include "server/ServerSettings.h"
+#include "server/Store.h"
 
 namespace qv::server::test {
 
@@ -25,6 +26,10 @@ class TempContent {
  private:
   std::filesystem::path root_;
 };
+
+// The store of files.db() with files.content() imported, as the server opens it; nullptr with
+// `error` set when either fails.
+std::unique_ptr<Store> openStore(const TempContent& files, std::string& error);
 
 // SQL on a database file through a connection of its own.
 void sqlExec(const std::filesystem::path& db, const std::string& statement);
@@ -43,6 +48,7 @@ class TestServer {
   void stop();
   std::uint16_t port() const { return gamePort_; }
   std::uint16_t httpPort() const { return httpPort_; }
+  ServerApp::Counters counters() { return app_ ? app_->counters() : ServerApp::Counters(); }
   const TempContent& files() const { return files_; }
 
   void advance(std::int64_t seconds) { now_ += seconds; }

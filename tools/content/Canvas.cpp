@@ -130,6 +130,17 @@ void Canvas::text(std::string_view text, double cx, double cy, double size, bool
   cairo_show_text(cr_, s.c_str());
 }
 
+double Canvas::textWidth(std::string_view text, double size, bool bold) const {
+  std::string s(text);
+  cairo_save(cr_);
+  selectFont(cr_, bold);
+  cairo_set_font_size(cr_, size);
+  cairo_text_extents_t ext;
+  cairo_text_extents(cr_, s.c_str(), &ext);
+  cairo_restore(cr_);
+  return ext.width;
+}
+
 void Canvas::textOutlined(std::string_view text, double cx, double cy, double size, Color fill,
                           Color outline, double outlineWidth) {
   std::string s(text);

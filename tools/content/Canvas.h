@@ -37,6 +37,9 @@ class Canvas {
   void text(std::string_view text, double cx, double cy, double size, bool bold = true);
   void textOutlined(std::string_view text, double cx, double cy, double size, Color fill,
                     Color outline, double outlineWidth);
+  // Width of the ink of a line of text at a size (the bold face unless `bold` is false), as
+  // text() and textOutlined() draw it (outline not included).
+  double textWidth(std::string_view text, double size, bool bold = true) const;
   // Copies another canvas in at (x, y).
   void paste(const Canvas& other, double x, double y, double scale = 1.0);
 

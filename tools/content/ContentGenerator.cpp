@@ -167,6 +167,15 @@ void buildBattleAtlas(AtlasBuilder& a) {
   addBattleInterface(a);
 }
 
+// One opaque colour all over.
+Canvas flat(int width, int height, Color color) {
+  Canvas c(width, height);
+  cairo_rectangle(c.cr(), 0, 0, width, height);
+  c.setColor(color);
+  cairo_fill(c.cr());
+  return c;
+}
+
 // Half the size of the full picture, for the atlas copy of a background.
 Canvas halfSize(const Canvas& full) {
   Canvas half(full.width() / 2, full.height() / 2);
@@ -179,9 +188,13 @@ void buildMainAtlas(AtlasBuilder& a, const Canvas& home, const Canvas& roster) {
   // screen and look pictures up in the atlas.
   a.add("bgHome", halfSize(home));
   a.add("bgMonsters", halfSize(roster));
+  // The roster picture's edge colour, for the screen to fill around the picture with.
+  a.add("bgMonstersEdge", flat(16, 16, InterfaceArt::kRosterEdge));
   addDigits(a);
   addBattleInterface(a);
   // Map: node plates by status (present / past / future), the locked-chapter badge.
+  a.add("map_road", InterfaceArt::roadPiece(false));
+  a.add("map_road_joint", InterfaceArt::roadPiece(true));
   a.add("nodeVer60001", InterfaceArt::nodePlate(1));
   a.add("nodeVer60002", InterfaceArt::nodePlate(0));
   a.add("nodeVer60003", InterfaceArt::nodePlate(2));
@@ -230,26 +243,19 @@ void buildMainAtlas(AtlasBuilder& a, const Canvas& home, const Canvas& roster) {
   a.add("ribbonTitle", InterfaceArt::ribbon(640, 150, hexColor(0xC62828), ""));
   a.add("ribbonVictory", InterfaceArt::ribbon(640, 150, hexColor(0xF9A825), "VICTORY"));
   a.add("ribbonDefeat", InterfaceArt::ribbon(640, 150, hexColor(0x546E7A), "DEFEAT"));
-  // Buttons.
-  a.add("button_play", InterfaceArt::button(360, 150, hexColor(0x43A047), Icon::Play, "PLAY"));
-  a.add("button_next", InterfaceArt::button(360, 150, hexColor(0x43A047), Icon::Next, "NEXT"));
-  a.add("button_replay",
-        InterfaceArt::button(360, 150, hexColor(0x1E88E5), Icon::Replay, "REPLAY"));
-  a.add("button_upgrade",
-        InterfaceArt::button(360, 150, hexColor(0xFB8C00), Icon::Upgrade, "UPGRADE"));
-  a.add("button_close", InterfaceArt::roundButton(110, hexColor(0xE53935), Icon::Close));
-  a.add("button_ok", InterfaceArt::button(300, 130, hexColor(0x43A047), Icon::None, "OK"));
-  a.add("button_edit", InterfaceArt::button(120, 80, hexColor(0x757575), Icon::None, "EDIT"));
-  // Roster: the six button states (transfer, to-requirement, upgrade; each on and off).
-  for (bool on : {true, false}) {
-    std::string off = on ? "" : "Off";
-    a.add("btnTransmission" + off,
-          InterfaceArt::roundButton(200, hexColor(0x00897B), Icon::Transfer, on));
-    a.add("btnExpMax" + off,
-          InterfaceArt::button(260, 130, hexColor(0x1E88E5), Icon::ExpMax, "MAX", on));
-    a.add("btnUpgrade" + off,
-          InterfaceArt::button(420, 150, hexColor(0xFB8C00), Icon::Upgrade, "UPGRADE", on));
+  // Buttons; the roster's (transfer, to-requirement, upgrade) also in an "Off" state.
+  for (const InterfaceArt::LabelledButton& b : InterfaceArt::LabelledButtons()) {
+    const bool roster = std::string_view(b.name).starts_with("btn");
+    for (bool on : {true, false}) {
+      if (!on && !roster) continue;
+      a.add(std::string(b.name) + (on ? "" : "Off"),
+            InterfaceArt::button(b.width, b.height, hexColor(b.rgb), b.icon, b.label, on));
+    }
   }
+  a.add("button_close", InterfaceArt::roundButton(110, hexColor(0xE53935), Icon::Close));
+  for (bool on : {true, false})
+    a.add(std::string("btnTransmission") + (on ? "" : "Off"),
+          InterfaceArt::roundButton(200, hexColor(0x00897B), Icon::Transfer, on));
   // The roster looks the six states up as 0001 (on) and 0002 (off).
   for (const char* name : {"btnTransmission", "btnExpMax", "btnUpgrade"}) {
     a.alias(std::string(name) + "0001", name);
@@ -402,6 +408,7 @@ Status ContentGenerator::run() {
     if (auto s = atlasBytes(*ui, &main, nullptr); !s) return s;
     atlases.push_back(std::move(ui));
     main.addText("FocusBoss", AssetType::Template, dump(TemplateLibrary::focusBoss()));
+    main.addText("Texts", AssetType::Text, dump(GameDataGenerator::texts()));
     addTexture(main, "focus_ring", SpriteArt::ring(420, hexColor(0xFFF176, 0.85f), 18));
     addTexture(main, "bar_exp_fill", SpriteArt::bar(300, 28, hexColor(0x26C6DA), false, false));
     addTexture(main, "Campaign1_Gameplay", InterfaceArt::battleBackdrop(540, 400, 2));

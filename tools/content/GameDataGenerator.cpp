@@ -144,6 +144,20 @@ json GameDataGenerator::mapConfig() {
   return list;
 }
 
+json GameDataGenerator::texts() {
+  return {
+      {"tutorial_map_node", "Tap the glowing node to start your first battle"},
+      {"tutorial_map_play", "Press Play to begin"},
+      {"tutorial_battle_link", "Drag 3 or more tiles of one colour"},
+      {"tutorial_battle_long", "Drag 9 tiles: long links clear whole lines"},
+      {"tutorial_locked", "Win your first battle to open this"},
+      {"popup_power_cost", "Costs {cost}"},
+      {"popup_power_have", "You have {power}/{max}"},
+      {"play_no_power", "Not enough power: {time}"},
+      {"play_no_power_ever", "Not enough power"},
+  };
+}
+
 json GameDataGenerator::bossConfig() {
   json list = json::array();
   for (int id = 1; id <= kBossCount; ++id) {

@@ -20,6 +20,9 @@ class GameDataGenerator {
   static nlohmann::json monsterConfig();
   static nlohmann::json skillConfig();
   static nlohmann::json gameData();
+  // The player-facing lines of the main bundle's "Texts" (key -> text; "{name}" is filled in by
+  // the game): tutorial captions, why a press is refused, the node popup's power lines.
+  static nlohmann::json texts();
 
   // Boss ids fought at a node, in order.
   static std::vector<int> bossesOfNode(int node);

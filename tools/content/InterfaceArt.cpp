@@ -450,6 +450,47 @@ Canvas InterfaceArt::iconPicture(Icon which, int size) {
   return c;
 }
 
+InterfaceArt::LabelBox InterfaceArt::buttonLabel(int width, int height, Icon which,
+                                                 std::string_view label) {
+  LabelBox box;
+  const double face = height * 0.9;
+  const double iconSize = which == Icon::None ? 0.0 : std::min(face * 0.62, width * 0.5);
+  const double outline = height * 0.07;
+  // The plate's rounded ends leave this much of the width to what stands on it.
+  const double end = std::min(width, height) * 0.2;
+  box.roomLeft = end;
+  box.roomRight = width - end;
+  const double room = box.roomRight - box.roomLeft - iconSize - outline;
+  const Canvas measure(1, 1);
+  box.size = height * 0.34;
+  const double natural = measure.textWidth(label, box.size);
+  if (natural > room && natural > 0) box.size *= room / natural;
+  // Hinting keeps widths from scaling exactly with the size: step down until it fits.
+  double textWidth = measure.textWidth(label, box.size);
+  for (int i = 0; i < 20 && textWidth > room; ++i)
+    textWidth = measure.textWidth(label, box.size *= 0.98);
+  // Icon and label as one centred group.
+  const double group = iconSize + textWidth;
+  const double left = (width - group) / 2.0 + iconSize;
+  box.left = left - outline / 2;
+  box.right = left + textWidth + outline / 2;
+  return box;
+}
+
+const std::vector<InterfaceArt::LabelledButton>& InterfaceArt::LabelledButtons() {
+  static const std::vector<LabelledButton> kButtons = {
+      {"button_play", 360, 150, 0x43A047, Icon::Play, "PLAY"},
+      {"button_next", 360, 150, 0x43A047, Icon::Next, "NEXT"},
+      {"button_replay", 360, 150, 0x1E88E5, Icon::Replay, "REPLAY"},
+      {"button_upgrade", 360, 150, 0xFB8C00, Icon::Upgrade, "UPGRADE"},
+      {"button_ok", 300, 130, 0x43A047, Icon::None, "OK"},
+      {"button_edit", 120, 80, 0x757575, Icon::None, "EDIT"},
+      {"btnExpMax", 260, 130, 0x1E88E5, Icon::ExpMax, "MAX"},
+      {"btnUpgrade", 420, 150, 0xFB8C00, Icon::Upgrade, "UPGRADE"},
+  };
+  return kButtons;
+}
+
 Canvas InterfaceArt::button(int width, int height, Color base, Icon which, std::string_view label,
                             bool enabled) {
   Canvas c(width, height);
@@ -457,21 +498,16 @@ Canvas InterfaceArt::button(int width, int height, Color base, Icon which, std::
   plate(c, 2, 2, width - 4, height - 4, std::min(width, height) * 0.28, base);
   double face = height * 0.9;  // the lip takes the rest
   double iconSize = std::min(face * 0.62, width * 0.5);
-  double textSize = height * 0.34;
   Color ink = enabled ? Color::white() : hexColor(0xE0E0E0);
   if (label.empty()) {
     icon(c, which, width / 2.0, face / 2.0, iconSize);
-  } else if (which == Icon::None) {
-    c.textOutlined(label, width / 2.0, face / 2.0, textSize, ink, darker(base, 0.7f),
-                   height * 0.07);
   } else {
-    // Icon and label as one centred group.
-    double textWidth = label.size() * textSize * 0.66;
-    double group = iconSize + textWidth;
-    double left = (width - group) / 2.0;
-    icon(c, which, left + iconSize * 0.45, face / 2.0, iconSize);
-    c.textOutlined(label, left + iconSize + textWidth / 2.0, face / 2.0, textSize, ink,
-                   darker(base, 0.7f), height * 0.07);
+    const LabelBox box = buttonLabel(width, height, which, label);
+    const double outline = height * 0.07;
+    const double textLeft = box.left + outline / 2, textRight = box.right - outline / 2;
+    if (which != Icon::None) icon(c, which, textLeft - iconSize * 0.55, face / 2.0, iconSize);
+    c.textOutlined(label, (textLeft + textRight) / 2.0, face / 2.0, box.size, ink,
+                   darker(base, 0.7f), outline);
   }
   if (!enabled) {
     // Dim it: a grey veil over the whole face.
@@ -939,6 +975,40 @@ Canvas InterfaceArt::homeBackground(int width, int height) {
   return c;
 }
 
+Canvas InterfaceArt::roadPiece(bool joint) {
+  const int size = 64;
+  Canvas c(size, size);
+  cairo_t* cr = c.cr();
+  const Color verge = hexColor(0x6D4C41), surface = hexColor(0xDCC086), middle = hexColor(0xE8D39F);
+  // From the outside in: verge 7, surface, a lighter middle (the worn track), at these radii.
+  const double half = size / 2.0, vergeEdge = half - 7, middleEdge = half * 0.35;
+  if (joint) {
+    const struct {
+      double r;
+      Color color;
+    } rings[] = {{half - 0.5, verge}, {vergeEdge, surface}, {middleEdge, middle}};
+    for (const auto& ring : rings) {
+      cairo_new_path(cr);
+      cairo_arc(cr, half, half, ring.r, 0, 2 * M_PI);
+      c.setColor(ring.color);
+      cairo_fill(cr);
+    }
+    return c;
+  }
+  const struct {
+    double from, to;
+    Color color;
+  } bands[] = {{0, size, verge},
+               {half - vergeEdge, half + vergeEdge, surface},
+               {half - middleEdge, half + middleEdge, middle}};
+  for (const auto& band : bands) {
+    cairo_rectangle(cr, 0, band.from, size, band.to - band.from);
+    c.setColor(band.color);
+    cairo_fill(cr);
+  }
+  return c;
+}
+
 Canvas InterfaceArt::rosterBackground(int width, int height) {
   Canvas c(width, height);
   double w = width, h = height;
@@ -977,8 +1047,27 @@ Canvas InterfaceArt::rosterBackground(int width, int height) {
   cairo_restore(cr);
   fillVertical(c, h * 0.44, h * 0.56, hexColor(0x9575CD), hexColor(0x311B92), true);
   stroke(c, hexColor(0xFFD54F), 5);
+  // Every border fades into the flat edge colour: the last rows and columns are that colour
+  // exactly, so a fill of it beyond the picture shows no seam.
+  const Color edge = kRosterEdge;
+  const double fade = std::min(w, h) * 0.14;
+  const struct {
+    double x0, y0, x1, y1;
+  } sides[] = {{0, 0, 0, fade}, {0, h, 0, h - fade}, {0, 0, fade, 0}, {w, 0, w - fade, 0}};
+  for (const auto& side : sides) {
+    cairo_pattern_t* g = cairo_pattern_create_linear(side.x0, side.y0, side.x1, side.y1);
+    cairo_pattern_add_color_stop_rgba(g, 0, edge.r, edge.g, edge.b, 1);
+    cairo_pattern_add_color_stop_rgba(g, 0.08, edge.r, edge.g, edge.b, 1);
+    cairo_pattern_add_color_stop_rgba(g, 1, edge.r, edge.g, edge.b, 0);
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+  }
   return c;
 }
+
+const Color InterfaceArt::kRosterEdge = hexColor(0x1A0E3A);
 
 Canvas InterfaceArt::battleBackdrop(int width, int height, int style) {
   Canvas c(width, height);

@@ -24,7 +24,12 @@ constexpr std::array<std::uint32_t, 9> kBranchRgb = {
     0xEC407A,  // 8 pink: heart
 };
 
+// Petal colours of the meadow's flowers.
+const Color kFlowerPetals[] = {hexColor(0xFFFFFF), hexColor(0xFFEE58), hexColor(0xF48FB1),
+                               hexColor(0xB39DDB), hexColor(0x90CAF9)};
+
 // Small deterministic noise for smoke and sparkles.
+
 double hashNoise(int a, int b) {
   std::uint32_t h =
       static_cast<std::uint32_t>(a) * 374761393u + static_cast<std::uint32_t>(b) * 668265263u;
@@ -447,7 +452,7 @@ Canvas SpriteArt::mapPage(int page, int width, int height) {
         for (int k = 0; k < 3; ++k) {
           cairo_new_path(cr);
           cairo_arc(cr, x + (k - 1) * rr * 0.5, cy - rr * 0.1 * (k % 2), rr * 0.12, 0, 2 * M_PI);
-          c.setColor(branchColor(1 + (static_cast<int>(x) + k) % 8));
+          c.setColor(hexColor(0xD32F2F));  // berries
           cairo_fill(cr);
         }
       }
@@ -463,15 +468,76 @@ Canvas SpriteArt::mapPage(int page, int width, int height) {
       cairo_fill(cr);
     }
   }
-  // Flowers on the meadow, snow flecks among the rocks.
-  for (int i = 0; i < 400; ++i) {
-    double x = w * hashNoise(page + 20, i), y = h * hashNoise(page + 21, i);
-    if (onPond(x, y)) continue;
-    c.setColor(meadow ? branchColor(1 + i % 8) : Color{1, 1, 1, 0.8f});
-    cairo_arc(cr, x, y, unit * (0.002 + 0.002 * hashNoise(page + 22, i)), 0, 2 * M_PI);
-    cairo_fill(cr);
+  if (meadow) {
+    // Flowers in small patches, each with its stem, leaf, petals and heart, in a few colours of
+    // the meadow (not the tiles' colours, which would read as scattered tiles).
+    for (int patch = 0; patch < 70; ++patch) {
+      const double px = w * hashNoise(page + 20, patch), py = h * hashNoise(page + 21, patch);
+      const int kinds = static_cast<int>(std::size(kFlowerPetals));
+      const int kind = std::min(kinds - 1, static_cast<int>(hashNoise(page + 23, patch) * kinds));
+      const int count = 3 + static_cast<int>(hashNoise(page + 24, patch) * 5);
+      for (int k = 0; k < count; ++k) {
+        const double x = px + unit * 0.04 * (hashNoise(page + 25, patch * 16 + k) - 0.5);
+        const double y = py + unit * 0.025 * (hashNoise(page + 26, patch * 16 + k) - 0.5);
+        if (onPond(x, y)) continue;
+        const double r = unit * (0.005 + 0.0035 * hashNoise(page + 22, patch * 16 + k));
+        flower(c, x, y, r, kFlowerPetals[kind], hashNoise(page + 27, patch * 16 + k));
+      }
+    }
+  } else {
+    // Snow flecks among the rocks.
+    for (int i = 0; i < 400; ++i) {
+      double x = w * hashNoise(page + 20, i), y = h * hashNoise(page + 21, i);
+      if (onPond(x, y)) continue;
+      c.setColor(Color{1, 1, 1, 0.8f});
+      cairo_arc(cr, x, y, unit * (0.002 + 0.002 * hashNoise(page + 22, i)), 0, 2 * M_PI);
+      cairo_fill(cr);
+    }
   }
   return c;
+}
+
+void SpriteArt::flower(Canvas& c, double x, double y, double r, Color petals, double turn) {
+  cairo_t* cr = c.cr();
+  // The stem and a leaf below the bloom.
+  cairo_new_path(cr);
+  cairo_move_to(cr, x, y);
+  cairo_curve_to(cr, x - r * 0.3, y + r * 1.2, x + r * 0.3, y + r * 1.8, x, y + r * 2.6);
+  c.setColor(hexColor(0x2E7D32));
+  cairo_set_line_width(cr, std::max(1.0, r * 0.28));
+  cairo_stroke(cr);
+  cairo_save(cr);
+  cairo_translate(cr, x + r * 0.45, y + r * 1.7);
+  cairo_rotate(cr, -0.6);
+  cairo_scale(cr, r * 0.55, r * 0.22);
+  cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+  cairo_restore(cr);
+  c.setColor(hexColor(0x43A047));
+  cairo_fill(cr);
+  // Five petals around the heart, with a darker rim so they read on the grass.
+  const Color rim = mix(petals, Color::black(), 0.35f);
+  for (int k = 0; k < 5; ++k) {
+    const double a = turn * 2 * M_PI + k * 2 * M_PI / 5;
+    cairo_new_path(cr);
+    cairo_save(cr);
+    cairo_translate(cr, x + std::cos(a) * r * 0.55, y + std::sin(a) * r * 0.55);
+    cairo_rotate(cr, a);
+    cairo_scale(cr, r * 0.55, r * 0.4);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
+    c.setColor(petals);
+    cairo_fill_preserve(cr);
+    c.setColor(rim);
+    cairo_set_line_width(cr, std::max(0.6, r * 0.1));
+    cairo_stroke(cr);
+  }
+  cairo_new_path(cr);
+  cairo_arc(cr, x, y, r * 0.32, 0, 2 * M_PI);
+  c.setColor(hexColor(0xFFB300));
+  cairo_fill_preserve(cr);
+  c.setColor(hexColor(0x8D6E63));
+  cairo_set_line_width(cr, std::max(0.6, r * 0.08));
+  cairo_stroke(cr);
 }
 
 Canvas SpriteArt::avatar(int monsterId, int level, const Canvas& figure) {

@@ -30,6 +30,9 @@ class SpriteArt {
   static Canvas cover(bool ice, int frame);
   static Canvas lightning(int frame);
   static Canvas mapPage(int page, int width, int height);
+  // A flower seen from above at (x, y): stem and leaf below, five petals turned by `turn` (0..1)
+  // around its heart; `r` is the bloom's radius.
+  static void flower(Canvas& c, double x, double y, double r, Color petals, double turn);
   // Portraits from a posed figure (FigurePoser): the roster icon with its colour and level dots,
   // and the boss picture on a transparent ground.
   static Canvas avatar(int monsterId, int level, const Canvas& figure);

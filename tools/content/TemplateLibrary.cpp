@@ -12,6 +12,13 @@ using nlohmann::json;
 using T = TemplateJson;
 
 const std::string kBattle = "GamePlayAtlas/";
+// The boss gauge's numbers: font size before the gauge's 0.3 text scale, and their place on
+// the bar (it starts at the gauge's origin and is 2.4 long at its smallest): in its middle,
+// outlined, so that nothing above the gauge (the counters in the screen's corners) meets them.
+constexpr double kGaugeFontSize = 0.9;
+constexpr double kGaugeTextScale = 0.3;
+constexpr double kGaugeTextX = 1.2;
+constexpr double kGaugeTextY = 0.0;
 const std::string kMain = "MainSpriteAtlas/";
 
 std::string hexOf(Color c) {
@@ -213,13 +220,27 @@ std::map<std::string, json> TemplateLibrary::gamePlayTemplates() {
                     .at(-1.47, 0)
                     .sprite(kBattle + "badge_level", "Boss", 33)
                     .child(digitRow("Digits", "Level/Digits", 3, "Boss", 34)));
+    // The gauge shows its hit text at a third of its size (0.3): these font sizes make the
+    // numbers about 16 pixels tall on a 540 x 960 screen. The damage preview ("274/3700") and
+    // the idle HP take turns at the same place on the bar.
+    const json numbers = {
+        {"fontSize", kGaugeFontSize}, {"color", "#FFFF6BFF"},   {"outline", true},
+        {"outlineWidth", 0.08},       {"sortingLayer", "Boss"}, {"sortingOrder", 35}};
+    json hit = numbers;
+    hit["text"] = "";
+    // At its shown size from the start: the first preview pulses from there.
     gauge.child(T("HitPoint")
-                    .at(0, 0.35)
-                    .component("TextMesh", {{"text", ""},
-                                            {"fontSize", 0.25},
-                                            {"color", "#FFFF6BFF"},
-                                            {"sortingLayer", "Boss"},
-                                            {"sortingOrder", 35}}));
+                    .at(kGaugeTextX, kGaugeTextY)
+                    .scale(kGaugeTextScale, kGaugeTextScale, 1)
+                    .component("TextMesh", hit));
+    json idle = numbers;
+    idle["text"] = "";
+    gauge.child(T("IdleHp")
+                    .at(kGaugeTextX, kGaugeTextY)
+                    .scale(kGaugeTextScale, kGaugeTextScale, 1)
+                    .component("TextMesh", idle));
+    gauge.component("BossHpText", {{"targetPoint", T::ref(".", "TargetPoint")},
+                                   {"text", T::ref("IdleHp", "TextMesh")}});
     put(gauge);
   }
   put(T("EffectHitText")

@@ -1,5 +1,6 @@
 #include "SimBattle.h"
 
+#include "SimCore.h"
 #include "SimServer.h"
 
 #include <fstream>
@@ -27,6 +28,7 @@
 #include "game/board/HexBlocker.h"
 #include "game/board/HexaController.h"
 #include "game/board/UtilitiesBoard.h"
+#include "game/rules/StateHash.h"
 #include "game/services/MainGameController.h"
 #include "game/services/UserInfo.h"
 #include "game/shared/GameStatic.h"
@@ -93,29 +95,6 @@ nlohmann::json wallsJson(const GameManager& m) {
   return walls;
 }
 
-// The scenario's walls and first board, put on the empty grid before the first fill.
-void placeStart(GameLogicBasic& board, const SimOptions& o) {
-  for (const SimWall& w : o.walls) {
-    board.initBlocker(w.column, w.row, w.side, w.turns);
-    // A cell's first wall starts at 2 turns whatever is asked; the scenario's count holds.
-    if (HexBlocker* blocker = board.blockerAt(w.column, w.row))
-      blocker->UpdateBlockByIndex(w.side, w.turns);
-  }
-  if (!o.firstBoard) return;
-  for (int32_t x = 0; x < GameStatic::GridSizeX; ++x)
-    for (int32_t y = 0; y < GameLogicBasic::maxY(x); ++y) {
-      const SimCell& cell = (*o.firstBoard)[size_t(x)][size_t(y)];
-      if (cell.colour == 0) continue;
-      // Each tile drops in from above its own cell, as the reshuffle lands them.
-      HexaController* tile =
-          board.initHexa(x, y, UtilitiesBoard::GetCellPosition(x, y - GameLogicBasic::maxY(x)),
-                         cell.colour, Enums::TypeHexa::Normal);
-      board.addPathTween(tile, UtilitiesBoard::GetCellPosition(x, y));
-      if (cell.state == Enums::TypeHexa::Freeze) tile->FreezeHex();
-      if (cell.state == Enums::TypeHexa::Mud) tile->MudHex(false);
-    }
-}
-
 int32_t bossHp(const GameManager& m) {
   const int32_t i = m.GetIndexBoss() - 1;
   if (i < 0 || i >= int32_t(m.ListEnemyHero.size())) return 0;
@@ -147,6 +126,31 @@ std::string SimBattle::SkeletonJson() {
       .dump();
 }
 
+namespace {
+qv::rules::Records& coreRecords() {
+  static qv::rules::Records records;
+  return records;
+}
+}  // namespace
+
+qv::rules::ReplayFile SimBattle::ReplayOf(const SimOptions& options, const SimResult& result) {
+  qv::rules::ReplayFile file;
+  file.setup = SimCore::Setup(options);
+  file.recordsHash = qv::rules::recordsHash(Records());
+  file.journal = result.journal;
+  file.result = result.outcome;
+  if (!result.hashes.empty()) {
+    file.startHash = result.hashes.front();
+    file.moveHashes.assign(result.hashes.begin() + 1, result.hashes.end());
+  }
+  file.client = "quorvent-sim";
+  return file;
+}
+
+const qv::rules::Records& SimBattle::Records() {
+  return coreRecords();
+}
+
 bool SimBattle::LoadContent(const std::filesystem::path& dir, std::string* error) {
   nlohmann::json map, boss, monster, skill;
   const auto configs = dir / "configs";
@@ -159,6 +163,7 @@ bool SimBattle::LoadContent(const std::filesystem::path& dir, std::string* error
   GameUtilities::ParseToConfigBoss(boss);
   GameUtilities::ParseToConfigMonster(monster);
   GameUtilities::ParseToConfigSkill(skill);
+  coreRecords() = qv::rules::Records::fromJson(map, boss, monster, skill);
   nlohmann::json game;
   if (readJson(configs / "gameconfig", game, nullptr) && game.contains("game_data"))
     GameStatic::GameConfig = game["game_data"];
@@ -166,6 +171,7 @@ bool SimBattle::LoadContent(const std::filesystem::path& dir, std::string* error
 }
 
 SimResult SimBattle::Run(const SimOptions& o) {
+  if (!o.animated && !o.server) return SimCore::Run(o, Records());
   SimResult result;
   result.log = {{"node", o.node}, {"seed", o.seed}, {"bot", o.bot}, {"party_level", o.partyLevel}};
   auto failed = [&](const std::string& error) {
@@ -240,14 +246,16 @@ SimResult SimBattle::Run(const SimOptions& o) {
                                                                 : cmd);
       });
   };
-  if (o.firstBoard || !o.walls.empty())
-    m->firstBoardProvider = [&o](GameLogicBasic& board) { placeStart(board, o); };
-  size_t coloursUsed = 0;
-  if (!o.newColours.empty())
-    m->newColourSource = [&o, &coloursUsed]() -> std::optional<int32_t> {
-      if (coloursUsed >= o.newColours.size()) return std::nullopt;
-      return o.newColours[coloursUsed++];
-    };
+  // The battle's set-up for the rules core: the seed, and the scenario's first board, walls and
+  // colours of new tiles (the board shows them as the core plays them).
+  m->battleSetupHook = [&o, online = server != nullptr](qv::rules::BattleSetup& setup) {
+    const qv::rules::BattleSetup core = SimCore::Setup(o);
+    // Online the battle plays on the seed the server issued: the server replays its journal
+    // on that seed before it pays.
+    if (!online) setup.seed = core.seed;
+    setup.firstBoard = core.firstBoard;
+    setup.scriptedColours = core.scriptedColours;
+  };
   m->gameObject()->setActive(true);
 
   // Online, every command sent during a frame has its answer before the next frame runs.
@@ -307,6 +315,7 @@ SimResult SimBattle::Run(const SimOptions& o) {
     const int32_t removedBefore = m->countHextRemove;
     const size_t commandsBefore = commands.size();
     const int32_t turnsBefore = m->turnOfGame;
+    const size_t journalBefore = m->RulesBattle() ? m->RulesBattle()->journal().size() : 0;
     if (!GameManagerBot::PlayLink(*m, link, [&] {
           frame();
           frame();
@@ -335,6 +344,9 @@ SimResult SimBattle::Run(const SimOptions& o) {
     entry["commands"] = nlohmann::json(commands.begin() + long(commandsBefore), commands.end());
     entry["board"] = boardJson(*m);
     entry["walls"] = wallsJson(*m);
+    if (const qv::rules::Battle* core = m->RulesBattle();
+        core && core->journal().size() > journalBefore)
+      entry["hash"] = qv::rules::StateHash::hex(core->moveHashes().back());
     moves.push_back(entry);
     if (!settled) break;
     if (tutorialStep != 0 && entry.value("refused", false)) {
@@ -352,9 +364,21 @@ SimResult SimBattle::Run(const SimOptions& o) {
   result.log["result"] = result.finished ? (result.win ? "win" : "defeat") : "unfinished";
   result.log["turns_left"] = m->turnOfGame;
   result.log["player_hp"] = m->PlayerController ? m->PlayerController->Hp : 0;
-  result.log["new_colours_used"] = coloursUsed;
+  const qv::rules::Battle* battle = m->RulesBattle();
+  result.log["new_colours_used"] = battle ? battle->scriptedColoursUsed() : 0;
+  result.log["board_mismatches"] = m->BoardMismatches();
+  if (battle) {
+    result.hashes.push_back(battle->startHash());
+    for (uint64_t h : battle->moveHashes())
+      result.hashes.push_back(h);
+    result.journal = battle->journal();
+    result.outcome = battle->result();
+    result.log["start_hash"] = qv::rules::StateHash::hex(battle->startHash());
+  }
   result.log["report"] = report;
   result.log["commands"] = commands;
+  // The seed the battle played on (online: the server's, which the journal replays on).
+  if (server) result.log["battle_seed"] = std::to_string(m->Seed());
   if (server) {
     result.log["report_answer"] = reportAnswer;
     result.log["current_node"] = UserInfo::Node;

@@ -10,6 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "SimServer.h"
+#include "game/rules/Battle.h"
+#include "game/rules/Records.h"
+#include "game/rules/Replay.h"
 #include "game/shared/Enums.h"
 #include "game/shared/GameStatic.h"
 
@@ -45,6 +48,12 @@ struct SimOptions {
   std::vector<int32_t> newColours;
   // Play against this game server (none: offline, commands are logged and not sent).
   std::optional<SimServerOptions> server;
+  // The real battle manager on the virtual clock (figures, animation, game time); false: the
+  // rules core alone (SimCore), which gives the same results and state hashes much faster.
+  // Playing against a server needs the animated battle.
+  bool animated = true;
+  // Core mode: every move's events go into the log too.
+  bool logEvents = false;
 };
 
 struct SimResult {
@@ -56,6 +65,10 @@ struct SimResult {
   // the commands it refused with its reasons.
   std::string error;
   std::vector<std::string> refusals;
+  // The state hash at the start and after every move, and the links played.
+  std::vector<uint64_t> hashes;
+  std::vector<qv::rules::Link> journal;
+  qv::rules::BattleResult outcome;
 };
 
 class SimBattle {
@@ -63,7 +76,12 @@ class SimBattle {
   // Reads mapconfig, bossconfig, monsterconfig and skillconfig from dir/configs; false with a
   // message when one is missing or unreadable.
   static bool LoadContent(const std::filesystem::path& dir, std::string* error);
+  // Runs the battle in the mode the options ask for.
   static SimResult Run(const SimOptions& options);
+  // The replay file of a battle that ran (its set-up, journal, hashes and result).
+  static qv::rules::ReplayFile ReplayOf(const SimOptions& options, const SimResult& result);
+  // The records LoadContent read, for the rules core.
+  static const qv::rules::Records& Records();
   // The stand-in figure: one slot, skins lvl1..lvl5 and every animation the battle plays, with
   // the attack's hit event.
   static std::string SkeletonJson();

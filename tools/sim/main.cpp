@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "SimBattle.h"
+#include "SimReplay.h"
 #include "SimScenario.h"
 #include "engine/core/Log.h"
 #include "game/shared/GameStatic.h"
@@ -27,8 +28,9 @@ namespace {
 constexpr const char* kUsage =
     "usage: quorvent-sim --content DIR [--node N | --all] [--seed S] [--runs R]\n"
     "                    [--bot longest|random] [--level L] [--scenario FILE]\n"
-    "                    [--json OUT]\n"
-    "                    [--server HOST:PORT [--user NAME] [--zone NAME] [--timeout S]]\n";
+    "                    [--animated] [--events] [--json OUT] [--save-replay FILE]\n"
+    "                    [--server HOST:PORT [--user NAME] [--zone NAME] [--timeout S]]\n"
+    "       quorvent-sim --content DIR --replay FILE\n";
 
 int usage(const std::string& message) {
   if (!message.empty()) std::cerr << "quorvent-sim: " << message << "\n";
@@ -46,10 +48,11 @@ bool parseInt(const std::string& text, long long& out) {
 
 int main(int argc, char** argv) {
   SimOptions options;
-  std::string content, jsonOut, scenario, user, zone;
+  std::string content, jsonOut, scenario, user, zone, replayIn, replayOut;
   double timeout = 0;
   long long runs = 1;
   bool all = false;
+  bool animated = false;
   std::vector<std::string> args(argv + 1, argv + argc);
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -64,7 +67,12 @@ int main(int argc, char** argv) {
       std::cout << "quorvent-sim: plays campaign battles headless at full speed (see "
                    "tools/sim/README.md)\n"
                 << kUsage
-                << "  --server HOST:PORT  play against that game server (default: offline)\n"
+                << "  --animated          the real battle manager on the virtual clock (default:\n"
+                   "                      the rules core alone, same results, much faster)\n"
+                   "  --events            core mode: every move's events in the JSON log\n"
+                   "  --replay FILE       plays a replay file back and checks every state hash\n"
+                   "  --save-replay FILE  writes the (first) battle as a replay file\n"
+                   "  --server HOST:PORT  play against that game server (default: offline)\n"
                    "  --user NAME         the server account (default sim-SEED)\n"
                    "  --zone NAME         the server's zone (default Quorvent)\n"
                    "  --timeout S         seconds to wait for the login and each answer "
@@ -82,6 +90,14 @@ int main(int argc, char** argv) {
         return usage("--bot is longest or random");
     } else if (a == "--all") {
       all = true;
+    } else if (a == "--animated") {
+      animated = true;
+    } else if (a == "--replay") {
+      if (!value(replayIn)) return usage("--replay needs a file");
+    } else if (a == "--save-replay") {
+      if (!value(replayOut)) return usage("--save-replay needs a file");
+    } else if (a == "--events") {
+      options.logEvents = true;
     } else if (a == "--node" || a == "--seed" || a == "--runs" || a == "--level") {
       if (!value(v) || !parseInt(v, n) || n < 0) return usage(a + " needs a number");
       if (a == "--node") options.node = int32_t(n);
@@ -116,6 +132,9 @@ int main(int argc, char** argv) {
   }
   if (!options.server && (!user.empty() || !zone.empty() || timeout > 0))
     return usage("--user, --zone and --timeout go with --server");
+  // Offline battles run on the rules core unless the animated battle is asked for; a server
+  // needs the game's own client, so the animated battle.
+  options.animated = animated || options.server.has_value();
   if (options.server) {
     options.server->user = user.empty() ? "sim-" + std::to_string(options.seed) : user;
     if (!zone.empty()) options.server->zone = zone;
@@ -123,6 +142,7 @@ int main(int argc, char** argv) {
   }
   std::string error;
   if (!SimBattle::LoadContent(content, &error)) return usage(error);
+  if (!replayIn.empty()) return SimReplay::Check(replayIn, SimBattle::Records(), std::cout);
   qv::Log::setConsole(
       false);  // the battle logs every step; the table and the JSON log are the output
 
@@ -153,6 +173,16 @@ int main(int argc, char** argv) {
         std::cerr << "quorvent-sim: node " << node << " seed " << o.seed
                   << ": the server refused: " << refusal << "\n";
         status = 1;
+      }
+      if (!replayOut.empty() && battles.empty() && r == 0 && node == nodes.front()) {
+        if (result.journal.size() + 1 != result.hashes.size()) {
+          std::cerr << "quorvent-sim: --save-replay needs the rules core's hashes (run without "
+                       "--animated)\n";
+          status = 2;
+        } else if (!SimReplay::Write(replayOut, SimBattle::ReplayOf(o, result), &error)) {
+          std::cerr << "quorvent-sim: " << error << "\n";
+          status = 2;
+        }
       }
       if (!jsonOut.empty()) battles.push_back(std::move(result.log));
       if (!result.error.empty()) {

@@ -27,13 +27,23 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/PixelImage.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextMesh.h"
 #include "game/battle/BattleScene.h"
+#include "game/battle/BattleTutorialCaption.h"
+#include "game/battle/BossController.h"
+#include "game/battle/BossHpText.h"
 #include "game/battle/GameManager.h"
 #include "game/battle/GameManagerBot.h"
 #include "game/battle/HeroController.h"
 #include "game/battle/PopUpEndGame.h"
 #include "game/battle/SpineKeyAnimation.h"
+#include "game/battle/TargetPoint.h"
 #include "game/screens/HomeController.h"
 #include "game/screens/HomeScene.h"
 #include "game/screens/MainViewController.h"
@@ -44,6 +54,7 @@
 #include "game/services/SceneController.h"
 #include "game/shared/GameStatic.h"
 #include "tools/content/ContentGenerator.h"
+#include "tools/content/GameDataGenerator.h"
 
 namespace qv::e2e {
 namespace {
@@ -114,6 +125,20 @@ class BattleScreens : public GeneratedContentTest {
     BattleScene::Register(scenes);
     HomeScene::Register(scenes);
     SceneController::OpenAfterLogin = [] { return BattleScene::OpenNode(1); };
+    scenes.loadScene("InitScene");
+    if (!runUntil([&] { return sceneName() == "CampaignScene"; }, 120)) return nullptr;
+    auto* m = dynamic_cast<GameManager*>(GameLogicBasic::Instance());
+    return m && quiet(m) ? m : nullptr;
+  }
+  // From start-up into a node's battle, settled and ready for the first move.
+  GameManager* openNode(int32_t node) {
+    InitScene::Settings settings;
+    settings.urlPath = url();
+    auto& scenes = app_->engine().scenes();
+    InitScene::Register(scenes, settings);
+    BattleScene::Register(scenes);
+    HomeScene::Register(scenes);
+    SceneController::OpenAfterLogin = [node] { return BattleScene::OpenNode(node); };
     scenes.loadScene("InitScene");
     if (!runUntil([&] { return sceneName() == "CampaignScene"; }, 120)) return nullptr;
     auto* m = dynamic_cast<GameManager*>(GameLogicBasic::Instance());
@@ -193,6 +218,137 @@ TEST_F(BattleScreens, StartLinkBossTurnAndPopupAreDrawn) {
     app_->runFrame();
   PixelImage popup = shot("4-popup");
   EXPECT_GT(changed(start, popup), 0.2) << "the popup covers the battle";
+}
+
+// Height in pixels of the pale yellow ink of the gauge's numbers in a box around a point
+// (output pixels, y down), measured on the leftmost quarter of the ink so that a "/" (taller
+// than the digits) does not count: the height of the digits as the player sees them.
+int digitHeight(const PixelImage& image, Vec2 centre, float halfWidth, float halfHeight) {
+  auto ink = [&](int x, int y) {
+    const auto p = image.at(x, y);
+    return p.r > 215 && p.g > 215 && p.b > 50 && p.b < 170;
+  };
+  const int x0 = std::max(0, int(centre.x - halfWidth)),
+            x1 = std::min(image.width() - 1, int(centre.x + halfWidth));
+  const int y0 = std::max(0, int(centre.y - halfHeight)),
+            y1 = std::min(image.height() - 1, int(centre.y + halfHeight));
+  int left = x1 + 1, right = x0 - 1;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x)
+      if (ink(x, y)) left = std::min(left, x), right = std::max(right, x);
+  if (left > right) return 0;
+  const int quarter = left + (right - left) / 4;
+  int top = y1 + 1, bottom = y0 - 1;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = left; x <= quarter; ++x)
+      if (ink(x, y)) top = std::min(top, y), bottom = std::max(bottom, y);
+  return top > bottom ? 0 : bottom - top + 1;
+}
+
+// The boss's numbers over its gauge read at a glance on a 540 x 960 screen: its HP while
+// nothing is previewed, the damage and the HP while a link is drawn.
+TEST_F(BattleScreens, BossNumbersOverTheGaugeAreLargeEnoughToRead) {
+  Random::seedAll(77);
+  GameManager* m = openFirstNode();
+  ASSERT_NE(m, nullptr);
+  auto* boss = dynamic_cast<BossController*>(m->ListEnemyHero[0].get());
+  ASSERT_NE(boss, nullptr);
+  TargetPoint* gauge = boss->targetPoint;
+  ASSERT_NE(gauge, nullptr);
+  ASSERT_NE(gauge->txtHitPoint, nullptr);
+  auto* idle = gauge->getComponent<BossHpText>();
+  ASSERT_NE(idle, nullptr) << "the content's gauge shows the HP when idle";
+  ASSERT_NE(idle->text, nullptr);
+  Camera* camera = Camera::main();
+  ASSERT_NE(camera, nullptr);
+  const float pixelsPerUnit = float(app_->renderer().outputHeight()) / 10.0f;
+  auto where = [&](TextMesh* t) {
+    const Vec3 p = t->transform().position();
+    return camera->worldToOutput({p.x, p.y});
+  };
+
+  EXPECT_FALSE(gauge->txtHitPoint->gameObject()->activeSelf());
+  ASSERT_TRUE(idle->text->gameObject()->activeInHierarchy());
+  EXPECT_EQ(idle->text->text(), std::to_string(gauge->GetHp()));
+  PixelImage still = shot("6-idle-hp");
+  const int idleHeight =
+      digitHeight(still, where(idle->text), 1.2f * pixelsPerUnit, 0.3f * pixelsPerUnit);
+  EXPECT_GE(idleHeight, 14) << "idle HP " << idle->text->text();
+
+  // A link's damage previewed: the hit text takes the HP's place.
+  gauge->ShowVirtualHealthBarBeforeAttack(274);
+  for (int i = 0; i < 30; ++i)
+    app_->runFrame();
+  EXPECT_EQ(gauge->txtHitPoint->text(), "274/" + std::to_string(gauge->GetHp()));
+  EXPECT_FALSE(idle->text->gameObject()->activeSelf());
+  PixelImage preview = shot("7-preview");
+  const int previewHeight =
+      digitHeight(preview, where(gauge->txtHitPoint), 1.2f * pixelsPerUnit, 0.3f * pixelsPerUnit);
+  EXPECT_GE(previewHeight, 14) << gauge->txtHitPoint->text();
+
+  // Dropped again: the HP is back.
+  gauge->ShowCurrentHealthBard();
+  app_->runFrame();
+  EXPECT_TRUE(idle->text->gameObject()->activeSelf());
+}
+
+// The first node's guided moves in words: each step's line from the content shows on its plate
+// over the board while the hand shows the path, and goes when the tutorial is done.
+TEST_F(BattleScreens, TutorialStepsSayWhatToDoOverTheBoard) {
+  Random::seedAll(77);
+  GameManager* m = openFirstNode();
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->stepTutorial, 1);
+  BattleTutorialCaption* caption = GameObject::findObjectOfType<BattleTutorialCaption>();
+  ASSERT_NE(caption, nullptr);
+  ASSERT_TRUE(caption->plate && caption->text);
+  app_->runFrame();
+  auto line = [](const char* key) {
+    return content::GameDataGenerator::texts().value(key, std::string());
+  };
+  EXPECT_TRUE(caption->plate->activeInHierarchy());
+  EXPECT_EQ(caption->text->text(), line("tutorial_battle_link"));
+  // Drawn: white letters on the dark plate, inside the screen.
+  PixelImage first = shot("8-tutorial-1");
+  auto* rect = caption->plate->getComponent<RectTransform>();
+  ASSERT_NE(rect, nullptr);
+  const Rect r = rect->canvasRect();
+  const float scale = float(app_->renderer().outputWidth()) / 1536.0f;
+  int letters = 0;
+  for (int y = int(r.y * scale); y < int((r.y + r.h) * scale); ++y)
+    for (int x = std::max(0, int(r.x * scale));
+         x < std::min(first.width(), int((r.x + r.w) * scale)); ++x) {
+      const auto p = first.at(x, first.height() - 1 - y);
+      letters += p.r > 230 && p.g > 230 && p.b > 230;
+    }
+  EXPECT_GT(letters, 200) << "the line's letters are drawn on its plate";
+  EXPECT_GE(r.x * scale, 0.0f);
+  EXPECT_LE((r.x + r.w) * scale, float(first.width()));
+
+  const GameManagerBot::Link link1 = tutorialOrLongestLink(*m);
+  size_t step1 = 0;
+  ASSERT_TRUE(GameManagerBot::PlayLink(*m, link1, [&] {
+    pointAt(*m, link1[std::min(step1++, link1.size() - 1)]);
+    app_->runFrame();
+  }));
+  ASSERT_TRUE(quiet(m));
+  ASSERT_EQ(m->stepTutorial, 2);
+  // The second step shows at the next turn.
+  ASSERT_TRUE(runUntil([&] { return m->transformHandTutorial->activeSelf(); }, 5));
+  app_->runFrame();
+  EXPECT_TRUE(caption->plate->activeSelf());
+  EXPECT_EQ(caption->text->text(), line("tutorial_battle_long"));
+  shot("9-tutorial-2");
+  const GameManagerBot::Link link2 = tutorialOrLongestLink(*m);
+  size_t step2 = 0;
+  ASSERT_TRUE(GameManagerBot::PlayLink(*m, link2, [&] {
+    pointAt(*m, link2[std::min(step2++, link2.size() - 1)]);
+    app_->runFrame();
+  }));
+  ASSERT_TRUE(quiet(m));
+  EXPECT_EQ(m->stepTutorial, 0);
+  app_->runFrame();
+  EXPECT_FALSE(caption->plate->activeSelf());
 }
 
 // Share of pixels in a screen rectangle (screen pixels, y up) that are the upgrade button's
@@ -292,6 +448,228 @@ TEST_P(BattleScreensSized, UpgradeShortcutIsDrawnAndAPressOpensTheRosterOnItsMon
   EXPECT_EQ(roster->focusedMonsterId, id);
   EXPECT_EQ(roster->currentMonsterIcon->MonsterId, id);
 }
+
+// Rectangles in world units (y up).
+bool within(const Rect& inner, const Rect& outer, float slack = 0.01f) {
+  return inner.x >= outer.x - slack && inner.y >= outer.y - slack &&
+         inner.x + inner.w <= outer.x + outer.w + slack &&
+         inner.y + inner.h <= outer.y + outer.h + slack;
+}
+bool apart(const Rect& a, const Rect& b) {
+  return a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+}
+std::string show(const Rect& r) {
+  return "(" + std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.w) + "x" +
+         std::to_string(r.h) + ")";
+}
+// The ink box of a world text in world units.
+Rect worldBox(const TextMesh& text) {
+  const Vec3 at = text.transform().position();
+  const Vec3 scale = text.transform().lossyScale();
+  Camera* camera = Camera::main();
+  const float ppu = (camera ? camera->pixelsPerUnit() : 96.0f) * scale.y;
+  float left = 1e9f, right = -1e9f, top = -1e9f, bottom = 1e9f;
+  for (const auto& p : text.layout(ppu)) {
+    if (p.text.find_first_not_of(' ') == std::string::npos) continue;
+    left = std::min(left, at.x + p.x * scale.x);
+    right = std::max(right, at.x + (p.x + p.w) * scale.x);
+    top = std::max(top, at.y - p.y * scale.y);
+    bottom = std::min(bottom, at.y - (p.y + p.h) * scale.y);
+  }
+  return left > right ? Rect{at.x, at.y, 0, 0} : Rect{left, bottom, right - left, top - bottom};
+}
+
+class BattleLayout : public BattleScreens,
+                     public ::testing::WithParamInterface<std::pair<int, int>> {
+ protected:
+  void windowSize(int& width, int& height) override {
+    width = GetParam().first;
+    height = GetParam().second;
+  }
+  // A canvas element's rectangle in world units, and the texts of a canvas that run past their
+  // frames (measured with the font they are drawn in).
+  Rect worldRect(const Canvas& canvas, const Canvas::Node& n) const {
+    const int w = app_->renderer().outputWidth(), h = app_->renderer().outputHeight();
+    const float perUnit = canvas.scaleFactor(w, h) / Camera::main()->pixelsPerUnit();
+    const float halfW = w / Camera::main()->pixelsPerUnit() / 2, halfH = 5.0f;
+    return {n.rect.x * perUnit - halfW, n.rect.y * perUnit - halfH, n.rect.w * perUnit,
+            n.rect.h * perUnit};
+  }
+  std::vector<std::string> overflowing(const Canvas& canvas, std::vector<Canvas::Node>& nodes) {
+    const int w = app_->renderer().outputWidth(), h = app_->renderer().outputHeight();
+    nodes.clear();
+    canvas.layout(w, h, nodes);
+    std::vector<std::string> out;
+    for (const auto& n : nodes) {
+      auto* text = n.object->getComponent<Text>();
+      if (!text || !text->enabled() || text->text().empty() || n.alpha <= 0) continue;
+      for (const auto& p : text->layout(n.rect, canvas.scaleFactor(w, h))) {
+        if (p.text.find_first_not_of(' ') == std::string::npos) continue;
+        if (p.x < -0.5f || p.x + p.w > n.rect.w + 0.5f || p.y < -0.5f ||
+            p.y + p.h > n.rect.h + 0.5f) {
+          out.push_back(n.object->name() + " \"" + text->text() + "\"");
+          break;
+        }
+      }
+    }
+    return out;
+  }
+};
+
+// The battle and its rewards popup at every screen shape: the boss's gauge on the screen; the
+// popup's texts, buttons and row of monsters inside its frame, apart, under its title, and no
+// text past its frame (the longest tip, an upgradable monster's shortcut).
+TEST_P(BattleLayout, BattleAndRewardsPopupLayOutAtEveryScreenShape) {
+  Random::seedAll(77);
+  GameManager* m = openFirstNode();
+  ASSERT_NE(m, nullptr);
+  Camera* camera = Camera::main();
+  ASSERT_NE(camera, nullptr);
+  const float halfW = app_->renderer().outputWidth() / camera->pixelsPerUnit() / 2;
+  const Rect screen{-halfW, -5.0f, 2 * halfW, 10.0f};
+
+  auto* boss = dynamic_cast<BossController*>(m->ListEnemyHero[0].get());
+  ASSERT_TRUE(boss && boss->targetPoint);
+  TargetPoint* gauge = boss->targetPoint;
+  gauge->ShowVirtualHealthBarBeforeAttack(274);
+  for (int i = 0; i < 30; ++i)
+    app_->runFrame();
+  ASSERT_TRUE(gauge->healthBarEmpty && gauge->healthBarEmpty->sprite);
+  EXPECT_TRUE(within(gauge->healthBarEmpty->bounds(), screen))
+      << show(gauge->healthBarEmpty->bounds());
+  EXPECT_TRUE(within(worldBox(*gauge->txtHitPoint), screen)) << show(worldBox(*gauge->txtHitPoint));
+  gauge->ShowCurrentHealthBard();
+  shot("layout-1-battle");
+
+  ASSERT_GE(m->ListMyHero.size(), 2u);
+  auto* chosen = dynamic_cast<HeroController*>(m->ListMyHero[1].get());
+  ASSERT_NE(chosen, nullptr);
+  server.sql("UPDATE monsters SET exp = 5000 WHERE monster_id = " +
+             std::to_string(chosen->GetHeroId()));
+  ASSERT_TRUE(playOut(m));
+  ASSERT_TRUE(runUntil([&] { return m->popUp && m->popUp->Finished(); }, 20));
+  PopUpEndGame* popup = m->popUp;
+  ASSERT_TRUE(runUntil([&] { return popup->btnOkay->gameObject()->activeSelf(); }, 2));
+  popup->txtInfoTips->setText("Tips: You can replay previous battles to earn more exp and gold");
+  for (int i = 0; i < 20; ++i)
+    app_->runFrame();
+  shot("layout-2-popup");
+
+  // The panel's face, inside its picture's gold trim (the outer 7 % across, 8 % at the top and
+  // 10 % at the bottom, where its shadow is).
+  Transform* panelObject = popup->transform().find("Panel");
+  ASSERT_NE(panelObject, nullptr);
+  auto* panel = panelObject->gameObject()->getComponent<SpriteRenderer>();
+  ASSERT_TRUE(panel && panel->sprite);
+  const Rect outer = panel->bounds();
+  EXPECT_TRUE(within(outer, screen)) << show(outer);
+  const Rect inner{outer.x + outer.w * 0.07f, outer.y + outer.h * 0.1f, outer.w * 0.86f,
+                   outer.h * 0.82f};
+
+  // Texts and buttons of its canvas.
+  Canvas* canvas = nullptr;
+  for (Transform* c : popup->transform().children())
+    if (auto* found = c->gameObject()->getComponent<Canvas>()) canvas = found;
+  ASSERT_NE(canvas, nullptr);
+  std::vector<Canvas::Node> nodes;
+  EXPECT_EQ(overflowing(*canvas, nodes), std::vector<std::string>{});
+  auto rectOf = [&](GameObject* o) {
+    for (const auto& n : nodes)
+      if (n.object == o) return worldRect(*canvas, n);
+    ADD_FAILURE() << "not laid out: " << o->name();
+    return Rect{};
+  };
+  std::vector<std::pair<std::string, Rect>> parts = {
+      {"tips", rectOf(popup->txtInfoTips->gameObject())},
+      {"exp", rectOf(popup->goExp)},
+      {"gold", rectOf(popup->goGold)},
+  };
+  for (const auto& [name, r] : parts)
+    EXPECT_TRUE(within(r, inner)) << name << " " << show(r) << " in " << show(inner);
+  const Rect okay = rectOf(popup->btnOkay->gameObject());
+  EXPECT_TRUE(within(okay, screen)) << show(okay);
+
+  // The monsters' row: gains and shortcuts inside the frame, under the title, apart.
+  Rect title{};
+  if (popup->spineAnimationEndGame) {
+    const Vec3 at = popup->spineAnimationEndGame->transform().position();
+    const float s = popup->spineAnimationEndGame->transform().lossyScale().y;
+    title = {at.x - 3.2f * s, at.y - 0.75f * s, 6.4f * s, 1.5f * s};
+  }
+  std::vector<std::pair<std::string, Rect>> row;
+  for (size_t i = 0; i < popup->RowLabels().size(); ++i) {
+    auto* shown = popup->RowLabels()[i]->gameObject()->getComponent<TextMesh>();
+    ASSERT_NE(shown, nullptr);
+    row.push_back({"gain " + std::to_string(i), worldBox(*shown)});
+  }
+  for (size_t i = 0; i < popup->RowButtons().size(); ++i) {
+    if (!popup->RowButtons()[i]->activeSelf()) continue;
+    for (Transform* c : popup->RowButtons()[i]->transform().children())
+      if (auto* art = c->gameObject()->getComponent<SpriteRenderer>())
+        row.push_back({"upgrade " + std::to_string(i), art->bounds()});
+  }
+  ASSERT_FALSE(row.empty());
+  for (size_t i = 0; i < row.size(); ++i) {
+    EXPECT_TRUE(within(row[i].second, inner)) << row[i].first << " " << show(row[i].second);
+    if (title.w > 0) {
+      EXPECT_TRUE(apart(row[i].second, title)) << row[i].first << " / title";
+    }
+    for (size_t j = i + 1; j < row.size(); ++j)
+      EXPECT_TRUE(apart(row[i].second, row[j].second)) << row[i].first << " / " << row[j].first;
+    for (const auto& [name, r] : parts)
+      EXPECT_TRUE(apart(row[i].second, r)) << row[i].first << " / " << name;
+  }
+}
+
+// On a node of several bosses the counters of moves and bosses left show in the top corners:
+// the gauge's numbers stay clear of them, on a phone and on a wide screen.
+class GaugeLayout : public BattleLayout {};
+
+TEST_P(GaugeLayout, GaugeNumbersStayClearOfTheCounters) {
+  Random::seedAll(5);
+  GameManager* m = openNode(2);
+  ASSERT_NE(m, nullptr);
+  auto* boss = dynamic_cast<BossController*>(m->ListEnemyHero[0].get());
+  ASSERT_TRUE(boss && boss->targetPoint);
+  TargetPoint* gauge = boss->targetPoint;
+  // The widest preview: a damage as long as the HP.
+  gauge->ShowVirtualHealthBarBeforeAttack(gauge->GetHp() - 1);
+  for (int i = 0; i < 30; ++i)
+    app_->runFrame();
+  shot("layout-3-gauge");
+  Canvas* battleCanvas = nullptr;
+  for (Canvas* c : Canvas::all())
+    if (c->gameObject()->name() == "BattleCanvas") battleCanvas = c;
+  ASSERT_NE(battleCanvas, nullptr);
+  std::vector<Canvas::Node> nodes;
+  EXPECT_EQ(overflowing(*battleCanvas, nodes), std::vector<std::string>{});
+  int counters = 0;
+  for (const auto& n : nodes) {
+    const std::string& name = n.object->name();
+    if (name != "Moves" && name != "BossRemain") continue;
+    ++counters;
+    EXPECT_TRUE(apart(worldBox(*gauge->txtHitPoint), worldRect(*battleCanvas, n)))
+        << "preview " << show(worldBox(*gauge->txtHitPoint)) << " / " << name << " "
+        << show(worldRect(*battleCanvas, n));
+  }
+  EXPECT_EQ(counters, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, GaugeLayout,
+                         ::testing::Values(std::make_pair(540, 960), std::make_pair(960, 540)),
+                         [](const auto& info) {
+                           return std::to_string(info.param.first) + "x" +
+                                  std::to_string(info.param.second);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Shapes, BattleLayout,
+                         ::testing::Values(std::make_pair(540, 960), std::make_pair(720, 1280),
+                                           std::make_pair(1080, 2340), std::make_pair(768, 1024),
+                                           std::make_pair(960, 540), std::make_pair(1920, 1080)),
+                         [](const auto& info) {
+                           return std::to_string(info.param.first) + "x" +
+                                  std::to_string(info.param.second);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Phones, BattleScreensSized,
                          ::testing::Values(std::make_pair(540, 960), std::make_pair(1080, 2340)),

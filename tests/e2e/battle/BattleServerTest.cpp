@@ -91,6 +91,10 @@ TEST_F(BattleServerTest, TutorialNodeWonAndRewardedByTheServer) {
     sent.emplace_back(cmd, p.toJson());
   };
   m->gameObject()->setActive(true);
+  // The battle starts once the server has taken its power and issued its seed.
+  ASSERT_TRUE(device.waitFor([&] { return m->RulesBattle() != nullptr; }));
+  EXPECT_EQ(static_cast<std::int64_t>(m->Seed()), server.sqlInt("SELECT seed FROM open_battles"))
+      << "the battle plays on the seed the server issued and keeps";
   ASSERT_TRUE(quiet(device, m));
   EXPECT_EQ(UserInfo::Power, powerBefore - 5);
   ASSERT_EQ(m->stepTutorial, 1);
@@ -129,6 +133,33 @@ TEST_F(BattleServerTest, TutorialNodeWonAndRewardedByTheServer) {
   EXPECT_TRUE(m->popUp->btnOkay->gameObject()->activeSelf());
   EXPECT_EQ(server.sqlInt("SELECT node FROM users"), 2);
   EXPECT_EQ(server.sqlInt("SELECT gold FROM users") >= 50, true);
+}
+
+// The server refuses to open a battle the player has not the power for: the game does not start
+// it (the server would pay nothing for it) and says why.
+TEST_F(BattleServerTest, ABattleWithoutThePowerItCostsIsNotStarted) {
+  Device device;
+  device.client->ConnectServer("127.0.0.1", server.port(), "Quorvent", true);
+  ASSERT_TRUE(device.waitFor([&] { return device.loggedIn() && GameStatic::ConfigMap; }));
+  server.sql("UPDATE users SET power = 3");
+
+  auto* main = GameObject::create("MainGameController")->addComponent<MainGameController>();
+  main->CurrentNodeCampaign = 1;
+  main->CurrentListBoss = std::vector<int32_t>{1, 2};
+  main->TurnOfGame = 20;
+  GameManager* m = GameManagerScene::Build();
+  m->figureMaker = testFigureMaker(skeleton);
+  m->gameObject()->setActive(true);
+  ASSERT_TRUE(device.waitFor([&] { return device.alertShown(); }));
+  ASSERT_NE(device.popups->PopUpAlert, nullptr);
+  EXPECT_EQ(device.popups->PopUpAlert->textTitle->text(), "Cannot start the battle");
+  EXPECT_NE(device.popups->PopUpAlert->textInfo->text().find("needs 5 power and you have 3"),
+            std::string::npos)
+      << device.popups->PopUpAlert->textInfo->text();
+  run(device, 2);
+  EXPECT_EQ(m->RulesBattle(), nullptr);
+  EXPECT_EQ(server.sqlInt("SELECT power FROM users"), 3);
+  EXPECT_EQ(server.sqlInt("SELECT COUNT(*) FROM open_battles"), 0);
 }
 
 }  // namespace

@@ -3,9 +3,15 @@
 // home; then the client starts again on the same device and server.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -219,6 +225,72 @@ TEST_F(NewPlayer, ABotThatCannotReachHomeFailsWithAClearLineInsteadOfWaiting) {
   EXPECT_NE(bot.ReportLines().back().find("FAILED stage=home"), std::string::npos)
       << bot.ReportLines().back();
   EXPECT_NE(bot.ReportLines().back().find("not within 120 frames"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qv::e2e
+
+namespace qv::e2e {
+namespace {
+
+std::string readAll(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The simulator binary with these arguments: its exit status and standard output.
+std::pair<int, std::string> simulator(std::vector<std::string> args,
+                                      const std::filesystem::path& scratch) {
+  const auto out = scratch / "sim-out.txt";
+  std::vector<char*> argv{const_cast<char*>(QV_SIM_BINARY)};
+  for (std::string& a : args)
+    argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(o, 1);
+    ::dup2(o, 2);
+    ::execv(QV_SIM_BINARY, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  int code = -1;
+  if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) code = WEXITSTATUS(status);
+  return {code, readAll(out)};
+}
+
+TEST_F(NewPlayer, TheBattleIsKeptAsAReplayFileThatTheSimulatorPlaysBack) {
+  AutoPlay::Settings settings;
+  settings.battles = 1;
+  settings.upgrade = false;
+  {
+    Client client(device.path, url(), skeleton, settings);
+    client.runBot();
+    ASSERT_TRUE(client.bot->Finished()) << failure(*client.bot);
+  }
+  const auto file = device.path / "replays" / "battle-000001.json";
+  ASSERT_TRUE(std::filesystem::exists(file));
+  const nlohmann::json replay = nlohmann::json::parse(readAll(file));
+  EXPECT_EQ(replay["node"], 1);
+  EXPECT_EQ(replay["result"]["status"], "win");
+  EXPECT_EQ(replay["moves"].size(), replay["hashes"].size());
+  auto [status, out] = simulator(
+      {"--content", server.files().content().string(), "--replay", file.string()}, device.path);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("every state hash matched"), std::string::npos) << out;
+  // A hash changed by hand is found at its move, with the board there.
+  nlohmann::json changed = replay;
+  changed["hashes"][0] = "0123456789abcdef";
+  std::ofstream(device.path / "changed.json") << changed.dump();
+  auto [badStatus, badOut] = simulator({"--content", server.files().content().string(), "--replay",
+                                        (device.path / "changed.json").string()},
+                                       device.path);
+  EXPECT_EQ(badStatus, 1) << badOut;
+  EXPECT_NE(badOut.find("first mismatch at move 1: expected 0123456789abcdef"), std::string::npos)
+      << badOut;
 }
 
 }  // namespace

@@ -320,7 +320,11 @@ TEST_F(Startup, AnUnreachableConfigurationOffersTryAgainWhichCarriesOn) {
   press();
   EXPECT_FALSE(app.alertOpen());
   ASSERT_TRUE(SceneController::Instance()->txtStatus);
-  EXPECT_EQ(std::string(SceneController::Instance()->txtStatus->text()), "Retry");
+  // The press shows "Retry" and starts again at once; the content server can answer within that
+  // same call (the retry polls before its first frame), and then the status has moved on to the
+  // first bundle already.
+  const std::string status(SceneController::Instance()->txtStatus->text());
+  EXPECT_TRUE(status == "Retry" || status.rfind("Downloading: ", 0) == 0) << status;
   ASSERT_TRUE(app.waitForHome());
 }
 

@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "engine/core/Random.h"
+#include "engine/render/OpacityMap.h"
 #include "engine/render/SoftwareBlitter.h"
 
 namespace qv {
@@ -160,6 +163,61 @@ TEST(BlitterShortcutTest, PlainTranslucentFillBlendsEveryPixel) {
   EXPECT_EQ(pixel(target.get(), 10, 20), expected);
   EXPECT_EQ(pixel(target.get(), 0, 0) >> 24,
             sa + (((pixel(background().get(), 0, 0) >> 24) * ia) >> 8));
+}
+
+// With the texture's opacity map, an upright row is cut where the texels under it change from
+// clear to partial to full: the clear parts skipped, the full ones copied. A picture whose texels
+// change cover every one to four texels, drawn a few thousand times at sizes that put the cuts
+// on and between pixel centres (twice, three times, a third, ...), mirrored, from frames whose
+// edges fall between texels, opaque and tinted: every time the pixels of the texel-by-texel loop.
+TEST(BlitterShortcutTest, RowsCutWhereTheCoverChangesMatchTheGeneralLoop) {
+  constexpr int kTexW = 37, kTexH = 5, kW = 128, kH = 16;
+  Surface picture = makeSurface(kTexW, kTexH);
+  Random random(99);
+  for (int y = 0; y < kTexH; ++y)
+    for (int x = 0; x < kTexW;) {
+      const int run = random.rangeInclusive(1, 4), kind = random.rangeExclusive(0, 3);
+      for (int k = 0; k < run && x < kTexW; ++k, ++x) {
+        const uint32_t a = kind == 0   ? 0
+                           : kind == 1 ? uint32_t(random.rangeInclusive(1, 254))
+                                       : 255;
+        pixel(picture.get(), x, y) = a << 24 | uint32_t(x * 6) << 16 | uint32_t(y * 50) << 8 | 77;
+      }
+    }
+  const OpacityMap map(picture.get());
+  const float scales[] = {0.5f, 1, 1.5f, 2, 3, 1.f / 3, 7.f / 3, 0.9f};
+  const Color tints[] = {{1, 1, 1, 1}, {0.6f, 1, 0.3f, 1}, {1, 1, 1, 0.5f}};
+  Surface fast = makeSurface(kW, kH), general = makeSurface(kW, kH);
+  for (int i = 0; i < 3000; ++i) {
+    const int u0 = random.rangeExclusive(0, kTexW - 1), u1 = random.rangeInclusive(u0 + 1, kTexW);
+    const float nudge = random.rangeExclusive(0, 2) ? 0 : random.rangeFloat(-0.2f, 0.2f) / kTexW;
+    const float a = float(u0) / kTexW + nudge, b = float(u1) / kTexW - nudge;
+    const float scale = scales[i % 8];
+    const bool mirrored = random.rangeExclusive(0, 3) == 0;
+    // Whole, half and random pixel offsets.
+    const int offset = random.rangeExclusive(0, 3);
+    const float x =
+        float(random.rangeExclusive(-8, 60)) + (offset == 0   ? 0
+                                                : offset == 1 ? 0.5f
+                                                              : random.rangeFloat(0, 1));
+    const float w = float(u1 - u0) * scale, y = float(random.rangeExclusive(-2, kH - 2));
+    const Color tint = tints[random.rangeExclusive(0, 3)];
+    const float left = mirrored ? x + w : x, right = mirrored ? x : x + w;
+    const float v0 = float(random.rangeExclusive(0, kTexH)) / kTexH, v1 = 1;
+    const Vertex v[4] = {{{left, y}, tint, {a, v0}},
+                         {{right, y}, tint, {b, v0}},
+                         {{right, y + 5}, tint, {b, v1}},
+                         {{left, y + 5}, tint, {a, v1}}};
+    const SDL_Rect clip{0, 0, kW, kH};
+    SoftwareBlitter::setShortcuts(true);
+    ASSERT_TRUE(SoftwareBlitter::drawQuad(fast.get(), clip, picture.get(), v, &map));
+    SoftwareBlitter::setShortcuts(false);
+    ASSERT_TRUE(SoftwareBlitter::drawQuad(general.get(), clip, picture.get(), v));
+    SoftwareBlitter::setShortcuts(true);
+    ASSERT_EQ(std::memcmp(fast->pixels, general->pixels, size_t(kW * kH * 4)), 0)
+        << "quad " << i << ": texels " << u0 << ".." << u1 << " nudged " << nudge << " at x " << x
+        << " scale " << scale << (mirrored ? " mirrored" : "");
+  }
 }
 
 }  // namespace

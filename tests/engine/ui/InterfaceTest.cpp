@@ -49,6 +49,10 @@ TEST(CanvasTest, ScalesTheReferenceScreenToTheOutput) {
       {540, 1200, qv::Canvas::Match::Width, 540 / 1536.f, {0, 0, 1536, 1200 * 1536 / 540.f}},
       // A wide window: height matched, the canvas grows wider.
       {1600, 1124, qv::Canvas::Match::Height, 0.5f, {0, 0, 3200, 2248}},
+      // Expand: the tall phone is matched by its width, the wide window by its height, so the
+      // whole reference always shows.
+      {540, 1200, qv::Canvas::Match::Expand, 540 / 1536.f, {0, 0, 1536, 1200 * 1536 / 540.f}},
+      {1600, 1124, qv::Canvas::Match::Expand, 0.5f, {0, 0, 3200, 2248}},
   };
   for (const auto& c : cases) {
     canvas->match = c.match;

@@ -131,6 +131,11 @@ class TestBoard : public GameLogicBasic {
   void sendServerMouseUp(bool made) override { record("sendUp", made ? 1 : 0); }
   void playBoardSound(const std::string& name) override { record("sound:" + name); }
   int32_t CurrentNodeCampaign() const override { return node; }
+  // The tiles the heal skill takes, when a test names them.
+  std::function<qv::rules::CellList()> healTiles;
+  qv::rules::CellList chooseHealTiles() override {
+    return healTiles ? healTiles() : GameLogicBasic::chooseHealTiles();
+  }
   DataSkill GetDataSkillGamePlay(int32_t id) override {
     if (skillData) return skillData(id);
     return GameLogicBasic::GetDataSkillGamePlay(id);

@@ -1,4 +1,7 @@
 #include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
 
 #include "BoardFixture.h"
 
@@ -26,6 +29,24 @@ class BossSkillTest : public BoardFixture {
     int n = 0;
     board->forEachTile([&](HexaController* h) { n += h->TypeHexa == type; });
     return n;
+  }
+  // Every tile frozen (the picture's colours, no two neighbours alike: no link), but the cells
+  // given, which keep their tokens.
+  static std::string frozenPicture(const std::map<std::string, std::string>& normal) {
+    std::istringstream in(BoardFixture::Picture());
+    std::string out, line;
+    int y = 0;
+    while (std::getline(in, line)) {
+      std::istringstream cells(line);
+      std::string cell;
+      for (int x = 0; cells >> cell; ++x) {
+        auto it = normal.find(std::to_string(x) + "_" + std::to_string(y));
+        out += (x ? " " : "") + (it != normal.end() ? it->second : cell == "-" ? cell : cell + "f");
+      }
+      out += "\n";
+      ++y;
+    }
+    return out;
   }
   TestFigure* hero = nullptr;
   TestFigure* boss = nullptr;
@@ -212,6 +233,52 @@ TEST_F(BossSkillTest, UnknownSkillIdOnlyEndsTheTurn) {
   EXPECT_EQ(boss->shots, 0);
   EXPECT_TRUE(board->callsNamed("sound:Boss_Skill").empty());
   EXPECT_EQ(nextTurns, 1);
+}
+
+TEST_F(BossSkillTest, MudThatTakesTheLastLinkReshufflesOnceTheClodHasLanded) {
+  // The only free tiles are the one link's: the mud lands on one of them.
+  build(frozenPicture({{"4_1", "1"}, {"4_2", "1"}, {"4_3", "1"}}));
+  ASSERT_TRUE(board->isHaveMove());
+  useSkill(true, 0);
+  board->SetAllowAction(false);
+  board->ActiveSkill(boss, 2);
+  EXPECT_EQ(pool->CountInUse(NamePrefabConfig::AppearImagePrefab), 0u)
+      << "while the clod flies the link still stands: no check yet";
+  stepSeconds(0.55);
+  ASSERT_EQ(count(Enums::TypeHexa::Mud), 1);
+  EXPECT_FALSE(board->isHaveMove());
+  EXPECT_FALSE(board->AllowAction);
+  EXPECT_EQ(pool->CountInUse(NamePrefabConfig::AppearImagePrefab), 1u) << "the no-move notice";
+  EXPECT_TRUE(board->Reshuffling());
+  stepSeconds(4.0);
+  EXPECT_TRUE(board->isHaveMove());
+  EXPECT_TRUE(board->AllowAction);
+  EXPECT_EQ(nextTurns, 1);
+}
+
+TEST_F(BossSkillTest, TheHealChecksForALinkOnlyOnceItsRefillHasLanded) {
+  // The heal takes the board's only link; the refill brings a new one (colour 1 is the only
+  // colour of the party). No notice may show on the way.
+  build(Picture({{"4_1", "1"}, {"4_2", "1"}, {"4_3", "1"}}));
+  board->healTiles = [] {
+    qv::rules::CellList cells;
+    cells.push({4, 1});
+    cells.push({4, 2});
+    cells.push({4, 3});
+    return cells;
+  };
+  board->ActiveSkill(boss, 10000);
+  size_t notices = 0;
+  while ((board->isMoving || board->Reshuffling()) && now() < 8) {
+    step(1);
+    notices = std::max(notices, pool->CountInUse(NamePrefabConfig::AppearImagePrefab));
+  }
+  EXPECT_EQ(notices, 0u);
+  EXPECT_TRUE(board->isHaveMove());
+  EXPECT_EQ(boss->gauge.buffed, 150);
+  stepSeconds(1.1);
+  EXPECT_EQ(nextTurns, 1);
+  EXPECT_TRUE(board->AllowAction);
 }
 
 }  // namespace

@@ -214,7 +214,9 @@ TEST_F(CampaignMapTest, PresentNodeShowsItsAnimatedBossAndTakesTapsThroughIt) {
   ASSERT_NE(present->bossShape, nullptr);
   EXPECT_FLOAT_EQ(present->bossShape->transform().localScale().x, Node::kBossFigureScale);
   EXPECT_FLOAT_EQ(present->bossShape->transform().find("Spine")->localScale().x, 1.2f);
-  EXPECT_FALSE(present->collider2DNode->enabled());  // the figure takes the taps
+  // The figure takes taps, and the medal's own area (over its ring) too.
+  EXPECT_TRUE(present->collider2DNode->enabled());
+  EXPECT_FLOAT_EQ(present->collider2DNode->size().x, Node::kPresentTapSize);
   EXPECT_EQ(present->spriteBoss->color.a, 0.0f);
   EXPECT_EQ(present->bossEffect->childCount(), 1);  // the focus glow
   present->bossShape->handleMouseDown();

@@ -24,6 +24,7 @@
 #include "game/services/ConstantUrl.h"
 #include "game/services/MainGameController.h"
 #include "game/services/SceneController.h"
+#include "game/services/UserInfo.h"
 #include "game/shared/GameStatic.h"
 
 namespace {
@@ -50,6 +51,13 @@ class PopupNodeTest : public ::testing::Test {
         // Longer numbers than the displays were made for.
         record(4, "8", 1500, R"({"gold": "7"})", R"({"boss1": {"level": 12345}})"),
     };
+    CampaignConfig costly(nlohmann::json{{"node", 5},
+                                         {"list_boss_id", "2"},
+                                         {"max_turn", 10},
+                                         {"power_cost", 8},
+                                         {"gift", "{}"},
+                                         {"override_config", "{}"}});
+    GameStatic::ConfigMap->push_back(costly);
     SceneController::EnumTabMenuHome = TabMenuHome::Campaign;
     HomeScene::Register(engine.scenes());
     EXPECT_TRUE(engine.scenes().loadScene("HomeScene").ok);
@@ -58,7 +66,12 @@ class PopupNodeTest : public ::testing::Test {
     // Shown as the map shows it, so its play button is wired.
     popup->gameObject()->setActive(true);
   }
-  void TearDown() override { GameStatic::ConfigMap.reset(); }
+  void TearDown() override {
+    GameStatic::ConfigMap.reset();
+    UserInfo::Power = 0;
+    UserInfo::TimerPower = 0;
+    UserInfo::MaxPower = 100;
+  }
 
   qv::Engine engine;
   PopupNode* popup = nullptr;
@@ -170,6 +183,62 @@ TEST_F(PopupNodeTest, PlayButtonKeepsTheNodeAndLoadsTheBattle) {
   EXPECT_TRUE(battleOpened);
   ConstantUrl::UrlPath.clear();
   std::filesystem::remove_all(folder);
+}
+
+// The wait until a node's power cost is there: the next point when the home's timer reaches
+// 00:00 (300 - TimerPower seconds), then 300 s per point; none when it is there already, and
+// never past the maximum, where regeneration stops.
+TEST_F(PopupNodeTest, WaitUntilEnoughPower) {
+  struct Case {
+    int power, timer, max, cost;
+    int seconds;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {8, 0, 100, 8, 0, "00:00"},
+      {9, 120, 100, 8, 0, "00:00"},
+      {7, 0, 100, 8, 300, "05:00"},
+      {7, 299, 100, 8, 1, "00:01"},
+      {3, 100, 100, 8, 200 + 4 * 300, "23:20"},
+      {0, 0, 100, 13, 13 * 300, "1:05:00"},
+      {100, 0, 100, 120, -1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("power " + std::to_string(c.power) + " timer " + std::to_string(c.timer) +
+                 " cost " + std::to_string(c.cost));
+    UserInfo::Power = c.power;
+    UserInfo::TimerPower = c.timer;
+    UserInfo::MaxPower = c.max;
+    EXPECT_EQ(PopupNode::SecondsUntilPower(c.cost), c.seconds);
+    if (c.seconds >= 0) {
+      EXPECT_EQ(PopupNode::FormatWait(c.seconds), c.shown);
+    }
+  }
+}
+
+// Short of the node's power the play button starts nothing; once the power is there it does.
+TEST_F(PopupNodeTest, PlayButtonWaitsForThePowerTheNodeCosts) {
+  auto* mainGo = qv::GameObject::create("MainGameController");
+  mainGo->setActive(false);
+  auto* main = mainGo->addComponent<MainGameController>();
+  bool started = false;
+  CampaignController::Instance()->playGame = [&] { started = true; };
+  UserInfo::Power = 5;
+  UserInfo::TimerPower = 0;
+  qv::LogCapture log;
+  popup->InitPopup(5);
+  EXPECT_EQ(popup->powerCost, 8);
+  EXPECT_FALSE(popup->HasEnoughPower());
+  popup->btnPlay->onClick().invoke();
+  EXPECT_FALSE(started);
+  EXPECT_EQ(main->CurrentNodeCampaign, 0);
+  EXPECT_TRUE(log.contains("node 5 needs 8 power, the player has 5"));
+  // The power regenerates while the popup is open.
+  UserInfo::Power = 8;
+  engine.runFrame(kFrame);
+  popup->btnPlay->onClick().invoke();
+  EXPECT_TRUE(started);
+  EXPECT_EQ(main->CurrentNodeCampaign, 5);
 }
 
 }  // namespace
