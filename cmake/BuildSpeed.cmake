@@ -23,65 +23,62 @@ if(QV_LINKER)
 endif()
 
 # Unity batches (QV_UNITY): each target compiles its sources in batches, one translation unit per
-# batch, so that the templates and inline functions they share (JSON, gtest, the standard library)
-# are parsed, instantiated and code-generated once per batch instead of once per source. A batch
-# holds up to QV_UNITY_BATCH sources of one folder, in name order: a new source changes only the
-# batches of its own folder. Both passes of scripts/test use it; a developer's own build (the
-# default, QV_UNITY=OFF) compiles every source on its own, which checks each file's includes.
+# batch, so that the headers, templates and inline functions they share (JSON, gtest, Asio, the
+# standard library) are parsed, instantiated and code-generated once per batch instead of once per
+# source. A batch holds up to QV_UNITY_BATCH sources of one folder. Both passes of scripts/test use
+# it; a developer's own build (the default, QV_UNITY=OFF) compiles every source on its own, which
+# checks each file's includes.
+#
+# Two sources in one batch are one translation unit: a helper or constant that each defines for
+# itself (unnamed namespace, static, or a type of the same name) would be defined twice there
+# ("redefinition of '{anonymous}::...'"). cmake/unity_batches.py therefore reads every source's
+# namespace-scope names at configure time and only batches sources whose names differ; a source
+# that defines a macro or has a namespace-wide `using namespace` is compiled on its own. Should a
+# clash still get through (a declaration the reader does not see), scripts/test names the two
+# sources, and scripts/check-unity checks every batch in a few minutes: rename the helper, or add
+# the source's path (from the top of the tree) to QV_UNITY_ALONE.
 set(QV_UNITY_BATCH 8 CACHE STRING "Sources per unity batch (QV_UNITY)")
-# Sources that cannot share a batch: a helper or constant in an unnamed namespace with the same
-# name as one in another source of its batch (the unity build fails with "redefinition of
-# '{anonymous}::...'"), or code that a header of another source would change. Each is compiled
-# on its own. scripts/test names the clashing sources when a batch fails, and scripts/check-unity
-# checks every batch in a few minutes: rename the new source's helper (best), or add its path
-# from the top of the tree here.
-set(QV_UNITY_ALONE
-    app/EditorAutoPlay.cpp
-    engine/core/SceneManager.cpp
-    engine/render/QuadBuilder.cpp
-    engine/render/SoftwareBlitter.cpp
-    game/board/GameLogicShape.cpp
-    game/editor/NodeEditor.cpp
-    game/effects/NumberSprite.cpp
-    game/services/SceneController.cpp
-    server/GameRulesBattle.cpp
-    server/ServerApp.cpp
-    tools/attack/Holders.cpp
-    tests/engine/render/SoftwareFrameTest.cpp
-    tests/game/screens/PopupNodeTest.cpp
-    tests/game/screens/RosterScreenshotTest.cpp
-    tests/game/services/PoolManagerTest.cpp
-    tests/server/HttpLimitsTest.cpp
-    tests/server/VerifiedReportTest.cpp
-)
+# Paths of sources to compile on their own whatever their names (none needed today).
+set(QV_UNITY_ALONE)
+if(QV_UNITY)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+endif()
 
-# qv_build_speed(<target>): the above, for one target of ours.
+# qv_build_speed(<target>): unity batches for one library or test program of ours.
 function(qv_build_speed target)
-  get_target_property(_sources ${target} SOURCES)
-  if(QV_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      # Within a batch g++ takes the sources for headers and warns of their unnamed-namespace types.
-      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-    endif()
-    list(SORT _sources)
-    foreach(src IN LISTS _sources)
-      if(NOT src MATCHES "\\.cpp$")
-        continue()
-      endif()
-      file(RELATIVE_PATH _rel "${PROJECT_SOURCE_DIR}" "${src}")
-      if(_rel IN_LIST QV_UNITY_ALONE)
-        continue()  # no group: compiled on its own
-      endif()
-      get_filename_component(_dir "${_rel}" DIRECTORY)
-      string(MAKE_C_IDENTIFIER "${_dir}" _dir)
-      if(NOT DEFINED _n_${_dir})
-        set(_n_${_dir} 0)
-      endif()
-      math(EXPR _batch "${_n_${_dir}} / ${QV_UNITY_BATCH}")
-      math(EXPR _n_${_dir} "${_n_${_dir}} + 1")
-      set_source_files_properties("${src}" TARGET_DIRECTORY ${target}
-                                  PROPERTIES UNITY_GROUP "${_dir}_${_batch}")
-    endforeach()
+  if(NOT QV_UNITY)
+    return()
   endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # Within a batch g++ takes the sources for headers and warns of their unnamed-namespace types.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+  get_target_property(_sources ${target} SOURCES)
+  set(_batched)
+  foreach(src IN LISTS _sources)
+    file(RELATIVE_PATH _rel "${PROJECT_SOURCE_DIR}" "${src}")
+    if(src MATCHES "\\.cpp$" AND NOT _rel IN_LIST QV_UNITY_ALONE)
+      list(APPEND _batched "${src}")
+    endif()
+  endforeach()
+  if(NOT _batched)
+    return()
+  endif()
+  execute_process(
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/unity_batches.py ${QV_UNITY_BATCH}
+            ${PROJECT_SOURCE_DIR} ${_batched}
+    OUTPUT_VARIABLE _out RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "cmake/unity_batches.py failed for ${target}")
+  endif()
+  # A source whose names change may need another batch: configure again when one is edited.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_batched})
+  string(REPLACE "\n" ";" _lines "${_out}")
+  foreach(line IN LISTS _lines)
+    if(line MATCHES "^([^\t]+)\t([^\t]+)$")
+      set_source_files_properties("${CMAKE_MATCH_1}" TARGET_DIRECTORY ${target}
+                                  PROPERTIES UNITY_GROUP "${CMAKE_MATCH_2}")
+    endif()  # no batch: compiled on its own
+  endforeach()
 endfunction()

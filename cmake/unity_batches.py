@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""Sorts a target's sources into unity batches that cannot clash by name.
+
+Usage: unity_batches.py <batch-size> <top-dir> <source>...
+Prints one line per source: "<source>\t<batch>", or "<source>\t" (empty) for a source that must be
+compiled on its own, with the reason after a second tab.
+
+Two sources of one batch become one translation unit, so a name that each defines for itself (a
+helper or constant in an unnamed namespace, a static function, a type or constant of the same name
+in a namespace) is defined twice there. For each source this collects every name it declares at
+namespace scope (over-counting is harmless: it only splits batches), and puts a source only into a
+batch of its own folder that has none of its names. A source that defines a macro or has a
+namespace-wide `using namespace` would change the sources after it, so it is compiled alone.
+"""
+import os
+import re
+import sys
+
+TOKEN = re.compile(r"[A-Za-z_]\w*|::|\S")
+# Comments, string and character literals (raw strings first), and preprocessor lines.
+NOISE = re.compile(
+    r'R"(?P<d>[^(\s]{0,16})\((?:.|\n)*?\)(?P=d)"'
+    r'|"(?:\\.|[^"\\\n])*"'
+    r"|'(?:\\.|[^'\\\n])*'"
+    r"|//[^\n]*"
+    r"|/\*(?:.|\n)*?\*/"
+    r"|^[ \t]*#(?:\\\n|[^\n])*",
+    re.M,
+)
+KEYWORDS = {
+    "alignas", "auto", "bool", "char", "class", "const", "consteval", "constexpr", "constinit",
+    "decltype", "double", "enum", "explicit", "extern", "float", "friend", "inline", "int", "long",
+    "noexcept", "operator", "short", "signed", "static", "static_assert", "struct", "template",
+    "thread_local", "typedef", "typename", "union", "unsigned", "using", "virtual", "void",
+    "volatile", "namespace", "return", "final", "override", "requires", "concept",
+}
+
+
+def names_of(text):
+    """Names declared at namespace scope, or None with a reason for a source to compile alone."""
+    if re.search(r"^[ \t]*#[ \t]*(define|undef)\b", text, re.M):
+        return None, "defines a macro"
+    tokens = TOKEN.findall(NOISE.sub(lambda m: '""' if m.group(0).startswith(("\"", "R")) else " ", text))
+    names = set()
+    stack = []  # kind of each open brace: "ns", "enum" (unscoped) or "other"
+    head = []  # tokens of the namespace-scope statement so far
+    named = False  # its declared name is already taken
+    paren = 0
+    angle_skip = 0
+    for i, tok in enumerate(tokens):
+        at_ns_scope = all(k == "ns" for k in stack)
+        if not at_ns_scope:
+            if stack[-1] == "enum" and re.match(r"[A-Za-z_]", tok):
+                names.add(tok)  # an unscoped enum's values are namespace-scope names
+            if tok == "{":
+                stack.append("other")
+            elif tok == "}":
+                stack.pop()
+                if all(k == "ns" for k in stack):
+                    head, named, paren = [], False, 0
+            continue
+        if tok == "{" and paren == 0:
+            if head[:1] == ["namespace"] or head[:2] == ["extern", '""'] or head[:3] == ["inline", "namespace"]:
+                stack.append("ns")
+            else:
+                if not named:
+                    kw = next((j for j, t in enumerate(head) if t in ("struct", "class", "union", "enum")), None)
+                    if kw is not None:
+                        rest = [t for t in head[kw + 1:] if t not in ("class", "struct")]
+                        if rest and re.match(r"[A-Za-z_]", rest[0]) and rest[0] not in KEYWORDS:
+                            names.add(rest[0])
+                    elif head and re.match(r"[A-Za-z_]", head[-1]) and head[-1] not in KEYWORDS:
+                        if len(head) < 2 or head[-2] != "::":
+                            names.add(head[-1])
+                unscoped_enum = "enum" in head and not ({"class", "struct"} & set(head))
+                stack.append("enum" if unscoped_enum else "other")
+            head, named, paren = [], False, 0
+            continue
+        if tok == "}":
+            if stack:
+                stack.pop()
+            head, named, paren = [], False, 0
+            continue
+        if tok == ";" and paren == 0:
+            if head[:2] == ["using", "namespace"]:
+                return None, "has a namespace-wide using namespace"
+            if not named and head and head[0] not in ("using", "namespace", "template", "static_assert"):
+                kw = next((j for j, t in enumerate(head) if t in ("struct", "class", "union", "enum")), None)
+                if kw is not None and kw + 1 < len(head) and head[-1] == head[kw + 1]:
+                    pass  # a forward declaration names nothing new
+                elif re.match(r"[A-Za-z_]", head[-1]) and head[-1] not in KEYWORDS and (len(head) < 2 or head[-2] != "::"):
+                    names.add(head[-1])
+            elif not named and head[:1] == ["using"] and "=" in head:
+                names.add(head[1])
+            head, named, paren = [], False, 0
+            continue
+        if tok == "(":
+            if paren == 0 and not named and head:
+                prev = head[-1]
+                qualified = len(head) >= 2 and head[-2] == "::"
+                if re.match(r"[A-Za-z_]", prev) and prev not in KEYWORDS and not qualified:
+                    if not prev.isupper():  # TEST(...), INSTANTIATE_...(...) are macros, not names
+                        names.add(prev)
+                    named = True
+                elif "operator" in head[-3:]:
+                    names.add("operator" + "".join(head[head.index("operator") + 1:]))
+                    named = True
+                elif qualified:
+                    named = True  # an out-of-line member or a function of a namespace
+            paren += 1
+        elif tok == ")":
+            paren = max(0, paren - 1)
+        elif tok in ("=", "[") and paren == 0 and not named and head:
+            if head[0] == "template":
+                pass  # a default template argument
+            elif head[:1] == ["using"]:
+                names.add(head[1])
+                named = True
+            elif head[0] == "namespace":
+                named = True  # an alias may be repeated
+            elif re.match(r"[A-Za-z_]", head[-1]) and head[-1] not in KEYWORDS and (len(head) < 2 or head[-2] != "::"):
+                names.add(head[-1])
+                named = True
+        if tok == "template" and not head:
+            angle_skip = 0
+        head.append(tok)
+        # A template's parameter list is no declaration of its own: forget it once it closes.
+        if head[0] == "template":
+            if tok == "<":
+                angle_skip += 1
+            elif tok == ">":
+                angle_skip -= 1
+                if angle_skip == 0:
+                    head = []
+    return names, ""
+
+
+def main():
+    size = int(sys.argv[1])
+    top = sys.argv[2]
+    batches = {}  # folder -> list of (names, count)
+    out = []
+    for src in sorted(sys.argv[3:]):
+        try:
+            with open(src, encoding="utf-8", errors="replace") as f:
+                names, why = names_of(f.read())
+        except OSError as e:
+            names, why = None, str(e)
+        if names is None:
+            out.append(f"{src}\t\t{why}")
+            continue
+        folder = os.path.dirname(os.path.relpath(src, top))
+        slots = batches.setdefault(folder, [])
+        for n, (taken, count) in enumerate(slots):
+            if count < size and not (taken & names):
+                taken |= names
+                slots[n] = (taken, count + 1)
+                break
+        else:
+            n = len(slots)
+            slots.append((set(names), 1))
+        out.append(f"{src}\t{re.sub(r'[^A-Za-z0-9]', '_', folder)}_{n}")
+    print("\n".join(out))
+
+
+if __name__ == "__main__":
+    main()
