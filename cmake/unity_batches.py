@@ -7,9 +7,11 @@ compiled on its own, with the reason after a second tab.
 
 Two sources of one batch become one translation unit, so a name that each defines for itself (a
 helper or constant in an unnamed namespace, a static function, a type or constant of the same name
-in a namespace) is defined twice there. For each source this collects every name it declares at
-namespace scope (over-counting is harmless: it only splits batches), and puts a source only into a
-batch of its own folder that has none of its names. A source that defines a macro or has a
+in a namespace) is defined twice there, and a helper of one can be taken for a function that the
+other calls. For each source this collects every name it declares at namespace scope and every
+name it uses unqualified (over-counting is harmless: it only splits batches), and puts a source
+only into a batch of its own folder where no source defines a name that it defines or uses, and
+none uses a name that it defines. A source that defines a macro or has a
 namespace-wide `using namespace` would change the sources after it, so it is compiled alone.
 """
 import os
@@ -135,30 +137,50 @@ def names_of(text):
     return names, ""
 
 
+def uses_of(text):
+    """Names a source uses unqualified: a helper of another source with such a name would join
+    their overload set or hide what the source means (seen: a test's SetupOf(uint64_t) taken for
+    the shared SetupOf(int, uint64_t) of another test), so those two sources never share a batch."""
+    tokens = TOKEN.findall(NOISE.sub(" ", text))
+    used = set()
+    for i, tok in enumerate(tokens):
+        if not re.match(r"[A-Za-z_]", tok) or tok in KEYWORDS:
+            continue
+        before = tokens[i - 1] if i else ""
+        if before in (".", "::") or (before == ">" and i > 1 and tokens[i - 2] == "-"):
+            continue  # a member or a qualified name: no helper of another source is found so
+        used.add(tok)
+    return used
+
+
 def main():
     size = int(sys.argv[1])
     top = sys.argv[2]
-    batches = {}  # folder -> list of (names, count)
+    batches = {}  # folder -> list of [names defined, names used, count]
     out = []
     for src in sorted(sys.argv[3:]):
         try:
             with open(src, encoding="utf-8", errors="replace") as f:
-                names, why = names_of(f.read())
+                text = f.read()
+            names, why = names_of(text)
         except OSError as e:
             names, why = None, str(e)
         if names is None:
             out.append(f"{src}\t\t{why}")
             continue
+        used = uses_of(text)
         folder = os.path.dirname(os.path.relpath(src, top))
         slots = batches.setdefault(folder, [])
-        for n, (taken, count) in enumerate(slots):
-            if count < size and not (taken & names):
-                taken |= names
-                slots[n] = (taken, count + 1)
+        for n, slot in enumerate(slots):
+            defined, seen, count = slot
+            if count < size and not (names & (defined | seen)) and not (defined & used):
+                slot[0] |= names
+                slot[1] |= used
+                slot[2] += 1
                 break
         else:
             n = len(slots)
-            slots.append((set(names), 1))
+            slots.append([set(names), set(used), 1])
         out.append(f"{src}\t{re.sub(r'[^A-Za-z0-9]', '_', folder)}_{n}")
     print("\n".join(out))
 

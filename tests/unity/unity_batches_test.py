@@ -26,7 +26,7 @@ CLASHING = {
     "unscoped enum value": "namespace {\nenum Side { kLeftSide, kRightSide };\n}\n",
 }
 
-# What must not be taken for a name of the source: these two share a batch.
+# What must not be taken for a name that the source defines.
 NOT_NAMES = [
     "// int helper() in a comment\nconst char* text = \"int helper() {\";\n",
     "struct Game;\nvoid Game::helper() {}\nint Game::count = 0;\n",
@@ -64,11 +64,20 @@ class UnityBatches(unittest.TestCase):
                 self.assertIsNotNone(b["a.cpp"])
                 self.assertNotEqual(b["a.cpp"], b["b.cpp"])
 
+    def test_a_helper_never_shares_a_batch_with_a_source_that_calls_that_name(self):
+        helper = "namespace {\nSetup SetupOf(unsigned long seed) { return {}; }\n}\n"
+        caller = "#include \"Fixtures.h\"\nTEST(Boss, Starts) { auto s = SetupOf(3, 1u); }\n"
+        member = "TEST(Boss, Member) { auto s = fixture.SetupOf(3); auto t = test::SetupOf(1); }\n"
+        b = batches({"a.cpp": helper, "b.cpp": caller, "c.cpp": member})
+        self.assertNotEqual(b["a.cpp"], b["b.cpp"])
+        self.assertEqual(b["a.cpp"], b["c.cpp"])
+
     def test_comments_strings_members_and_test_macros_are_not_names(self):
-        files = {f"s{i}.cpp": text for i, text in enumerate(NOT_NAMES)}
-        files["helper.cpp"] = "namespace {\nint helper() { return 2; }\n}\n"
-        b = batches(files)
-        self.assertEqual(len(set(b.values())), 1, b)
+        for text in NOT_NAMES:
+            with self.subTest(text):
+                names, _ = ub.names_of(text)
+                self.assertNotIn("helper", names)
+                self.assertNotIn("TEST", names)
 
     def test_macros_and_using_namespace_compile_alone(self):
         b = batches({
