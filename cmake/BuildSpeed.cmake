@@ -44,16 +44,19 @@ if(QV_UNITY)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
 endif()
 
-# qv_build_speed(<target>): unity batches for one library or test program of ours.
+# qv_build_speed(<target>): unity batches for one library or test program of ours. Each batch is
+# a file in the build folder that includes its sources by their path from the top of the tree
+# (CMake's own UNITY_BUILD writes absolute paths, which would make every clone in another folder
+# miss ccache's direct mode); the batched sources stay in the target, marked as not compiled.
 function(qv_build_speed target)
   if(NOT QV_UNITY)
     return()
   endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # Within a batch g++ takes the sources for headers and warns of their unnamed-namespace types.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   get_target_property(_sources ${target} SOURCES)
   set(_batched)
   foreach(src IN LISTS _sources)
@@ -75,10 +78,29 @@ function(qv_build_speed target)
   # A source whose names change may need another batch: configure again when one is edited.
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_batched})
   string(REPLACE "\n" ";" _lines "${_out}")
+  set(_groups)
   foreach(line IN LISTS _lines)
-    if(line MATCHES "^([^\t]+)\t([^\t]+)$")
-      set_source_files_properties("${CMAKE_MATCH_1}" TARGET_DIRECTORY ${target}
-                                  PROPERTIES UNITY_GROUP "${CMAKE_MATCH_2}")
-    endif()  # no batch: compiled on its own
+    if(line MATCHES "^([^\t]+)\t([^\t]+)$")  # a source without a batch compiles on its own
+      list(APPEND _groups ${CMAKE_MATCH_2})
+      list(APPEND _members_${CMAKE_MATCH_2} ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES _groups)
+  foreach(group IN LISTS _groups)
+    list(LENGTH _members_${group} _n)
+    if(_n LESS 2)
+      continue()
+    endif()
+    set(_text "// Unity batch of ${target} (cmake/BuildSpeed.cmake): these sources as one unit.\n")
+    foreach(src IN LISTS _members_${group})
+      file(RELATIVE_PATH _rel "${PROJECT_SOURCE_DIR}" "${src}")
+      string(APPEND _text "#include \"${_rel}\"\n")
+    endforeach()
+    set(_file "${CMAKE_CURRENT_BINARY_DIR}/qv_unity/${target}/${group}.cpp")
+    # Written only when it changes, so that a new configure rebuilds nothing.
+    file(CONFIGURE OUTPUT "${_file}" CONTENT "${_text}")
+    target_sources(${target} PRIVATE "${_file}")
+    set_source_files_properties(${_members_${group}} TARGET_DIRECTORY ${target}
+                                PROPERTIES HEADER_FILE_ONLY ON)
   endforeach()
 endfunction()
