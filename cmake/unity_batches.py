@@ -44,7 +44,7 @@ def names_of(text):
         return None, "defines a macro"
     tokens = TOKEN.findall(NOISE.sub(lambda m: '""' if m.group(0).startswith(("\"", "R")) else " ", text))
     names = set()
-    stack = []  # kind of each open brace: "ns", "enum" (unscoped) or "other"
+    stack = []  # kind of each open brace: "ns", "enum" (unscoped), "inner" (in parentheses), "other"
     head = []  # tokens of the namespace-scope statement so far
     named = False  # its declared name is already taken
     paren = 0
@@ -57,9 +57,12 @@ def names_of(text):
             if tok == "{":
                 stack.append("other")
             elif tok == "}":
-                stack.pop()
-                if all(k == "ns" for k in stack):
+                kind = stack.pop()
+                if kind != "inner" and all(k == "ns" for k in stack):
                     head, named, paren = [], False, 0
+            continue
+        if tok == "{" and paren > 0:
+            stack.append("inner")  # a brace inside parentheses: a default argument, a lambda
             continue
         if tok == "{" and paren == 0:
             if head[:1] == ["namespace"] or head[:2] == ["extern", '""'] or head[:3] == ["inline", "namespace"]:
@@ -69,7 +72,8 @@ def names_of(text):
                     kw = next((j for j, t in enumerate(head) if t in ("struct", "class", "union", "enum")), None)
                     if kw is not None:
                         rest = [t for t in head[kw + 1:] if t not in ("class", "struct")]
-                        if rest and re.match(r"[A-Za-z_]", rest[0]) and rest[0] not in KEYWORDS:
+                        nested = len(rest) > 1 and rest[1] == "::"  # struct Battle::Counted {
+                        if rest and re.match(r"[A-Za-z_]", rest[0]) and rest[0] not in KEYWORDS and not nested:
                             names.add(rest[0])
                     elif head and re.match(r"[A-Za-z_]", head[-1]) and head[-1] not in KEYWORDS:
                         if len(head) < 2 or head[-2] != "::":
@@ -99,7 +103,8 @@ def names_of(text):
         if tok == "(":
             if paren == 0 and not named and head:
                 prev = head[-1]
-                qualified = len(head) >= 2 and head[-2] == "::"
+                # (a destructor's name follows "::~")
+                qualified = len(head) >= 2 and (head[-2] == "::" or (head[-2] == "~" and head[-3:-2] == ["::"]))
                 if re.match(r"[A-Za-z_]", prev) and prev not in KEYWORDS and not qualified:
                     if not prev.isupper():  # TEST(...), INSTANTIATE_...(...) are macros, not names
                         names.add(prev)

@@ -30,6 +30,7 @@ CLASHING = {
 NOT_NAMES = [
     "// int helper() in a comment\nconst char* text = \"int helper() {\";\n",
     "struct Game;\nvoid Game::helper() {}\nint Game::count = 0;\n",
+    "helper::helper() {}\nhelper::~helper() {}\nstruct helper::Part {\n  int x;\n};\n",
     "TEST(Suite, helper) {\n  int helper = 1;\n  (void)helper;\n}\n",
     "TEST(Suite, other) {}\nINSTANTIATE_TEST_SUITE_P(All, Fixture, values);\n",
     "class Widget : public Base {\n  int helper() { return 1; }\n};\n",
@@ -94,15 +95,23 @@ class UnityBatches(unittest.TestCase):
         sizes = sorted([list(b.values()).count(x) for x in set(b.values())])
         self.assertEqual(sizes, [1, 8, 8])
 
-    def test_names_found_in_a_real_clash(self):
-        names, _ = ub.names_of(
-            "namespace qv::server {\nnamespace {\n"
-            "std::chrono::steady_clock::duration seconds(double s) { return {}; }\n"
-            "AddressLimits::Key addressKey(const tcp::endpoint& e) { return {}; }\n"
-            "}  // namespace\n"
-            "ServerApp::ServerApp(Settings s) : settings_(s), port_{0} {}\n"
-            "}\n")
-        self.assertEqual(names, {"seconds", "addressKey"})
+    def test_names_found(self):
+        cases = [
+            ("namespace qv::server {\nnamespace {\n"
+             "std::chrono::steady_clock::duration seconds(double s) { return {}; }\n"
+             "AddressLimits::Key addressKey(const tcp::endpoint& e) { return {}; }\n"
+             "}  // namespace\n"
+             "ServerApp::ServerApp(Settings s) : settings_(s), port_{0} {}\n"
+             "ServerApp::~ServerApp() {}\n"
+             "}\n", {"seconds", "addressKey"}),
+            # A brace in a parameter list closes nothing around it.
+            ("void place(int x, Vec size = {0, 0}) {}\nnamespace {\nint helperOf() { return 1; }\n}\n"
+             "int after = 1;\n", {"place", "helperOf", "after"}),
+        ]
+        for text, expected in cases:
+            with self.subTest(text):
+                names, _ = ub.names_of(text)
+                self.assertEqual(names, expected)
 
 
 if __name__ == "__main__":
