@@ -17,8 +17,9 @@ struct Row {
 };
 
 // A game command's numbers fit in a few dozen bytes; a kilobyte leaves room for what a client
-// may add. A battle report leaves room for the battle's journal of moves; the editor's records
-// carry texts (JSON of a node's gift and overrides).
+// may add. A battle report (a boss's death too) leaves room for the battle's journal of moves,
+// which passes a kilobyte after some twenty links; the editor's records carry texts (JSON of a
+// node's gift and overrides).
 constexpr std::size_t kSmall = 1024;
 constexpr std::size_t kReport = 64 * 1024;
 constexpr std::size_t kEditorRecord = 256 * 1024;
@@ -26,7 +27,7 @@ constexpr Row kRows[] = {
     {cmd::kPingServer, kSmall, nullptr},
     {cmd::kUpdatePowerByTimer, kSmall, nullptr},
     {cmd::kCallUpdatePower, kSmall, nullptr},
-    {cmd::kUpdateAfterBossDie, kSmall, nullptr},
+    {cmd::kUpdateAfterBossDie, kReport, nullptr},
     {cmd::kUpdateAfterWinBoss, kReport, key::kListMonsters},
     {cmd::kUpdateAfterArenaGame, kReport, key::kListMonsters},
     {cmd::kUpgradeUserMonster, kSmall, nullptr},

@@ -86,7 +86,12 @@ void visit(GameObject* g, const Rect& ownRect, const Mapping& parentMap, float p
       rt->setCanvasRect(canvasRect);
       rt->setLocalRect(local);
     }
-    out.push_back({child, canvasRect, alpha, blocks, parentClip});
+    out.push_back({child,
+                   canvasRect,
+                   {std::abs(map.scale.x), std::abs(map.scale.y)},
+                   alpha,
+                   blocks,
+                   parentClip});
     std::optional<Rect> clip = parentClip;
     if (enabledComponent<RectMask>(child)) {
       clip = parentClip ? intersect(*parentClip, canvasRect) : canvasRect;
@@ -185,6 +190,7 @@ void Canvas::draw(Renderer& renderer) {
       changed = true;
     }
     ctx.alpha = n.alpha;
+    ctx.elementScale = n.scale;
     for (const auto& c : n.object->components()) {
       if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) g->draw(ctx, n.rect);
     }

@@ -33,6 +33,9 @@ class Canvas : public Component, public Raycaster {
   struct Node {
     GameObject* object = nullptr;
     Rect rect;  // canvas space
+    // Canvas units per unit of the element's own layout: the local scales of the object and
+    // every parent, multiplied (what its contents, such as a text's glyphs, are drawn at).
+    Vec2 scale{1, 1};
     float alpha = 1;
     bool blocksRaycasts = true;
     // Canvas-space area the RectMasks above it leave visible; none: unclipped.

@@ -13,6 +13,10 @@ struct UiDrawContext {
   float scale = 1;         // output pixels per canvas unit
   float outputHeight = 0;  // for flipping y (output space is y down)
   float alpha = 1;         // canvas groups above the element
+  // The element's scale from its own and its parents' transforms (canvas units per unit of its
+  // own layout): `rect` already has it; contents sized in canvas units (a text's font size)
+  // multiply by it.
+  Vec2 elementScale{1, 1};
   // Canvas point (y up) to output pixel (y down).
   Vec2 toOutput(Vec2 canvas) const { return {canvas.x * scale, outputHeight - canvas.y * scale}; }
 };

@@ -60,11 +60,13 @@ void Image::draw(const UiDrawContext& ctx, const Rect& rect) {
     drawPiece(ctx, s, rect, 0, 0, 1, 1, tint);
     return;
   }
-  // Borders keep their size in canvas units (sprite pixels at 100 per unit), shrunk together
+  // Borders keep their size in the element's own units (sprite pixels at 100 per unit; they
+  // scale with the element's and its parents' scales, as the rectangle does), shrunk together
   // when the rectangle is smaller than both borders.
   float unit = 100.f / std::max(1.f, s->pixelsPerUnit);
-  float l = s->borderLeft * unit, r = s->borderRight * unit;
-  float t = s->borderTop * unit, b = s->borderBottom * unit;
+  const float ux = unit * ctx.elementScale.x, uy = unit * ctx.elementScale.y;
+  float l = s->borderLeft * ux, r = s->borderRight * ux;
+  float t = s->borderTop * uy, b = s->borderBottom * uy;
   if (l + r > rect.w && l + r > 0) {
     float k = rect.w / (l + r);
     l *= k;

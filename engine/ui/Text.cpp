@@ -36,11 +36,17 @@ void Text::setCaretDisplay(size_t caret, size_t selStart, size_t selEnd, Color c
 
 void Text::draw(const UiDrawContext& ctx, const Rect& rect) {
   if (!ctx.renderer) return;
+  // The text is laid out and its glyphs made in its own units, as if unscaled, and then drawn
+  // through the scales of its transform chain: a scaled panel shows its text scaled with it,
+  // and a scale tween neither re-wraps the text nor makes glyphs at every size it passes.
+  const Vec2 s = ctx.elementScale;
+  if (s.x <= 0 || s.y <= 0) return;
   auto& fonts = FontLibrary::instance();
-  auto pieces = layout(rect, ctx.scale);
+  const Rect own{rect.x, rect.y, rect.w / s.x, rect.h / s.y};
+  auto pieces = layout(own, ctx.scale);
   float top = rect.y + rect.h;
   auto canvasRectOf = [&](float x, float y, float w, float h) {
-    return Rect{rect.x + x, top - y - h, w, h};
+    return Rect{rect.x + x * s.x, top - (y + h) * s.y, w * s.x, h * s.y};
   };
   auto xAt = [&](const Piece& p, size_t source) {
     size_t into = std::min(p.text.size(), source - p.sourceStart);
@@ -63,7 +69,7 @@ void Text::draw(const UiDrawContext& ctx, const Rect& rect) {
     std::string key = TextLayout::fontKey(format(), p.style, ctx.scale);
     auto texture = fonts.render(*ctx.renderer, f, key, p.text);
     if (!texture) continue;
-    // The texture is in output pixels; place it at its own size so glyphs stay crisp.
+    // The texture is in output pixels; unscaled it lands at its own size, so glyphs stay crisp.
     float w = texture->width() / ctx.scale, h = texture->height() / ctx.scale;
     Rect at = canvasRectOf(p.x, p.y, w, h);
     auto quad = [&](Rect r, Color c) {
@@ -75,9 +81,9 @@ void Text::draw(const UiDrawContext& ctx, const Rect& rect) {
     if (outline && outlineWidth > 0) {
       Color oc{outlineColor.r, outlineColor.g, outlineColor.b,
                outlineColor.a * p.style.color.a * ctx.alpha};
-      const float d = outlineWidth;
-      const Vec2 offsets[8] = {{-d, 0},  {d, 0}, {0, -d}, {0, d},
-                               {-d, -d}, {d, d}, {-d, d}, {d, -d}};
+      const float dx = outlineWidth * s.x, dy = outlineWidth * s.y;
+      const Vec2 offsets[8] = {{-dx, 0},   {dx, 0},  {0, -dy},  {0, dy},
+                               {-dx, -dy}, {dx, dy}, {-dx, dy}, {dx, -dy}};
       for (Vec2 o : offsets)
         quad({at.x + o.x, at.y + o.y, at.w, at.h}, oc);
     }

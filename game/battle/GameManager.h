@@ -181,7 +181,11 @@ class GameManager : public GameLogicBasic, public BattleHooks {
   void beginBossAction(int32_t skillId) override;
   DataSkill GetDataSkillGamePlay(int32_t skillId) override;
   bool BoardBusy() const override;
+  bool MoveStillShowing() const override;
   void callActionEatAllHexa(bool arenaOpponent) override;
+  // How long (game seconds) input may wait on a step of the move that the board does not show;
+  // then the board drops the rest of the move and takes the rules core's board.
+  static constexpr double kShowWaitLimit = 10;
 
  protected:
   void awake() override;
@@ -207,6 +211,7 @@ class GameManager : public GameLogicBasic, public BattleHooks {
   void take();
   bool decisionsLeft() const { return nextDecision() != nullptr; }
   void offScript(const std::string& what);
+  void dropScript();
   void verifyBoard();
   void syncBoardFromRules();
   void saveReplay();
@@ -219,6 +224,7 @@ class GameManager : public GameLogicBasic, public BattleHooks {
   size_t cursor_ = 0;
   bool verifyPending_ = false;
   int32_t mismatches_ = 0;
+  double waitingSince_ = -1;  // game time since input waits on the move's steps; -1: it does not
   struct BossAction {
     bool pending = false;
     int32_t skillId = 0;

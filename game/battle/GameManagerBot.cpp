@@ -88,5 +88,6 @@ bool GameManagerBot::PlayLink(GameLogicBasic& board, const Link& link,
 }
 
 bool GameManagerBot::Ready(const GameLogicBasic& board) {
-  return board.AllowAction && !board.isMoving && !board.isEndGame && board.dicPathTween.empty();
+  return board.AllowAction && !board.isMoving && !board.isEndGame && board.dicPathTween.empty() &&
+         !board.MoveStillShowing();
 }

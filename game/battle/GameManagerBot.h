@@ -31,6 +31,6 @@ class GameManagerBot {
   // advances the engine between pointer events. False when the board refused the press.
   static bool PlayLink(GameLogicBasic& board, const Link& link,
                        const std::function<void()>& frames);
-  // The board's player may move now (input allowed, nothing falling).
+  // The board's player may move now (input allowed, nothing falling, the last move shown).
   static bool Ready(const GameLogicBasic& board);
 };

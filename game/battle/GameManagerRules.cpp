@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/platform/DataFiles.h"
 #include "game/battle/GameManager.h"
 #include "game/battle/PetController.h"
@@ -59,6 +60,7 @@ void GameManager::startRules() {
   script_ = rules::MoveOutcome{};
   cursor_ = 0;
   verifyPending_ = false;
+  waitingSince_ = -1;
   action_ = BossAction{};
   records_.nodes = copyOf(GameStatic::ConfigMap);
   records_.bosses = copyOf(GameStatic::ConfigBoss);
@@ -277,6 +279,17 @@ bool GameManager::BoardBusy() const {
   return d && isBoardDecision(d->type);
 }
 
+bool GameManager::MoveStillShowing() const {
+  // A boss's skill in flight (the clod lands on a tile a link could start from) counts too.
+  return battle_ && (decisionsLeft() || BoardBusy());
+}
+
+void GameManager::dropScript() {
+  cursor_ = script_.events.size();
+  action_ = BossAction{};
+  verifyPending_ = true;
+}
+
 void GameManager::callActionEatAllHexa(bool arenaOpponent) {
   if (battle_ && !arenaOpponent) {
     if (const rules::Event* left = nextDecision())
@@ -284,8 +297,10 @@ void GameManager::callActionEatAllHexa(bool arenaOpponent) {
                      rules::eventTypeName(left->type) + ")");
     rules::Result<rules::MoveOutcome> move = battle_->apply(LinkPath());
     if (!move) {
-      // The board let a link through that the rules do not: it is not made.
+      // The board let a link through that the rules do not: it is not made, and the board
+      // takes the rules' board (once it is still) so that the next link is drawn on it.
       qv::Log::error("Battle: the rules refused the link: " + move.refusal().message);
+      dropScript();
       isMoving = false;
       cancelDrag(true, false, true);
       SetAllowAction(true);
@@ -302,7 +317,22 @@ void GameManager::callActionEatAllHexa(bool arenaOpponent) {
 
 void GameManager::update() {
   GameLogicBasic::update();
-  if (!verifyPending_ || !battle_ || decisionsLeft() || BoardBusy() || Reshuffling()) return;
+  if (!battle_) return;
+  // Input waits on the move's steps (MoveStillShowing); a step the board never shows would hold
+  // it for ever.
+  const bool waiting =
+      decisionsLeft() && AllowAction && !isMoving && !isEndGame && !BoardBusy() && !Reshuffling();
+  if (!waiting) {
+    waitingSince_ = -1;
+  } else if (waitingSince_ < 0) {
+    waitingSince_ = qv::Time::time();
+  } else if (qv::Time::time() - waitingSince_ > kShowWaitLimit) {
+    qv::Log::error(std::string("Battle: the board never showed the move's ") +
+                   rules::eventTypeName(nextDecision()->type) + "; it takes the rules' board");
+    waitingSince_ = -1;
+    dropScript();
+  }
+  if (!verifyPending_ || decisionsLeft() || BoardBusy() || Reshuffling()) return;
   verifyBoard();
 }
 

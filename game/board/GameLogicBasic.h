@@ -158,6 +158,10 @@ class GameLogicBasic : public qv::Singleton<GameLogicBasic>, public ISkillBasic 
   // The board is still playing out a move's decisions (falls, refill, reshuffle, a skill's
   // flight); a boss's action waits for it.
   virtual bool BoardBusy() const { return reshuffling_ || pendingEffects_ > 0; }
+  // The last move has steps still to show (the boss answers a second after the hit, once the
+  // tiles have landed): a new link waits for them, or it would start before the boss's answer
+  // that the move decided.
+  virtual bool MoveStillShowing() const { return false; }
   // The cells the head of the current (or last) drag visited, in order: the move as the rules
   // core takes it.
   const std::vector<qv::rules::Cell>& LinkPath() const { return linkPath_; }

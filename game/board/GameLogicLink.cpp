@@ -37,7 +37,9 @@ void GameLogicBasic::HandleMouseDown(HexaController* hexa, bool arenaOpponent) {
   if (stepTutorial == 1 && !(hexa->GridX == 3 && hexa->GridY == 2)) return;
   if (stepTutorial == 2 && !(hexa->GridX == 1 && hexa->GridY == 2)) return;
   if (!arenaOpponent) {
-    if (!AllowAction || isMoving || reshuffling_ || isEndGame || !hexa->CanLink()) return;
+    if (!AllowAction || isMoving || reshuffling_ || isEndGame || MoveStillShowing() ||
+        !hexa->CanLink())
+      return;
     isDragging = true;
   }
   heroInTurn = getHeroByBranch(hexa->Branch, arenaOpponent);

@@ -97,6 +97,9 @@ TEST(CommandLimitsTest, EachCommandIsHeldToItsRow) {
       {"UpdateAfterWinBoss", six, 120, "a team has at most 5"},
       {"UpdateAfterArenaGame", six, 120, "a team has at most 5"},
       {"UpdateAfterWinBoss", team, 70000, "too large"},
+      // A boss's death carries the journal so far: 27 links of a long battle are 1036 bytes.
+      {"UpdateAfterBossDie", none, 8000, ""},
+      {"UpdateAfterBossDie", none, 70000, "too large"},
       {"CallUpdatePower", none, 1024, ""},
       {"CallUpdatePower", none, 1025, "too large"},
       {"UpdateUserConfig", none, 8000, ""},

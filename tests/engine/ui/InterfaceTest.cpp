@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -312,6 +313,72 @@ TEST_F(InterfaceTest, DrawsImagesAndColouredTextIntoPixels) {
   EXPECT_EQ(qv::FontLibrary::instance().renderCount(), renders);
 }
 
+// A text inside scaled panels is drawn at the panels' scale, about their pivots, as their
+// images are: a popup scaled to half shows its words at half size, not at full size spilling
+// out of it. The glyphs are made once at the canvas's size and drawn scaled (a scale tween makes
+// no new ones).
+TEST_F(InterfaceTest, TextIsDrawnAtItsParentsScale) {
+  std::string error;
+  auto renderer = qv::SdlRenderer::createOffscreen(1536, 2248, &error);
+  ASSERT_TRUE(renderer) << error;
+  auto* outer = element("Outer", {100, 100, 1300, 1300});
+  auto* panel = element("Panel", {0, 0, 1300, 1300}, outer);
+  for (auto* g : {outer, panel})
+    g->getComponent<qv::Image>()->color = qv::Color(0, 0, 0, 0);
+  auto* label = qv::GameObject::create("Label", &panel->transform());
+  label->addComponent<qv::RectTransform>()->setFixed({0, 0}, {1300, 400}, {0, 800});
+  auto* text = label->addComponent<qv::Text>();
+  text->fontSize = 200;
+  text->setText("HHHH");
+
+  struct Box {
+    int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;  // lit pixels, y up; x1 < 0: none
+  };
+  auto drawn = [&] {
+    renderer->beginFrame(qv::Color::black());
+    qv::Canvas::renderAll(*renderer);
+    qv::PixelImage frame;
+    EXPECT_TRUE(renderer->readPixels(frame, &error)) << error;
+    Box b;
+    for (int y = 0; y < 2248; ++y)
+      for (int x = 0; x < 1536; ++x)
+        if (frame.at(x, 2248 - 1 - y).r > 128) {
+          b.x0 = std::min(b.x0, x);
+          b.y0 = std::min(b.y0, y);
+          b.x1 = std::max(b.x1, x);
+          b.y1 = std::max(b.y1, y);
+        }
+    return b;
+  };
+  const Box full = drawn();
+  ASSERT_GE(full.x1, 0);
+  const size_t renders = qv::FontLibrary::instance().renderCount();
+  struct Case {
+    const char* what;
+    Vec2 outer, panel;
+  } cases[] = {
+      {"a half-size panel", {1, 1}, {0.5f, 0.5f}},
+      {"a panel squeezed sideways", {1, 1}, {0.5f, 1}},
+      {"a half-size panel in a half-size panel", {0.5f, 0.5f}, {0.5f, 0.5f}},
+      {"a panel grown by a quarter", {1, 1}, {1.25f, 1.25f}},
+  };
+  for (const Case& c : cases) {
+    outer->transform().setLocalScale({c.outer.x, c.outer.y, 1});
+    panel->transform().setLocalScale({c.panel.x, c.panel.y, 1});
+    const float sx = c.outer.x * c.panel.x, sy = c.outer.y * c.panel.y;
+    const Box b = drawn();
+    // Both panels' pivots are the outer panel's bottom-left corner, (100, 100).
+    auto at = [](int v, float scale) { return 100 + (v - 100) * scale; };
+    EXPECT_NEAR(b.x0, at(full.x0, sx), 3) << c.what;
+    EXPECT_NEAR(b.x1, at(full.x1, sx), 3) << c.what;
+    EXPECT_NEAR(b.y0, at(full.y0, sy), 3) << c.what;
+    EXPECT_NEAR(b.y1, at(full.y1, sy), 3) << c.what;
+  }
+  EXPECT_EQ(qv::FontLibrary::instance().renderCount(), renders) << "glyphs made again";
+  panel->transform().setLocalScale({0, 0, 1});
+  EXPECT_LT(drawn().x1, 0) << "a panel scaled to nothing shows no text";
+}
+
 TEST_F(InterfaceTest, SlicedAndFilledImagesPlaceTheirPixels) {
   std::string error;
   auto renderer = qv::SdlRenderer::createOffscreen(1536, 2248, &error);
@@ -330,6 +397,13 @@ TEST_F(InterfaceTest, SlicedAndFilledImagesPlaceTheirPixels) {
   auto* img = sliced->getComponent<qv::Image>();
   img->sprite = sprite;
   img->type = qv::Image::Type::Sliced;
+  // The same frame in a panel at half size: its borders are halved with it.
+  auto* half = element("Half", {100, 1000, 600, 600});
+  half->getComponent<qv::Image>()->color = qv::Color(0, 0, 0, 0);
+  half->transform().setLocalScale({0.5f, 0.5f, 1});
+  auto* halfImg = element("Sliced", {0, 0, 600, 600}, half)->getComponent<qv::Image>();
+  halfImg->sprite = sprite;
+  halfImg->type = qv::Image::Type::Sliced;
   struct Bar {
     qv::Image::FillMethod method;
     int origin;
@@ -361,6 +435,11 @@ TEST_F(InterfaceTest, SlicedAndFilledImagesPlaceTheirPixels) {
   EXPECT_EQ(at(115, 250), green);
   EXPECT_EQ(at(250, 250), green);
   EXPECT_EQ(at(385, 385), green);
+  // Half size: 300 x 300 at (100, 1000), borders 5 wide.
+  EXPECT_EQ(at(102, 1150), red);
+  EXPECT_EQ(at(108, 1150), green);
+  EXPECT_EQ(at(250, 1297), red);
+  EXPECT_EQ(at(250, 1292), green);
   // A quarter of each bar, from its origin.
   EXPECT_EQ(at(550, 150), blue);
   EXPECT_EQ(at(650, 150), black);

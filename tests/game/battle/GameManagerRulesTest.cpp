@@ -86,6 +86,106 @@ TEST_F(GameManagerRulesTest, TheBoardIsTheRulesBoardAfterEveryMoveAndTheReplayFi
   EXPECT_EQ(check.movesChecked, 3);
 }
 
+// A player links again the moment the board takes a link, as the autoplay bot does: the boss's
+// answer (a second after the hit, then its attack or skill) is part of the move the rules core
+// played, so the next link waits for it, and the board stays the core's all the way.
+struct PaceCase {
+  const char* what;
+  const char* skill;   // the boss's skill id
+  const char* config;  // the parameters of skill 2 (mud)
+};
+void PrintTo(const PaceCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class GameManagerPaceTest : public GameManagerRulesTest,
+                            public ::testing::WithParamInterface<PaceCase> {
+ protected:
+  // Node 9: a boss that never dies here and answers every move with its skill, an attack (8)
+  // or mud (2).
+  void startSlowBoss(const char* skill, const char* mudConfig) {
+    GameUtilities::ParseToConfigBoss(nlohmann::json::array({{{"id", 24},
+                                                             {"name", "Slow"},
+                                                             {"hp", 10000000},
+                                                             {"damage", 1},
+                                                             {"skill_id", skill},
+                                                             {"branch", 2}}}));
+    GameUtilities::ParseToConfigSkill(nlohmann::json::array(
+        {{{"skill_id", 8}, {"detail", "never"}, {"config", R"({"turn":9999})"}},
+         {{"skill_id", 2}, {"detail", "mud"}, {"config", mudConfig}}}));
+    GameUtilities::ParseToConfigMap(nlohmann::json::array({{{"node", 9},
+                                                            {"list_boss_id", "24"},
+                                                            {"max_turn", 30},
+                                                            {"power_cost", 6},
+                                                            {"gift", R"({"gold":50})"}}}));
+    main->BattleSeed = 99;
+    startNode(9);
+  }
+  // Runs frames until the player may link (at most `seconds` of game time).
+  bool untilReady(double seconds) {
+    const double end = now() + seconds;
+    while (now() < end && !GameManagerBot::Ready(*manager))
+      step(1);
+    return GameManagerBot::Ready(*manager);
+  }
+};
+
+TEST_P(GameManagerPaceTest, LinksAtAPlayersPaceWaitForTheBossesAnswer) {
+  const PaceCase& c = GetParam();
+  startSlowBoss(c.skill, c.config);
+  const rules::Battle* core = manager->RulesBattle();
+  ASSERT_NE(core, nullptr);
+  qv::LogCapture log;
+  constexpr int kMoves = 6;
+  for (int i = 0; i < kMoves; ++i) {
+    ASSERT_TRUE(untilReady(20)) << "move " << i + 1 << " never opened";
+    const auto link = GameManagerBot::LongestLink(*manager);
+    ASSERT_GE(link.size(), 3u);
+    ASSERT_TRUE(GameManagerBot::PlayLink(*manager, link, [this] { step(2); }));
+    step(1);
+  }
+  ASSERT_TRUE(waitReady(20));
+  EXPECT_EQ(manager->Journal().size(), size_t(kMoves)) << "every link was taken";
+  for (const auto& line : log.lines())
+    EXPECT_NE(line.level, qv::LogLevel::Error) << line.text;
+  EXPECT_EQ(manager->BoardMismatches(), 0);
+  EXPECT_TRUE(manager->snapshot() == core->board());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bosses, GameManagerPaceTest,
+    ::testing::Values(PaceCase{"Attack", "8", R"({"turn":9999})"},
+                      PaceCase{"Mud", "2", R"({"turn":1,"percent":100,"damage":1})"}),
+    [](const ::testing::TestParamInfo<PaceCase>& info) { return std::string(info.param.what); });
+
+// The boss's figure stops playing while it winds up its answer (it is hidden), so the board
+// never shows the boss's action: input waits for it only up to the limit, then the board drops
+// the rest of the move, stands on the core's board and takes the next link.
+TEST_F(GameManagerPaceTest, AStepTheBoardNeverShowsHoldsInputOnlyUpToTheLimit) {
+  startSlowBoss("8", R"({"turn":9999})");
+  const rules::Battle* core = manager->RulesBattle();
+  ASSERT_NE(core, nullptr);
+  qv::LogCapture log;
+  ASSERT_TRUE(GameManagerBot::PlayLink(*manager, GameManagerBot::LongestLink(*manager),
+                                       [this] { step(2); }));
+  // Until the tiles have landed and the board would take input but for the boss's answer.
+  for (int f = 0; f < 1200 && !(manager->AllowAction && !manager->BoardBusy()); ++f)
+    step(1);
+  ASSERT_TRUE(manager->AllowAction && manager->MoveStillShowing());
+  auto* boss = qv::GameObject::findObjectOfType<BossController>();
+  ASSERT_NE(boss, nullptr);
+  boss->skeletonAnimation->gameObject()->setActive(false);
+  const double lost = now();
+  EXPECT_FALSE(untilReady(GameManager::kShowWaitLimit - 1)) << "input did not wait";
+  ASSERT_TRUE(untilReady(2)) << "input waited beyond the limit";
+  EXPECT_LE(now() - lost, GameManager::kShowWaitLimit + 1);
+  EXPECT_TRUE(log.contains("never showed the move's boss_action"));
+  EXPECT_TRUE(manager->snapshot() == core->board());
+  ASSERT_TRUE(GameManagerBot::PlayLink(*manager, GameManagerBot::LongestLink(*manager),
+                                       [this] { step(2); }));
+  EXPECT_EQ(manager->Journal().size(), 2u) << "the next link was taken";
+}
+
 TEST_F(GameManagerRulesTest, OnlyTheLastTenBattlesAreKept) {
   for (int i = 1; i <= 11; ++i)
     ASSERT_TRUE(qv::DataFiles::write(std::string(GameManager::kReplayFolder) + "/battle-" +
