@@ -25,9 +25,10 @@ endif()
 # Unity batches (QV_UNITY): each target compiles its sources in batches, one translation unit per
 # batch, so that the headers, templates and inline functions they share (JSON, gtest, Asio, the
 # standard library) are parsed, instantiated and code-generated once per batch instead of once per
-# source. A batch holds up to QV_UNITY_BATCH sources of one folder. Both passes of scripts/test use
-# it; a developer's own build (the default, QV_UNITY=OFF) compiles every source on its own, which
-# checks each file's includes.
+# source. A batch holds up to QV_UNITY_BATCH sources of one folder (folders with fewer than half
+# that many join their parent's), so a new source changes only the batches of its folder. Both
+# passes of scripts/test use it; a developer's own build (the default, QV_UNITY=OFF) compiles
+# every source on its own, which checks each file's includes.
 #
 # Two sources in one batch are one translation unit: a helper or constant that each defines for
 # itself (unnamed namespace, static, or a type of the same name) would be defined twice there

@@ -11,7 +11,8 @@ in a namespace) is defined twice there, and a helper of one can be taken for a f
 other calls. For each source this collects every name it declares at namespace scope and every
 name it uses unqualified (over-counting is harmless: it only splits batches), and puts a source
 only into a batch of its own folder where no source defines a name that it defines or uses, and
-none uses a name that it defines. A source that defines a macro or has a
+none uses a name that it defines. A folder with fewer than half a batch of sources counts as part
+of its parent folder. A source that defines a macro or has a
 namespace-wide `using namespace` would change the sources after it, so it is compiled alone.
 """
 import os
@@ -35,6 +36,11 @@ KEYWORDS = {
     "noexcept", "operator", "short", "signed", "static", "static_assert", "struct", "template",
     "thread_local", "typedef", "typename", "union", "unsigned", "using", "virtual", "void",
     "volatile", "namespace", "return", "final", "override", "requires", "concept",
+    "nullptr", "true", "false", "this", "sizeof", "alignof", "new", "delete", "if", "else", "for",
+    "while", "do", "switch", "case", "default", "break", "continue", "goto", "try", "catch",
+    "throw", "co_await", "co_return", "co_yield", "static_cast", "const_cast", "dynamic_cast",
+    "reinterpret_cast", "typeid", "public", "private", "protected", "mutable", "wchar_t",
+    "char8_t", "char16_t", "char32_t",
 }
 
 
@@ -163,7 +169,19 @@ def main():
     top = sys.argv[2]
     batches = {}  # folder -> list of [names defined, names used, count]
     out = []
-    for src in sorted(sys.argv[3:]):
+    sources = sorted(sys.argv[3:])
+    folder_of = {src: os.path.dirname(os.path.relpath(src, top)) for src in sources}
+    # A folder with only a few sources batches with its parent folder's: the end-to-end tests, one
+    # or two sources in each of a dozen folders, would otherwise each be a batch of their own.
+    while True:
+        counts = {}
+        for f in folder_of.values():
+            counts[f] = counts.get(f, 0) + 1
+        small = {f for f, n in counts.items() if n < size // 2 and f}
+        if not small:
+            break
+        folder_of = {src: os.path.dirname(f) if f in small else f for src, f in folder_of.items()}
+    for src in sources:
         try:
             with open(src, encoding="utf-8", errors="replace") as f:
                 text = f.read()
@@ -174,7 +192,7 @@ def main():
             out.append(f"{src}\t\t{why}")
             continue
         used = uses_of(text)
-        folder = os.path.dirname(os.path.relpath(src, top))
+        folder = folder_of[src]
         slots = batches.setdefault(folder, [])
         for n, slot in enumerate(slots):
             defined, seen, count = slot

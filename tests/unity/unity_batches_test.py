@@ -90,6 +90,14 @@ class UnityBatches(unittest.TestCase):
         self.assertIsNone(b["using.cpp"])
         self.assertIsNotNone(b["plain.cpp"])
 
+    def test_small_folders_batch_with_their_parent_and_full_ones_keep_their_own(self):
+        files = {f"e2e/play/p.cpp": "int p() { return 1; }\n", "e2e/sound/s.cpp": "int s() { return 1; }\n"}
+        files.update({f"board/b{i}.cpp": f"int b{i}() {{ return 1; }}\n" for i in range(4)})
+        b = batches(files)
+        self.assertEqual(b["p.cpp"], b["s.cpp"])
+        self.assertEqual(len({b[f"b{i}.cpp"] for i in range(4)}), 1)
+        self.assertNotEqual(b["b0.cpp"], b["p.cpp"])
+
     def test_a_batch_holds_at_most_the_batch_size(self):
         b = batches({f"s{i:02}.cpp": f"int f{i}() {{ return {i}; }}\n" for i in range(17)})
         sizes = sorted([list(b.values()).count(x) for x in set(b.values())])
