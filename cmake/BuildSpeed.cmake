@@ -3,7 +3,7 @@
 # the figures and scripts/build-time measures them. Both are plain CMake and compiler features;
 # neither changes what a source means. (Precompiled headers were tried and left out: with unity
 # batches they saved less than building them cost, and under g++ 12 they turn std::string's
-# inlined copies into -Warray-bounds errors at -O2.)
+# inlined copies into -Warray-bounds errors.)
 
 # Linker (QV_LINKER): lld links the large test programs three to four times faster than the
 # default bfd (the end-to-end test program of
