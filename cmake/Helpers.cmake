@@ -27,6 +27,7 @@ function(qv_library name dir)
   qv_glob_sources(_src ${dir} EXCLUDE ${ARG_EXCLUDE} EXCLUDE_DIRS ${ARG_EXCLUDE_DIRS})
   if(_src)
     add_library(${name} STATIC ${_src})
+    qv_build_speed(${name})
   else()
     # Nothing written yet: an empty placeholder keeps dependants linking.
     file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp "// no sources yet\n")
