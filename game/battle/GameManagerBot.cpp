@@ -4,7 +4,6 @@
 #include <array>
 
 #include "engine/core/Random.h"
-#include "engine/core/Time.h"
 #include "game/board/GameLogicBasic.h"
 #include "game/board/HexaController.h"
 #include "game/rules/LinkFinder.h"
@@ -81,19 +80,12 @@ bool GameManagerBot::PlayLink(GameLogicBasic& board, const Link& link,
   if (!board.isDragging) return false;
   frames();
   for (size_t i = 1; i < link.size(); ++i) {
-    // The board takes one enter per 20 ms of real time (a finger's jitter); an enter that came
-    // sooner is dropped, so it is made again until the link's head is on the cell. Without
-    // this a fast machine dropped cells and the board linked another path, or too short a one.
-    const qv::rules::Cell cell{link[i].first, link[i].second};
-    const double since = qv::Time::realtimeSinceStartup();
-    for (;;) {
-      board.HandleMouseEnter(board.at(cell.x, cell.y));
-      frames();
-      if (!board.isDragging) return true;  // the board ended the drag itself
-      const auto& path = board.LinkPath();
-      if (!path.empty() && path.back() == cell) break;
-      if (qv::Time::realtimeSinceStartup() - since > kEnterWaitSeconds) break;
-    }
+    // The board takes one enter per 20 ms of real time (a finger's jitter) and drops the rest;
+    // the bot's finger moves tile by tile on purpose, so each of its enters counts. (On a fast or
+    // loaded machine dropped enters cut its links short or rerouted them.)
+    board.checkTimeRecentEnter = -1.0f;
+    board.HandleMouseEnter(board.at(link[i].first, link[i].second));
+    frames();
   }
   board.HandleMouseUp(board.at(link.back().first, link.back().second), false);
   return true;

@@ -29,8 +29,6 @@ class GameManagerBot {
   static bool IsChain(const GameLogicBasic& board, const Link& link);
   // Presses the first cell, enters the others one by one and releases on the last; `frames`
   // advances the engine between pointer events. False when the board refused the press.
-  // How long (real seconds) PlayLink makes an enter again that the board has not taken.
-  static constexpr double kEnterWaitSeconds = 1.0;
   static bool PlayLink(GameLogicBasic& board, const Link& link,
                        const std::function<void()>& frames);
   // The board's player may move now (input allowed, nothing falling, the last move shown).
