@@ -102,6 +102,7 @@ class ArenaGameManager : public GameLogicBasic, public BattleHooks {
   void sendServerMouseDrag(HexaController* hexaController) override;
   void sendServerMouseUp(bool isActionHex) override;
   bool acceptsLocalPress() const override;
+  std::string tilePalette() const override;
   void callActionEatAllHexa(bool arenaOpponent) override;
   void checkHeroAttack(bool arenaOpponent) override;
   bool decideHasMove() override;

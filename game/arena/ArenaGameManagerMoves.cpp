@@ -11,6 +11,7 @@
 #include "game/rules/BoardPicture.h"
 #include "game/rules/StateHash.h"
 #include "game/services/GameServerClient.h"
+#include "game/services/GameSettings.h"
 #include "game/services/ServerCommand.h"
 #include "game/services/ServerKey.h"
 #include "game/services/UserInfo.h"
@@ -38,6 +39,10 @@ bool ArenaGameManager::BoardBusy() const {
   if (GameLogicBasic::BoardBusy() || isMoving || !dicPathTween.empty()) return true;
   const rules::Event* d = match_ ? script_.next() : nullptr;
   return d && (d->type == EventType::TileAdded || d->type == EventType::NoMove);
+}
+
+std::string ArenaGameManager::tilePalette() const {
+  return GameSettings::TilePicturePrefix();
 }
 
 bool ArenaGameManager::acceptsLocalPress() const {

@@ -187,6 +187,7 @@ class GameManager : public GameLogicBasic, public BattleHooks {
   DataSkill GetDataSkillGamePlay(int32_t skillId) override;
   bool BoardBusy() const override;
   bool MoveStillShowing() const override;
+  std::string tilePalette() const override;
   void callActionEatAllHexa(bool arenaOpponent) override;
   // How long (game seconds) input may wait on a step of the move that the board does not show;
   // then the board drops the rest of the move and takes the rules core's board.

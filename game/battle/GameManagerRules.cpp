@@ -16,6 +16,7 @@
 #include "game/rules/Replay.h"
 #include "game/rules/SkillParameters.h"
 #include "game/rules/StateHash.h"
+#include "game/services/GameSettings.h"
 #include "game/services/MainGameController.h"
 #include "game/shared/GameStatic.h"
 #include "game/shared/GameUtilities.h"
@@ -260,6 +261,10 @@ bool GameManager::BoardBusy() const {
   if (GameLogicBasic::BoardBusy() || isMoving || !dicPathTween.empty()) return true;
   const rules::Event* d = battle_ ? nextDecision() : nullptr;
   return d && isBoardDecision(d->type);
+}
+
+std::string GameManager::tilePalette() const {
+  return GameSettings::TilePicturePrefix();
 }
 
 bool GameManager::MoveStillShowing() const {

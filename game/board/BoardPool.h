@@ -21,9 +21,12 @@ class BoardPool {
   virtual void AddToPool(qv::GameObject* object, float delay) = 0;
   virtual qv::GameObject* InstantiateTemplate(const std::string& name, qv::Transform* parent) = 0;
 
-  // The pool battles use now (null when none).
+  // The pool battles use now: the one set with SetCurrent, else what the source gives (the
+  // battle's PoolManager, which sits above the board and plugs itself in); null when none.
   static BoardPool* Current();
   static void SetCurrent(BoardPool* pool);
+  using Source = BoardPool* (*)();
+  static void SetSource(Source source);
 };
 
 // A pool over the objects made in code by MakeBoardObject: first free object in list order, the

@@ -6,12 +6,12 @@
 #include "engine/core/Transform.h"
 #include "game/board/BoardFigure.h"
 #include "game/board/BoardPool.h"
+#include "game/board/BoardSound.h"
 #include "game/board/BoardText.h"
 #include "game/board/CameraHelper.h"
 #include "game/board/HexBlocker.h"
 #include "game/board/HexaController.h"
 #include "game/board/UtilitiesBoard.h"
-#include "game/services/SoundController.h"
 #include "game/shared/NamePrefabConfig.h"
 
 void GameLogicBasic::awake() {
@@ -31,11 +31,11 @@ HexBlocker* GameLogicBasic::blockerAt(int32_t x, int32_t y) const {
 }
 
 void GameLogicBasic::playBoardSound(const std::string& name) {
-  if (SoundController* sound = SoundController::Instance()) sound->PlaySoundEffect(name);
+  if (BoardSound::effect) BoardSound::effect(name);
 }
 
 void GameLogicBasic::playBoardMusic(const std::string& name) {
-  if (SoundController* sound = SoundController::Instance()) sound->PlaySoundMusic(name);
+  if (BoardSound::music) BoardSound::music(name);
 }
 
 qv::Routine GameLogicBasic::showPopupEndGame(Enums::StatusGame, std::string) {

@@ -125,6 +125,9 @@ class GameLogicBasic : public qv::Singleton<GameLogicBasic>, public ISkillBasic 
   virtual void sendServerMouseUp(bool) {}
   // Sounds and music of the board ("piece_Buzz", "Boss_Skill", "GamePlay"), played by the sound
   // controller when there is one.
+  // The prefix of the tile pictures' palette: "" (the normal tiles) or "hc_" (the player's
+  // high-contrast palette, which the battle managers read from the settings above the board).
+  virtual std::string tilePalette() const { return ""; }
   virtual void playBoardSound(const std::string& name);
   virtual void playBoardMusic(const std::string& name);
   // The campaign node being played (node 1 takes the tutorial colours).

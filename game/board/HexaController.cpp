@@ -10,7 +10,6 @@
 #include "game/board/BoardText.h"
 #include "game/board/CoverAnimation.h"
 #include "game/board/GameLogicBasic.h"
-#include "game/services/GameSettings.h"
 #include "game/shared/GameStatic.h"
 #include "game/shared/NamePrefabConfig.h"
 
@@ -83,7 +82,7 @@ void HexaController::showImage(const std::string& prefix) {
   spriteImage->sprite = nullptr;
   if (!atlas) return;
   // The settings' high-contrast palette where the content has it, else the normal tiles.
-  const std::string palette = GameSettings::TilePicturePrefix();
+  const std::string palette = gameLogicBasic->tilePalette();
   if (!palette.empty()) spriteImage->sprite = atlas->getSprite(palette + imageName_);
   if (!spriteImage->sprite) spriteImage->sprite = atlas->getSprite(imageName_);
 }

@@ -3,8 +3,10 @@
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "game/board/BoardPool.h"
 #include "game/services/MainGameController.h"
 #include "game/services/PerfomanceHelper.h"
+#include "game/services/PoolManagerBoardPool.h"
 #include "game/services/TemplatePoolFactory.h"
 #include "game/shared/GameConstant.h"
 #include "game/shared/GameStatic.h"
@@ -20,6 +22,7 @@ std::shared_ptr<PoolObjectFactory>& defaultFactory() {
 PoolManager::PoolManager() {
   // The pool belongs to its battle scene.
   isDontDestroyOnLoad = false;
+  BoardPool::SetSource(&PoolManagerBoardPool::ForCurrentPool);
 }
 
 void PoolManager::SetDefaultFactory(std::shared_ptr<PoolObjectFactory> factory) {

@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/tween/Tweens.h"
+#include "game/board/BoardSound.h"
 #include "game/services/GameServerClient.h"
 #include "game/services/GameSettings.h"
 #include "game/services/ResourceLoader.h"
@@ -45,6 +46,13 @@ void SoundController::LoadClips(const qv::ResourceFolder& folder) {
 void SoundController::awake() {
   Singleton<SoundController>::awake();
   instance = qv::ObjRef<SoundController>(this);
+  // The board's sounds come here (through Instance(): none once this controller is gone).
+  BoardSound::effect = [](const std::string& name) {
+    if (SoundController* sound = Instance()) sound->PlaySoundEffect(name);
+  };
+  BoardSound::music = [](const std::string& name) {
+    if (SoundController* sound = Instance()) sound->PlaySoundMusic(name);
+  };
   qv::AudioBackend* backend = nullptr;
   if (auto* audio = qv::AudioSystem::current()) {
     backend = &audio->backend();
