@@ -8,39 +8,13 @@
 
 #include "game/rules/ConfigValue.h"
 #include "game/rules/LevelBonus.h"
+#include "game/rules/LinkTally.h"
 #include "game/rules/StateHash.h"
 
 namespace qv::rules {
-namespace {
 
-int32_t truncatedDamage(float v) {
-  if (!(v > 0.0f)) return 0;
-  if (v >= 2147483648.0f) return INT32_MAX;
-  return int32_t(v);
-}
-
-}  // namespace
-
-// The tiles a move counts, by colour in the order each colour was first counted.
-struct ArenaBattle::Counted {
-  CellList cells;
-  std::array<int32_t, 64> colour{};
-  std::array<int32_t, 64> count{};
-  int32_t colours = 0;
-
-  void add(Cell c, int32_t tileColour) {
-    if (cells.contains(c)) return;
-    cells.push(c);
-    for (int32_t i = 0; i < colours; ++i)
-      if (colour[size_t(i)] == tileColour) {
-        ++count[size_t(i)];
-        return;
-      }
-    colour[size_t(colours)] = tileColour;
-    count[size_t(colours)] = 1;
-    ++colours;
-  }
-};
+// The tiles a move counts (TileTally).
+struct ArenaBattle::Counted : TileTally {};
 
 class ArenaBattle::Colours : public ColourSource {
  public:
@@ -160,30 +134,13 @@ Result<bool> ArenaBattle::check(int32_t side, const Link& link, CellList* order)
 }
 
 LinkPreview ArenaBattle::previewOf(int32_t side, const CellList& order, Counted* counted) const {
-  LinkPreview p;
-  const Cell head = order[order.size - 1];
-  p.shapeCells = board_.shapeCells(head, order.size, &p.shape);
   Counted local;
-  Counted& c = counted ? *counted : local;
-  auto count = [&](Cell cell) {
-    const Tile& t = board_.tile(cell);
-    if (t.state == Enums::TypeHexa::Normal) c.add(cell, t.colour);
-  };
-  for (const Cell cell : order)
-    count(cell);
-  for (const Cell cell : p.shapeCells)
-    if (!order.contains(cell)) count(cell);
   // Every colour is valued with the damage of the mover's figure of the linked colour.
   const ArenaMember* linked = memberOfColour(side, board_.tile(order[0]).colour);
-  const float damage = linked ? linked->damageByLevel : 0.0f;
-  int64_t total = 0;
-  for (int32_t i = 0; i < c.colours; ++i) {
-    p.counted.push_back({c.colour[size_t(i)], c.count[size_t(i)]});
-    if (!memberOfColour(side, c.colour[size_t(i)])) continue;
-    total += truncatedDamage(float(c.count[size_t(i)]) * 1.0f * damage);
-  }
-  p.damage = int32_t(std::min<int64_t>(total, INT32_MAX));
-  return p;
+  return previewLink(
+      board_, order, linked ? linked->damageByLevel : 0.0f,
+      [&](int32_t colour) { return memberOfColour(side, colour) != nullptr; },
+      counted ? *counted : local);
 }
 
 Result<LinkPreview> ArenaBattle::preview(int32_t side, const Link& link) const {
