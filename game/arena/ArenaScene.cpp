@@ -20,6 +20,7 @@
 #include "engine/ui/TextMesh.h"
 #include "game/arena/ArenaGameManager.h"
 #include "game/battle/BattleInterface.h"
+#include "game/battle/BattleScene.h"
 #include "game/battle/PlayerController.h"
 #include "game/board/BoardPool.h"
 #include "game/board/CameraHelper.h"
@@ -48,13 +49,6 @@ qv::Transform* anchor(qv::Transform*& field, const char* name, qv::Transform* to
   if (!field) field = findChild(top, name);
   if (!field) field = &qv::GameObject::create(name, top)->transform();
   return field;
-}
-
-bool declares(const qv::TemplateNode& node, const std::string& type) {
-  for (const auto& c : node.components)
-    if (c.type == type) return true;
-  return std::any_of(node.children.begin(), node.children.end(),
-                     [&](const qv::TemplateNode& child) { return declares(child, type); });
 }
 
 std::shared_ptr<const qv::SceneDescription> findDescription() {
@@ -115,27 +109,9 @@ void ArenaScene::RegisterComponents(qv::ComponentRegistry& registry) {
 
 ArenaGameManager* ArenaScene::FromDescription(const qv::SceneDescription& description,
                                               const qv::TemplateStore& store, qv::Scene& scene) {
-  if (auto s = description.validate(store); !s) {
-    qv::Log::error("arena scene " + description.file() + " not built: " + s.error());
-    return nullptr;
-  }
-  // Everything wakes together once the manager has its content; the pool first.
-  qv::GameObject* holder = qv::GameObject::create(GameConstant::SCENE_ARENA, scene);
-  holder->setActive(false);
-  std::vector<const qv::TemplateNode*> roots;
-  for (const auto& root : description.roots())
-    roots.push_back(&root);
-  std::stable_partition(roots.begin(), roots.end(), [](const qv::TemplateNode* root) {
-    return declares(*root, "PoolManager");
-  });
-  for (const qv::TemplateNode* root : roots) {
-    auto made = store.instantiateNode(*root, description.file(), &holder->transform(), nullptr);
-    if (!made) {
-      qv::Log::error("arena scene " + description.file() + ": " + made.error());
-      qv::destroy(holder);
-      return nullptr;
-    }
-  }
+  qv::GameObject* holder = BattleScene::InstantiateRoots(description, store, scene,
+                                                         GameConstant::SCENE_ARENA, "arena scene");
+  if (!holder) return nullptr;
   ArenaGameManager* manager = nullptr;
   for (qv::Transform* child : holder->transform().children())
     if ((manager = child->gameObject()->getComponent<ArenaGameManager>())) break;

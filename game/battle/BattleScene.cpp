@@ -56,15 +56,16 @@ std::shared_ptr<const qv::SceneDescription> BattleScene::FindDescription() {
   return nullptr;
 }
 
-GameManager* BattleScene::FromDescription(const qv::SceneDescription& description,
-                                          const qv::TemplateStore& store, qv::Scene& scene) {
+qv::GameObject* BattleScene::InstantiateRoots(const qv::SceneDescription& description,
+                                              const qv::TemplateStore& store, qv::Scene& scene,
+                                              const std::string& name, const std::string& what) {
   if (auto s = description.validate(store); !s) {
-    qv::Log::error("battle scene " + description.file() + " not built: " + s.error());
+    qv::Log::error(what + " " + description.file() + " not built: " + s.error());
     return nullptr;
   }
   // Everything wakes together once the manager has its content; the pool first, so the
   // manager's creation finds it filled the way it expects.
-  qv::GameObject* holder = qv::GameObject::create(GameConstant::SCENE_CAMPAIGN, scene);
+  qv::GameObject* holder = qv::GameObject::create(name, scene);
   holder->setActive(false);
   std::vector<const qv::TemplateNode*> roots;
   for (const auto& root : description.roots())
@@ -75,11 +76,19 @@ GameManager* BattleScene::FromDescription(const qv::SceneDescription& descriptio
   for (const qv::TemplateNode* root : roots) {
     auto made = store.instantiateNode(*root, description.file(), &holder->transform(), nullptr);
     if (!made) {
-      qv::Log::error("battle scene " + description.file() + ": " + made.error());
+      qv::Log::error(what + " " + description.file() + ": " + made.error());
       qv::destroy(holder);
       return nullptr;
     }
   }
+  return holder;
+}
+
+GameManager* BattleScene::FromDescription(const qv::SceneDescription& description,
+                                          const qv::TemplateStore& store, qv::Scene& scene) {
+  qv::GameObject* holder =
+      InstantiateRoots(description, store, scene, GameConstant::SCENE_CAMPAIGN, "battle scene");
+  if (!holder) return nullptr;
   GameManager* manager = nullptr;
   for (qv::Transform* child : holder->transform().children())
     if ((manager = child->gameObject()->getComponent<GameManager>())) break;

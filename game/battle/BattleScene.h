@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace qv {
+class GameObject;
 class AssetLibrary;
 class Scene;
 class SceneDescription;
@@ -31,6 +33,13 @@ class BattleScene {
   // holder) and returns the manager; null, logged, when it does not build or has no manager.
   static GameManager* FromDescription(const qv::SceneDescription& description,
                                       const qv::TemplateStore& store, qv::Scene& scene);
+  // What both battle scenes (campaign and arena) do with their description: every root made
+  // under one inactive holder named `name` (the roots that declare the pool first, so that the
+  // manager's creation finds it filled), the holder returned; null, logged with `what`, when the
+  // description does not validate or a root cannot be made.
+  static qv::GameObject* InstantiateRoots(const qv::SceneDescription& description,
+                                          const qv::TemplateStore& store, qv::Scene& scene,
+                                          const std::string& name, const std::string& what);
   // Gives the manager the battle and interface atlases of the library (null: left as they are).
   static void ApplyContent(GameManager& manager, const qv::AssetLibrary* library);
 
